@@ -1,0 +1,39 @@
+# Helpers shared by every folder of the tree.
+
+set(POMELINE_ROOT ${CMAKE_SOURCE_DIR})
+
+# Our own code builds with warnings as errors; third-party headers are
+# included as system headers so their warnings do not stop the build.
+function(pomeline_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+endfunction()
+
+# A static library of our own code: pomeline_library(name SOURCES ... DEPENDS ...)
+function(pomeline_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${POMELINE_ROOT})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+    pomeline_warnings(${name})
+endfunction()
+
+# A GoogleTest executable registered with CTest:
+# pomeline_test(name SOURCES ... DEPENDS ...)
+# Tests find the repository (content, fixtures) through POMELINE_SOURCE_DIR.
+function(pomeline_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} pomeline_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE POMELINE_SOURCE_DIR="${POMELINE_ROOT}")
+    pomeline_warnings(${name})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# A Google Benchmark executable: pomeline_benchmark(name SOURCES ... DEPENDS ...)
+function(pomeline_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark)
+    target_compile_definitions(${name} PRIVATE POMELINE_SOURCE_DIR="${POMELINE_ROOT}")
+    pomeline_warnings(${name})
+endfunction()

@@ -1,0 +1,32 @@
+#include "engine/base/MainThreadQueue.h"
+
+namespace engine {
+
+MainThreadQueue& MainThreadQueue::getInstance() {
+    static MainThreadQueue queue;
+    return queue;
+}
+
+void MainThreadQueue::post(std::function<void()> task) {
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(task));
+}
+
+std::size_t MainThreadQueue::runPending() {
+    {
+        std::lock_guard lock(mutex_);
+        if (pending_.empty()) return 0;
+        running_.swap(pending_);
+    }
+    const std::size_t count = running_.size();
+    for (auto& task : running_) task();
+    running_.clear();
+    return count;
+}
+
+std::size_t MainThreadQueue::pendingCount() const {
+    std::lock_guard lock(mutex_);
+    return pending_.size();
+}
+
+} // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+// Resource lookup and file access.
+//
+// Resources are found through an ordered list of search paths: an earlier
+// path overrides a later one ("res_en" before "res"). Relative search paths
+// are taken from the resource root (the folder that holds "res", set by the
+// host). A missing file reads as empty. Everything the game writes goes to
+// the writable path, which always ends with '/'.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class FileUtils {
+public:
+    static FileUtils& getInstance();
+
+    /// Folder that relative search paths are resolved against.
+    void setResourceRoot(std::string root);
+    const std::string& getResourceRoot() const { return resourceRoot_; }
+
+    void setSearchPaths(std::vector<std::string> paths);
+    /// Appends `path`, or puts it first when `front` is true. A path already present moves.
+    void addSearchPath(std::string path, bool front = false);
+    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+
+    /// Full path of the first search path holding `filename`; an absolute
+    /// name is returned as it is when it exists. Empty when nothing matches.
+    std::string fullPathForFilename(std::string_view filename) const;
+    bool isFileExist(std::string_view filename) const;
+
+    /// The whole file, or empty when it is missing or unreadable.
+    std::string getStringFromFile(std::string_view filename) const;
+    std::vector<std::uint8_t> getDataFromFile(std::string_view filename) const;
+
+    /// The folder for everything the game writes; created on demand. Ends with '/'.
+    std::string getWritablePath() const;
+    void setWritablePath(std::string path);
+
+    /// Writes `content` to `fullPath` atomically: a temporary file beside it,
+    /// flushed to disk, then renamed into place. Creates missing folders.
+    bool writeFileAtomically(const std::string& fullPath, std::string_view content) const;
+
+private:
+    FileUtils();
+    std::string resolveSearchPath(const std::string& path) const;
+
+    std::string resourceRoot_;
+    std::vector<std::string> searchPaths_;
+    std::string writablePath_;
+};
+
+} // namespace engine

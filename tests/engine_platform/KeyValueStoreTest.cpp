@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/KeyValueStore.h"
+#include "tests/support/TestSupport.h"
+
+using engine::KeyValueStore;
+
+class KeyValueStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store.close();
+        engine::FileUtils::getInstance().setWritablePath(folder.path());
+    }
+    void TearDown() override { store.close(); }
+    KeyValueStore& store = KeyValueStore::getInstance();
+    testing_support::TemporaryFolder folder;
+};
+
+TEST_F(KeyValueStoreTest, AbsentKeysReadAsTheCallersDefault) {
+    EXPECT_EQ(store.getIntegerForKey("BackgroundTime"), 0);
+    EXPECT_EQ(store.getIntegerForKey("Tutorial", 1), 1);
+    EXPECT_FALSE(store.getBoolForKey("Bgm"));
+    EXPECT_TRUE(store.getBoolForKey("Bgm", true));
+    EXPECT_EQ(store.getStringForKey("YourName", "さくら"), "さくら");
+    EXPECT_FALSE(store.hasKey("YourName"));
+}
+
+TEST_F(KeyValueStoreTest, ValuesSurviveReopeningTheDatabase) {
+    store.setIntegerForKey("BackgroundTime", -2'000'000'000);
+    store.setBoolForKey("Sound", true);
+    store.setStringForKey("SaveData", std::string("{\"a\":\"\0b\"}", 10));
+    store.setStringForKey("YourName", "ゆうき");
+    store.close();
+
+    EXPECT_EQ(store.getIntegerForKey("BackgroundTime"), -2'000'000'000);
+    EXPECT_TRUE(store.getBoolForKey("Sound"));
+    EXPECT_EQ(store.getStringForKey("SaveData"), std::string("{\"a\":\"\0b\"}", 10));
+    EXPECT_EQ(store.getStringForKey("YourName"), "ゆうき");
+    EXPECT_EQ(store.getDatabasePath(), folder.path() + "store.sqlite");
+}
+
+TEST_F(KeyValueStoreTest, AValueOfAnotherTypeReadsAsTheDefaultAndIsKept) {
+    store.setStringForKey("Tutorial", "not a number");
+    testing_support::LogCapture log;
+    EXPECT_EQ(store.getIntegerForKey("Tutorial", 1), 1);
+    EXPECT_TRUE(log.contains("Tutorial"));
+    EXPECT_EQ(store.getStringForKey("Tutorial"), "not a number");
+
+    store.setIntegerForKey("Tutorial", 0);
+    EXPECT_EQ(store.getIntegerForKey("Tutorial", 1), 0);
+    store.removeKey("Tutorial");
+    EXPECT_EQ(store.getIntegerForKey("Tutorial", 1), 1);
+}
+
+TEST_F(KeyValueStoreTest, AFileThatIsNotADatabaseIsMovedAsideNotDeleted) {
+    {
+        std::ofstream garbage(folder.path() + "store.sqlite");
+        garbage << "this is not an SQLite database, but it may be what is left of the player's progress";
+    }
+    testing_support::LogCapture log;
+    store.setStringForKey("YourName", "ゆうき");
+    EXPECT_EQ(store.getStringForKey("YourName"), "ゆうき");
+    EXPECT_TRUE(log.contains("unusable"));
+
+    int asideCount = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        if (entry.path().filename().string().starts_with("store.sqlite.unreadable-")) ++asideCount;
+    }
+    EXPECT_EQ(asideCount, 1);
+}
