@@ -1,0 +1,126 @@
+#include "engine/render/RenderDevice.h"
+
+#include <SDL.h>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace {
+
+constexpr Uint32 canvasFormat = SDL_PIXELFORMAT_ARGB8888;
+
+RendererKind kindOf(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    return (info.flags & SDL_RENDERER_SOFTWARE) ? RendererKind::Software : RendererKind::Gpu;
+}
+
+SDL_Renderer* createWindowRenderer(SDL_Window* window, RendererChoice choice) {
+    if (choice != RendererChoice::Software) {
+        if (SDL_Renderer* renderer =
+                SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE)) {
+            if (kindOf(renderer) == RendererKind::Gpu) return renderer;
+            SDL_DestroyRenderer(renderer);
+        }
+        if (choice == RendererChoice::Gpu) {
+            logError(std::string("render: no GPU renderer works here: ") + SDL_GetError());
+            return nullptr;
+        }
+        logInfo("render: no GPU renderer works here, using the software renderer");
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer) logError(std::string("render: cannot create the software renderer: ") + SDL_GetError());
+    return renderer;
+}
+
+} // namespace
+
+std::unique_ptr<RenderDevice> RenderDevice::createHeadless(int width, int height) {
+    std::unique_ptr<RenderDevice> device(new RenderDevice());
+    device->width_ = width;
+    device->height_ = height;
+    device->headlessSurface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, canvasFormat);
+    if (!device->headlessSurface_) {
+        logError(std::string("render: cannot create a headless canvas: ") + SDL_GetError());
+        return nullptr;
+    }
+    device->renderer_ = SDL_CreateSoftwareRenderer(device->headlessSurface_);
+    if (!device->renderer_) {
+        logError(std::string("render: cannot create the headless renderer: ") + SDL_GetError());
+        return nullptr;
+    }
+    device->textures_ = std::make_unique<TextureCache>(device->renderer_);
+    return device;
+}
+
+std::unique_ptr<RenderDevice> RenderDevice::createForWindow(SDL_Window* window, RendererChoice choice, int width,
+                                                            int height) {
+    std::unique_ptr<RenderDevice> device(new RenderDevice());
+    device->width_ = width;
+    device->height_ = height;
+    device->renderer_ = createWindowRenderer(window, choice);
+    if (!device->renderer_) return nullptr;
+    device->kind_ = kindOf(device->renderer_);
+    if (!device->createCanvasTexture()) return nullptr;
+    device->textures_ = std::make_unique<TextureCache>(device->renderer_);
+    return device;
+}
+
+RenderDevice::~RenderDevice() {
+    textures_.reset();
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (headlessSurface_) SDL_FreeSurface(headlessSurface_);
+}
+
+bool RenderDevice::createCanvasTexture() {
+    canvas_ = SDL_CreateTexture(renderer_, canvasFormat, SDL_TEXTUREACCESS_TARGET, width_, height_);
+    if (!canvas_) {
+        logError(std::string("render: cannot create the frame canvas: ") + SDL_GetError());
+        return false;
+    }
+    // The canvas replaces the window's contents; it is not blended over old frames.
+    SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeLinear);
+    return true;
+}
+
+std::string RenderDevice::getDriverName() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return {};
+    return info.name;
+}
+
+void RenderDevice::beginFrame(Color4B clearColor) {
+    if (canvas_) SDL_SetRenderTarget(renderer_, canvas_);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    SDL_RenderClear(renderer_);
+}
+
+void RenderDevice::endFrame() {
+    if (!canvas_) {
+        SDL_RenderFlush(renderer_);
+        return;
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+Image RenderDevice::readCanvas() const {
+    Image image(width_, height_);
+    if (image.isEmpty()) return image;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    if (canvas_) SDL_SetRenderTarget(renderer_, canvas_);
+    if (SDL_RenderReadPixels(renderer_, nullptr, canvasFormat, image.getPixels(), image.getPitch()) != 0) {
+        logError(std::string("render: cannot read the canvas: ") + SDL_GetError());
+    }
+    if (canvas_) SDL_SetRenderTarget(renderer_, previous);
+    return image;
+}
+
+} // namespace engine

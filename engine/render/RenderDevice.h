@@ -1,0 +1,70 @@
+#pragma once
+// Where frames are drawn: an SDL renderer and its design-size canvas.
+//
+// Every frame is drawn into a canvas of the design size (750 x 1334 for the
+// game); a window then shows the canvas stretched to its own size (exact
+// fit), and headless runs draw into an ARGB8888 surface with SDL's software
+// renderer and no display at all. Screenshots always read the canvas, so a
+// window's picture and a headless picture are the same pixels.
+//
+// Renderer choice for windows: Automatic takes SDL's accelerated renderer
+// when one can be created and falls back to the software renderer.
+
+#include <memory>
+#include <string>
+
+#include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace engine {
+
+enum class RendererChoice { Automatic, Software, Gpu };
+enum class RendererKind { Software, Gpu };
+
+class RenderDevice {
+public:
+    /// A device with no display: software renderer on an ARGB8888 surface of `width` x `height` pixels.
+    /// Null, with one log line, when SDL cannot create it.
+    static std::unique_ptr<RenderDevice> createHeadless(int width, int height);
+    /// A device drawing into `window` (not owned; must outlive the device) through a canvas of the given size.
+    /// Null, with one log line, when no renderer of the requested choice works.
+    static std::unique_ptr<RenderDevice> createForWindow(SDL_Window* window, RendererChoice choice, int width,
+                                                         int height);
+    ~RenderDevice();
+    RenderDevice(const RenderDevice&) = delete;
+    RenderDevice& operator=(const RenderDevice&) = delete;
+
+    SDL_Renderer* getRenderer() const { return renderer_; }
+    RendererKind getKind() const { return kind_; }
+    /// SDL's name of the renderer ("software", "opengl", ...).
+    std::string getDriverName() const;
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    TextureCache& getTextureCache() { return *textures_; }
+
+    /// Starts a frame: the canvas becomes the target and is cleared to `clearColor`.
+    void beginFrame(Color4B clearColor);
+    /// Ends a frame: a window shows the canvas stretched to the window; headless does nothing.
+    void endFrame();
+    /// The canvas as it is now (the last frame once `endFrame()` ran).
+    Image readCanvas() const;
+
+private:
+    RenderDevice() = default;
+    bool createCanvasTexture();
+
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* headlessSurface_ = nullptr;
+    SDL_Texture* canvas_ = nullptr; // windows only: the design-size target texture
+    std::unique_ptr<TextureCache> textures_;
+    RendererKind kind_ = RendererKind::Software;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+} // namespace engine

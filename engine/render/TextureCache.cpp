@@ -1,0 +1,58 @@
+#include "engine/render/TextureCache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+
+namespace engine {
+
+TextureCache::~TextureCache() { clear(); }
+
+SDL_Texture* TextureCache::get(std::string_view name) {
+    if (name.empty()) return nullptr;
+    if (auto found = textures_.find(name); found != textures_.end()) return found->second;
+    SDL_Texture* texture = load(name);
+    textures_.emplace(std::string(name), texture);
+    return texture;
+}
+
+Size TextureCache::getSize(std::string_view name) {
+    SDL_Texture* texture = get(name);
+    int width = 0;
+    int height = 0;
+    if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+    return {static_cast<float>(width), static_cast<float>(height)};
+}
+
+void TextureCache::clear() {
+    for (auto& [name, texture] : textures_) {
+        if (texture) SDL_DestroyTexture(texture);
+    }
+    textures_.clear();
+}
+
+SDL_Texture* TextureCache::load(std::string_view name) {
+    const std::string fullPath = FileUtils::getInstance().fullPathForFilename(name);
+    if (fullPath.empty()) {
+        logError("texture: picture not found: " + std::string(name));
+        return nullptr;
+    }
+    SDL_Surface* surface = IMG_Load(fullPath.c_str());
+    if (!surface) {
+        logError("texture: cannot read " + fullPath + ": " + IMG_GetError());
+        return nullptr;
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    if (!texture) {
+        logError("texture: cannot upload " + fullPath + ": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    ++uploadCount_;
+    return texture;
+}
+
+} // namespace engine
