@@ -1,0 +1,122 @@
+#include "desktop/DesktopOptions.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <map>
+
+namespace desktop {
+namespace {
+
+template <class Number> std::optional<Number> parseNumber(const std::string& text) {
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+using ValueSetter = std::function<std::string(DesktopOptions&, const std::string&)>;
+
+std::string setFrames(DesktopOptions& options, const std::string& value) {
+    const auto frames = parseNumber<int>(value);
+    if (!frames || *frames < 0) return "--frames wants a whole number of frames, not '" + value + "'";
+    options.frames = *frames;
+    return {};
+}
+
+std::string setLanguage(DesktopOptions& options, const std::string& value) {
+    if (value != "ja" && value != "en") return "--lang wants ja or en, not '" + value + "'";
+    options.language = value;
+    return {};
+}
+
+std::string setClockOffset(DesktopOptions& options, const std::string& value) {
+    const auto offset = parseNumber<std::int32_t>(value);
+    if (!offset) return "--clock-offset wants whole seconds, not '" + value + "'";
+    options.clockOffset = *offset;
+    return {};
+}
+
+std::string setRenderer(DesktopOptions& options, const std::string& value) {
+    static const std::map<std::string, engine::RendererChoice> choices = {
+        {"auto", engine::RendererChoice::Automatic},
+        {"software", engine::RendererChoice::Software},
+        {"gpu", engine::RendererChoice::Gpu}};
+    const auto found = choices.find(value);
+    if (found == choices.end()) return "--renderer wants auto, software or gpu, not '" + value + "'";
+    options.renderer = found->second;
+    return {};
+}
+
+ValueSetter setText(std::string DesktopOptions::*member) {
+    return [member](DesktopOptions& options, const std::string& value) {
+        options.*member = value;
+        return std::string();
+    };
+}
+
+const std::map<std::string, ValueSetter>& valueFlags() {
+    static const std::map<std::string, ValueSetter> flags = {
+        {"--frames", setFrames},
+        {"--screenshot", setText(&DesktopOptions::screenshotPath)},
+        {"--lang", setLanguage},
+        {"--data-dir", setText(&DesktopOptions::dataDirectory)},
+        {"--clock-offset", setClockOffset},
+        {"--layout", setText(&DesktopOptions::layoutFile)},
+        {"--play", setText(&DesktopOptions::animationName)},
+        {"--server-url", setText(&DesktopOptions::serverUrl)},
+        {"--renderer", setRenderer},
+    };
+    return flags;
+}
+
+} // namespace
+
+std::optional<int> DesktopOptions::getFrameLimit() const {
+    if (frames) return frames;
+    if (headless) return 1;
+    return std::nullopt;
+}
+
+ParseResult parseDesktopOptions(const std::vector<std::string>& arguments) {
+    DesktopOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& flag = arguments[i];
+        if (flag == "--headless") {
+            options.headless = true;
+            continue;
+        }
+        if (flag == "--help" || flag == "-h") {
+            options.showHelp = true;
+            continue;
+        }
+        const auto setter = valueFlags().find(flag);
+        if (setter == valueFlags().end()) return {std::nullopt, "unknown flag '" + flag + "'"};
+        if (i + 1 >= arguments.size()) return {std::nullopt, flag + " wants a value"};
+        if (std::string error = setter->second(options, arguments[++i]); !error.empty()) {
+            return {std::nullopt, error};
+        }
+    }
+    if (!options.animationName.empty() && options.layoutFile.empty()) {
+        return {std::nullopt, "--play needs --layout"};
+    }
+    if (options.dataDirectory.empty()) options.dataDirectory = defaultDataDirectory();
+    return {options, {}};
+}
+
+std::string defaultDataDirectory() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && *dataHome == '/') return std::string(dataHome) + "/pomeline/";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/share/pomeline/";
+    return "pomeline-data/";
+}
+
+const char* desktopUsage() {
+    return "usage: pomeline [--headless] [--frames N] [--screenshot FILE] [--lang ja|en] [--data-dir DIR]\n"
+           "                [--clock-offset SECONDS] [--layout FILE [--play NAME]] [--server-url URL]\n"
+           "                [--renderer auto|software|gpu]\n";
+}
+
+} // namespace desktop

@@ -1,0 +1,58 @@
+#pragma once
+// The `pomeline` command line:
+//
+//   --headless              no window: draw with the software renderer into memory
+//   --frames N              stop after N frames (default: run until the window closes;
+//                           a headless run without --frames draws one frame)
+//   --screenshot FILE       after the last frame, save it as a PNG to FILE
+//   --lang ja|en            language of the content (search paths and strings)
+//   --data-dir DIR          writable folder (default: $XDG_DATA_HOME/pomeline,
+//                           else ~/.local/share/pomeline)
+//   --clock-offset SECONDS  added to the game clock (travel in time)
+//   --layout FILE           preview a layout file instead of the game
+//   --play NAME             with --layout: play that animation, looping
+//   --server-url URL        the game server's base URL (development servers)
+//   --renderer auto|software|gpu   window renderer choice (default auto)
+//   --help                  print this and exit
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/render/RenderDevice.h"
+
+namespace desktop {
+
+struct DesktopOptions {
+    bool headless = false;
+    /// Frames to run; empty runs until the window closes.
+    std::optional<int> frames;
+    std::string screenshotPath;
+    std::string language;
+    std::string dataDirectory;
+    std::int32_t clockOffset = 0;
+    std::string layoutFile;
+    std::string animationName;
+    std::string serverUrl;
+    engine::RendererChoice renderer = engine::RendererChoice::Automatic;
+    bool showHelp = false;
+
+    /// The frames to run: a headless run without --frames draws one.
+    std::optional<int> getFrameLimit() const;
+};
+
+struct ParseResult {
+    std::optional<DesktopOptions> options;
+    /// One line naming the flag and what is wrong with it; empty on success.
+    std::string error;
+};
+
+/// Reads the arguments after the program name.
+ParseResult parseDesktopOptions(const std::vector<std::string>& arguments);
+/// The default writable folder from the environment (XDG_DATA_HOME, HOME); ends with '/'.
+std::string defaultDataDirectory();
+/// The usage text printed for --help and after a bad flag.
+const char* desktopUsage();
+
+} // namespace desktop

@@ -1,0 +1,71 @@
+// The `pomeline` command line.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "desktop/DesktopOptions.h"
+
+namespace {
+
+using desktop::parseDesktopOptions;
+
+TEST(DesktopOptions, ReadsEveryFlag) {
+    const auto result =
+        parseDesktopOptions({"--headless", "--frames", "60", "--screenshot", "out.png", "--lang", "en", "--data-dir",
+                             "/tmp/p", "--clock-offset", "-86400", "--layout", "layout/a.json", "--play", "Loop",
+                             "--server-url", "http://127.0.0.1:8080", "--renderer", "software"});
+    ASSERT_TRUE(result.options) << result.error;
+    const auto& options = *result.options;
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.getFrameLimit(), 60);
+    EXPECT_EQ(options.screenshotPath, "out.png");
+    EXPECT_EQ(options.language, "en");
+    EXPECT_EQ(options.dataDirectory, "/tmp/p");
+    EXPECT_EQ(options.clockOffset, -86400);
+    EXPECT_EQ(options.layoutFile, "layout/a.json");
+    EXPECT_EQ(options.animationName, "Loop");
+    EXPECT_EQ(options.serverUrl, "http://127.0.0.1:8080");
+    EXPECT_EQ(options.renderer, engine::RendererChoice::Software);
+}
+
+TEST(DesktopOptions, FrameLimitDefaults) {
+    EXPECT_EQ(parseDesktopOptions({}).options->getFrameLimit(), std::nullopt);
+    EXPECT_EQ(parseDesktopOptions({"--headless"}).options->getFrameLimit(), 1);
+    EXPECT_EQ(parseDesktopOptions({"--frames", "0"}).options->getFrameLimit(), 0);
+}
+
+TEST(DesktopOptions, RefusesBadFlagsWithOneLineNamingThem) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* named;
+    } cases[] = {
+        {{"--frames"}, "--frames"},
+        {{"--frames", "ten"}, "--frames"},
+        {{"--frames", "-1"}, "--frames"},
+        {{"--lang", "fr"}, "--lang"},
+        {{"--clock-offset", "99999999999"}, "--clock-offset"},
+        {{"--clock-offset", "1.5"}, "--clock-offset"},
+        {{"--renderer", "vulkan"}, "--renderer"},
+        {{"--play", "Loop"}, "--play"},
+        {{"--fullscreen"}, "--fullscreen"},
+    };
+    for (const auto& c : cases) {
+        const auto result = parseDesktopOptions(c.arguments);
+        EXPECT_FALSE(result.options) << c.named;
+        EXPECT_NE(result.error.find(c.named), std::string::npos) << result.error;
+    }
+}
+
+TEST(DesktopOptions, DataFolderDefaultsToThePerUserFolder) {
+    const char* savedDataHome = std::getenv("XDG_DATA_HOME");
+    const std::string saved = savedDataHome ? savedDataHome : "";
+    setenv("XDG_DATA_HOME", "/home/tester/.data", 1);
+    EXPECT_EQ(parseDesktopOptions({}).options->dataDirectory, "/home/tester/.data/pomeline/");
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", getenv("HOME") ? getenv("HOME") : "/root", 1);
+    EXPECT_EQ(desktop::defaultDataDirectory(), std::string(getenv("HOME")) + "/.local/share/pomeline/");
+    if (savedDataHome) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+} // namespace
