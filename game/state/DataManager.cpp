@@ -1,0 +1,110 @@
+#include "game/state/DataManager.h"
+
+#include <algorithm>
+
+#include "engine/base/Clock.h"
+#include "engine/platform/KeyValueStore.h"
+#include "game/state/StateConfig.h"
+
+namespace cfg = state_config;
+
+DataManager* DataManager::instance_ = nullptr;
+
+DataManager& DataManager::getInstance() {
+    // Built on first use and never destroyed: every scene may reach the
+    // state until the process ends.
+    if (!instance_) instance_ = new DataManager();
+    return *instance_;
+}
+
+DataManager::DataManager() {
+    auto& store = engine::KeyValueStore::getInstance();
+    setTalkRecoveryTime(engine::Clock::now());
+
+    loadFlow(cfg::kFlowFile);
+    loadItem(cfg::kItemFile);
+    loadCharacter(cfg::kCharacterFile);
+    loadStoryList(cfg::kStoryListFile);
+
+    setFeverTime(engine::Clock::now());
+    setLaunchTime(store.getIntegerForKey(cfg::kLaunchTimeKey, 0));
+    if (getLaunchTime() == 0) setLaunchTime(engine::Clock::now());
+
+    soundConfig = {{"Bgm", true}, {"Se", true}, {"Voice", true}};
+    pushConfig = {{"Talk", true}, {"Movie", true}};
+    setReviewPoint({"FirstTalk", "Login3", "Login7"});
+
+    const std::string savedText = store.getStringForKey(cfg::kSaveDataKey);
+    if (!savedText.empty()) {
+        std::string problem;
+        if (parseSaveData(savedText, problem)) {
+            loadData();
+            std::string members;
+            for (const std::string& member : damagedMembers_)
+                members += (members.empty() ? "" : ", ") + member;
+            if (!members.empty()) problem = "has damaged members (" + members + ") that take their defaults";
+        }
+        if (!problem.empty()) keepDamagedSaveData(savedText, problem);
+    }
+
+    setTutorialNum(store.getIntegerForKey(cfg::kTutorialKey, 1));
+    applyRoomPlaceRule();
+    applyRecoveryClockGuard();
+    if (getTutorialNum() > cfg::kLastTutorialStep) setTutorialNum(0);
+    if (std::find(doneStory.begin(), doneStory.end(), cfg::kAlwaysDoneStory) == doneStory.end()) {
+        doneStory.emplace_back(cfg::kAlwaysDoneStory);
+    }
+}
+
+void DataManager::applyRoomPlaceRule() {
+    std::vector<int> allPlaces;
+    for (int place = 1; place <= cfg::kRoomPlaceCount; ++place)
+        allPlaces.push_back(place);
+    // During the tutorial every place starts with a bubble.
+    if (getTutorialNum() >= 1 && getTutorialNum() <= cfg::kLastTutorialStep) {
+        setEmptyNode({});
+        setFullNode(allPlaces);
+    }
+    if (getEmptyNode().size() + getFullNode().size() != static_cast<std::size_t>(cfg::kRoomPlaceCount)) {
+        setEmptyNode(allPlaces);
+        setFullNode({});
+    }
+}
+
+void DataManager::applyRecoveryClockGuard() {
+    // A clock moved far ahead or back must not lock the conversations.
+    const int now = engine::Clock::now();
+    if (static_cast<long long>(getTalkRecoveryTime()) - now > cfg::kRecoveryClockGuardSeconds) {
+        setTalkRecoveryTime(now);
+    }
+    if (static_cast<long long>(now) - getTalkRecoveryTime() > cfg::kRecoveryClockGuardSeconds) {
+        setTalkRecoveryTime(now);
+    }
+}
+
+bool DataManager::getSoundConfig(const std::string& channel) { return soundConfig[channel]; }
+
+bool DataManager::getPushConfig(const std::string& kind) { return pushConfig[kind]; }
+
+void DataManager::setSoundConfig(const std::string& channel, bool on) {
+    soundConfig[channel] = on;
+    if (channel == "Bgm" && bgmSwitchListener_) bgmSwitchListener_(on);
+    storeSwitches(cfg::kSoundConfigKey, soundConfig);
+}
+
+void DataManager::setPushConfig(const std::string& kind, bool on) {
+    pushConfig[kind] = on;
+    storeSwitches(cfg::kPushConfigKey, pushConfig);
+}
+
+void DataManager::setBgmSwitchListener(BgmSwitchListener listener) { bgmSwitchListener_ = std::move(listener); }
+
+bool DataManager::needShowVideoRewardedAfterBackToMainSceneFromMovieRecommendScene() const {
+    return engine::KeyValueStore::getInstance().getBoolForKey(cfg::kNeedShowVideoRewardedKey, false);
+}
+
+void DataManager::setNeedShowVideoRewardedAfterBackToMainSceneFromMovieRecommendScene(bool flag) {
+    auto& store = engine::KeyValueStore::getInstance();
+    store.setBoolForKey(cfg::kNeedShowVideoRewardedKey, flag);
+    store.flush();
+}
