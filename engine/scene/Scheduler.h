@@ -1,0 +1,73 @@
+#pragma once
+// Named timers per target, run once per frame by the Director.
+//
+// - A timer calls its callback every `interval` seconds of frame time
+//   (0 = every frame) with the seconds elapsed since its previous call (since
+//   it was scheduled, for the first call). A frame longer than the interval
+//   calls it once, not once per interval missed.
+// - Scheduling a key that the target already has keeps the callback and the
+//   time already elapsed and only changes the interval.
+// - A target's timers pause and resume together (Node pauses them while it is
+//   off the running scene). Timers scheduled on a paused target start paused.
+// - Scheduling and unscheduling from inside a callback are safe: a removed
+//   timer is not called again, a new one is first called on a later frame.
+// Targets are compared by address; unscheduleAllForTarget must run before a
+// target is freed (Node does it in cleanup and in its destructor).
+// Main thread only.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+using TimerCallback = std::function<void(float elapsedSeconds)>;
+
+class Scheduler {
+public:
+    /// `repeat` = how many calls after the first (-1: until unscheduled); `delay` before the first call.
+    void schedule(TimerCallback callback, const void* target, float interval, std::string key, bool paused,
+                  int repeat = -1, float delay = 0);
+    void unschedule(std::string_view key, const void* target);
+    void unscheduleAllForTarget(const void* target);
+    void unscheduleAll();
+    bool isScheduled(std::string_view key, const void* target) const;
+    /// The interval of a scheduled key in seconds, or a negative number.
+    float getInterval(std::string_view key, const void* target) const;
+
+    void pauseTarget(const void* target);
+    void resumeTarget(const void* target);
+    bool isTargetPaused(const void* target) const;
+
+    /// Runs the timers that are due; `deltaSeconds` is the frame time.
+    void update(float deltaSeconds);
+    /// Timers not yet removed.
+    std::size_t getTimerCount() const;
+
+private:
+    struct Timer {
+        const void* target;
+        std::string key;
+        TimerCallback callback;
+        double interval;
+        double elapsed;
+        double delay;
+        int repeatsLeft;
+        bool paused;
+        bool removed;
+    };
+
+    Timer* find(std::string_view key, const void* target) const;
+    void compact();
+
+    // Timers live behind pointers so a callback keeps its storage while
+    // callbacks it runs schedule more timers.
+    std::vector<std::unique_ptr<Timer>> timers_;
+    bool updating_ = false;
+    bool needsCompaction_ = false;
+};
+
+} // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+// Pixel sizes of image files (PNG and JPEG headers), so sprites take the size
+// of their picture without decoding it. Files are found through FileUtils.
+// Sizes are cached by file name for the life of the process.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/base/Geometry.h"
+
+namespace engine {
+
+class ImageSizeCache {
+public:
+    static ImageSizeCache& getInstance();
+
+    /// The size in pixels (= design points), or nothing when the file is missing or not a PNG/JPEG.
+    std::optional<Size> getSize(std::string_view fileName);
+    void clear() { sizes_.clear(); }
+
+private:
+    ImageSizeCache() = default;
+    std::unordered_map<std::string, std::optional<Size>> sizes_;
+};
+
+} // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+// One drawn character of a Text: a child node placed and sized by the font's
+// metrics (content rectangle = the glyph's advance x the line height), so a
+// reveal can fade letters in one by one. Characters without a glyph (spaces,
+// line breaks, characters no font has) get no node.
+//
+// A renderer draws the codepoint with getFont() (FontLibrary) at the glyph's
+// world transform, coloured with the Text's text colour times the glyph's
+// displayed colour, alpha = text colour alpha x displayed opacity.
+
+#include <SDL_ttf.h>
+
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+class TextGlyph : public Node {
+public:
+    /// Autoreleased.
+    static TextGlyph* create(char32_t codepoint, TTF_Font* font, int characterIndex);
+    std::string_view getTypeName() const override { return "TextGlyph"; }
+
+    char32_t getCodepoint() const { return codepoint_; }
+    /// The font that has this glyph; null when no font could be opened (metrics are estimated then).
+    TTF_Font* getFont() const { return font_; }
+    /// Index of the character in the text (characters, not bytes).
+    int getCharacterIndex() const { return characterIndex_; }
+
+protected:
+    TextGlyph() = default;
+
+private:
+    char32_t codepoint_ = 0;
+    TTF_Font* font_ = nullptr;
+    int characterIndex_ = 0;
+};
+
+} // namespace engine
