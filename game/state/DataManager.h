@@ -187,7 +187,7 @@ public:
 
     /// Converters between containers and the JSON text inside "SaveData".
     /// Writers give compact JSON; readers give an empty container for text
-    /// that is not JSON of the expected shape.
+    /// that is not JSON of the expected kind and skip elements of the wrong type.
     static std::string arrayToJson(const std::vector<int>& values);
     static std::vector<int> jsonToArray(std::string_view text);
     static std::string vectStrToJson(const std::vector<std::string>& values);

@@ -54,7 +54,8 @@ std::optional<int> intOf(const picojson::value& value) {
 picojson::value jsonInt(int number) { return picojson::value(static_cast<std::int64_t>(number)); }
 
 // Decoders: fill `out` with what the text holds and report whether all of it
-// had the expected shape. Elements of the wrong type are skipped.
+// had the expected shape. Text that is not JSON of the expected kind leaves
+// `out` empty; elements of the wrong type are skipped.
 
 bool decodeIntList(std::string_view text, std::vector<int>& out) {
     picojson::value value;
@@ -164,8 +165,9 @@ public:
         }
     }
 
-    /// A collection is JSON text inside a string; text that does not decode
-    /// gives an empty collection, a member that is not a string keeps the default.
+    /// A collection is JSON text inside a string; text that is not JSON gives an
+    /// empty collection, elements of the wrong type are left out, and a member
+    /// that is not a string keeps the default.
     template <class Collection, class Decoder, class Setter>
     void collection(const char* name, Decoder decode, Setter set) {
         const picojson::value* value = find(name);
@@ -175,10 +177,7 @@ public:
             return;
         }
         Collection decoded;
-        if (!decode(value->get<std::string>(), decoded)) {
-            damaged_.emplace_back(name);
-            decoded = Collection{};
-        }
+        if (!decode(value->get<std::string>(), decoded)) damaged_.emplace_back(name);
         set(std::move(decoded));
     }
 
@@ -204,7 +203,7 @@ std::string DataManager::arrayToJson(const std::vector<int>& values) {
 
 std::vector<int> DataManager::jsonToArray(std::string_view text) {
     std::vector<int> values;
-    if (!decodeIntList(text, values)) values.clear();
+    decodeIntList(text, values);
     return values;
 }
 
@@ -218,7 +217,7 @@ std::string DataManager::vectStrToJson(const std::vector<std::string>& values) {
 
 std::vector<std::string> DataManager::jsonToVectStr(std::string_view text) {
     std::vector<std::string> values;
-    if (!decodeStringList(text, values)) values.clear();
+    decodeStringList(text, values);
     return values;
 }
 
@@ -239,7 +238,7 @@ std::string DataManager::objectToJson(const std::map<std::string, std::vector<in
 
 std::map<std::string, std::vector<int>> DataManager::jsonToObject(std::string_view text) {
     std::map<std::string, std::vector<int>> values;
-    if (!decodeListMap(text, values)) values.clear();
+    decodeListMap(text, values);
     return values;
 }
 
@@ -252,7 +251,7 @@ std::string DataManager::objectStrToJson(const std::map<int, std::string>& value
 
 std::map<int, std::string> DataManager::jsonToStrObject(std::string_view text) {
     std::map<int, std::string> values;
-    if (!decodeStringMap(text, values)) values.clear();
+    decodeStringMap(text, values);
     return values;
 }
 
@@ -265,7 +264,7 @@ std::string DataManager::intintToJson(const std::map<int, int>& values) {
 
 std::map<int, int> DataManager::jsonToIntint(std::string_view text) {
     std::map<int, int> values;
-    if (!decodeIntMap(text, values)) values.clear();
+    decodeIntMap(text, values);
     return values;
 }
 
