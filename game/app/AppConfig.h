@@ -1,0 +1,21 @@
+#pragma once
+// Configuration of the application shell: names, ids and texts that are
+// settings, not logic.
+
+#include <string_view>
+
+namespace app_config {
+
+/// Window title and the engine's name for the view.
+inline constexpr std::string_view kWindowName = "Pomeline";
+/// The app's title: the title of every local notification.
+inline constexpr std::string_view kAppTitle = "ポムリーヌ";
+/// The analytics service's web-property id.
+inline constexpr std::string_view kAnalyticsTrackerId = "UA-00000000-01";
+
+/// Resource search paths: the English overrides come first on devices
+/// that are not Japanese.
+inline constexpr std::string_view kEnglishResourcePath = "res_en";
+inline constexpr std::string_view kResourcePath = "res";
+
+} // namespace app_config

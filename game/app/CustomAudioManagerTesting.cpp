@@ -1,0 +1,5 @@
+#include "game/app/CustomAudioManagerTesting.h"
+
+#include "game/app/CustomAudioManager.h"
+
+void CustomAudioManagerTesting::resetInstance() { CustomAudioManager::instance().reset(); }

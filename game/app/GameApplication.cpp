@@ -1,0 +1,107 @@
+#include "game/app/GameApplication.h"
+
+#include <array>
+
+#include "engine/base/Clock.h"
+#include "engine/host/Device.h"
+#include "engine/platform/Analytics.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "game/app/AppConfig.h"
+#include "game/app/LocalNotification.h"
+#include "game/state/DataManager.h"
+#include "game/state/StateConfig.h"
+
+namespace {
+
+// The texts are the game's own content.
+constexpr std::array<GameApplication::Notification, 4> kNotifications{{
+    {GameApplication::kTalkRecoveredTag, 0, "会話数が回復したよ……僕に会いに来て……"},
+    {1, 10800, "インストールしてくれてありがとう…これから僕のことよろしくね…"},
+    {2, 86400, "今日もお疲れ様……、2日目の…ログインボイス聞いてくれないかな…？"},
+    {3, 172800, "いつもありがとう……今から家来てよ……"},
+}};
+
+/// Tutorial steps run from 1 to 12; 0 (or past 12) means no tutorial runs.
+constexpr int kLastTutorialStep = 12;
+
+void schedule(const GameApplication::Notification& notification, long delay) {
+    LocalNotification::Data* data = LocalNotification::Data::create();
+    if (!data) return;
+    data->setFireDate(delay);
+    data->setAlertAction(std::string(app_config::kAppTitle));
+    data->setAlertBody(std::string(notification.body));
+    LocalNotification::scheduleLocal(data, notification.tag);
+}
+
+} // namespace
+
+WindowSettings GameApplication::getWindowSettings() {
+    WindowSettings settings;
+    settings.name = app_config::kWindowName;
+    return settings;
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+    const WindowSettings settings = getWindowSettings();
+    // FIXME: initialise the ads plug-in, then NativeLauncher::initFacebook() and NativeLauncher::initTwitter().
+    engine::Director& director = engine::Director::getInstance();
+    director.setAnimationInterval(settings.frameInterval);
+    director.setDesignResolutionSize(settings.designSize);
+
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    if (!engine::Device::isJapanese()) files.addSearchPath(std::string(app_config::kEnglishResourcePath));
+    files.addSearchPath(std::string(app_config::kResourcePath));
+
+    // FIXME: ZumbraAdModule::getInstance()->incrementCount("LAUNCH").
+    // FIXME: run DownloadScene as the first scene; until then an empty scene.
+    director.runWithScene(engine::Scene::create());
+    LocalNotification::clearAllLocal();
+
+    engine::AnalyticsSink& analytics = engine::Analytics::get();
+    analytics.createTracker(app_config::kAnalyticsTrackerId);
+    analytics.startSession();
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    engine::Director::getInstance().stopAnimation();
+    int tutorialStep = DataManager::getInstance().getTutorialNum();
+    // Mid-tutorial state is never saved: the next launch starts the tutorial again.
+    if (tutorialStep == 0 || tutorialStep > kLastTutorialStep) saveState();
+    scheduleNotifications();
+    // FIXME: ZumbraAdModule::getInstance()->saveCount().
+}
+
+void GameApplication::saveState() {
+    DataManager& data = DataManager::getInstance();
+    engine::KeyValueStore& store = engine::KeyValueStore::getInstance();
+    const std::int32_t now = engine::Clock::now();
+    store.setIntegerForKey(state_config::kLaunchTimeKey, now);
+    store.setIntegerForKey(state_config::kItemCountKey, data.getItemCount());
+    store.setIntegerForKey(state_config::kBackgroundTimeKey, now);
+    data.writeSaveData();
+}
+
+void GameApplication::scheduleNotifications() {
+    DataManager& data = DataManager::getInstance();
+    const long untilTalkRecovered = static_cast<long>(data.getTalkRecoveryTime()) - engine::Clock::now();
+    if (untilTalkRecovered > 0 && data.getPushConfig("Talk")) schedule(kNotifications[0], untilTalkRecovered);
+    // The welcome messages follow FirstLaunch alone. It turns false in memory
+    // only: the state was saved above, so a process killed now schedules
+    // them again on its next run.
+    if (data.getFirstLaunch()) {
+        for (std::size_t i = 1; i < kNotifications.size(); ++i) schedule(kNotifications[i], kNotifications[i].delay);
+        data.setFirstLaunch(false);
+    }
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    LocalNotification::clearAllLocal();
+    engine::Director::getInstance().startAnimation();
+    DataManager& data = DataManager::getInstance();
+    data.setLaunchTime(engine::KeyValueStore::getInstance().getIntegerForKey(state_config::kLaunchTimeKey));
+    data.updateAllStatus();
+}

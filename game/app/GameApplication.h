@@ -1,0 +1,63 @@
+#pragma once
+// The application object: the engine's entry into the game. The host calls
+// it at launch, when the app leaves the foreground and when it returns.
+// It holds no state of its own; the game state lives in DataManager and in
+// the key-value store.
+//
+// Launch: window settings, frame rate, design resolution, resource search
+// paths by language, cancels pending notifications, starts analytics.
+// Background: saves the state (outside the tutorial) and schedules the
+// local notifications. Foreground: cancels them and applies the time away.
+// Main thread only, between frames.
+
+#include <string_view>
+
+#include "engine/base/Geometry.h"
+#include "engine/platform/ApplicationDelegate.h"
+
+/// Bits per channel of the drawing surface the game asks for.
+struct SurfaceAttributes {
+    int red = 5;
+    int green = 6;
+    int blue = 5;
+    int alpha = 0;
+    int depth = 16;
+    int stencil = 8;
+};
+
+/// How the design area maps onto the screen: stretched to fill it, aspect ratio not kept.
+enum class ResolutionPolicy { ExactFit };
+
+/// The window the game asks the engine for.
+struct WindowSettings {
+    std::string_view name;
+    /// Seconds per frame.
+    double frameInterval = 1.0 / 60.0;
+    engine::Size designSize{750, 1334};
+    ResolutionPolicy policy = ResolutionPolicy::ExactFit;
+    SurfaceAttributes surface;
+};
+
+class GameApplication : public engine::ApplicationDelegate {
+public:
+    /// What the host sets up before the window exists and when it makes it.
+    static WindowSettings getWindowSettings();
+
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    /// The local notifications scheduled when the app leaves the foreground.
+    struct Notification {
+        int tag;
+        /// Seconds from the moment the app leaves the foreground; tag 0 uses
+        /// the time until the conversations are full instead.
+        long delay;
+        std::string_view body;
+    };
+    static constexpr int kTalkRecoveredTag = 0;
+
+private:
+    void saveState();
+    void scheduleNotifications();
+};
