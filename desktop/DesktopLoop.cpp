@@ -1,0 +1,163 @@
+#include "desktop/DesktopLoop.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "desktop/DesktopWindow.h"
+#include "desktop/ServerUrlSetting.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/host/Device.h"
+#include "engine/platform/audio/SdlMixerAudioEngine.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/MessageBox.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/SceneCapture.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/FontLibrary.h"
+
+namespace desktop {
+namespace {
+
+constexpr const char* windowTitle = "Pomeline";
+
+/// The folder that holds "res" and "res_en": the build's content folder unless the environment names another.
+std::string contentDirectory() {
+    const char* fromEnvironment = std::getenv("POMELINE_CONTENT_DIR");
+    if (fromEnvironment && *fromEnvironment) return fromEnvironment;
+    return POMELINE_CONTENT_DIR;
+}
+
+} // namespace
+
+struct DesktopLoop::Runtime {
+    std::unique_ptr<DesktopWindow> window;
+    std::unique_ptr<engine::RenderDevice> device;
+    std::unique_ptr<engine::SceneRenderer> renderer;
+    std::unique_ptr<engine::SceneCapture> capture;
+};
+
+DesktopLoop::DesktopLoop(DesktopOptions options)
+    : options_(std::move(options)), runtime_(std::make_unique<Runtime>()) {}
+
+DesktopLoop::~DesktopLoop() {
+    engine::RenderTextureBackend::install(nullptr);
+    engine::Director::getInstance().reset();
+    engine::AudioEngine::install(nullptr);
+    runtime_.reset();
+    engine::FontLibrary::getInstance().shutdown();
+    SDL_Quit();
+}
+
+bool DesktopLoop::setUpServices() {
+    engine::Clock::setOffset(options_.clockOffset);
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    files.setResourceRoot(contentDirectory());
+    files.setWritablePath(options_.dataDirectory);
+    if (!options_.language.empty()) engine::Device::setLanguageCode(options_.language);
+    // English content overrides the shared resources; the application may set its own paths at launch.
+    if (engine::Device::isJapanese()) {
+        files.setSearchPaths({"res"});
+    } else {
+        files.setSearchPaths({"res_en", "res"});
+    }
+    if (!options_.serverUrl.empty()) applyServerUrlSetting(options_.serverUrl);
+    // Headless runs make no sound; a window plays through SDL2_mixer (the dummy driver when there is no device).
+    if (!options_.headless) engine::AudioEngine::install(std::make_shared<engine::SdlMixerAudioEngine>());
+    if (options_.headless) {
+        engine::MessageBox::setPresenter([](const std::string& message, const std::string& title) {
+            engine::logInfo("message box: " + title + ": " + message);
+        });
+    }
+    return true;
+}
+
+bool DesktopLoop::setUpDisplay() {
+    const engine::Size design = engine::Director::getInstance().getDesignResolutionSize();
+    if (options_.headless) {
+        runtime_->device =
+            engine::RenderDevice::createHeadless(static_cast<int>(design.width), static_cast<int>(design.height));
+    } else {
+        runtime_->window = DesktopWindow::open(windowTitle, design);
+        if (!runtime_->window) return false;
+        runtime_->device = runtime_->window->createRenderDevice(options_.renderer);
+    }
+    if (!runtime_->device) return false;
+    engine::logInfo("render: " + runtime_->device->getDriverName() + " renderer");
+    runtime_->renderer = std::make_unique<engine::SceneRenderer>(*runtime_->device);
+    runtime_->capture = std::make_unique<engine::SceneCapture>(*runtime_->renderer);
+    engine::RenderTextureBackend::install(runtime_->capture.get());
+    return true;
+}
+
+int DesktopLoop::run(engine::ApplicationDelegate& application) {
+    if (!setUpServices() || !setUpDisplay()) return 1;
+    if (!application.applicationDidFinishLaunching()) {
+        engine::logError("desktop: the application did not start");
+        return 1;
+    }
+    runFrames(application);
+    return saveScreenshot() ? 0 : 1;
+}
+
+void DesktopLoop::runFrames(engine::ApplicationDelegate& application) {
+    engine::Director& director = engine::Director::getInstance();
+    DesktopWindow* window = runtime_->window.get();
+    const std::optional<int> limit = options_.getFrameLimit();
+    const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
+    Uint64 nextFrame = SDL_GetPerformanceCounter();
+    bool closing = false;
+    while (!closing && (!limit || frames_ < *limit)) {
+        SDL_Event event;
+        while (window && !closing && SDL_PollEvent(&event)) {
+            switch (window->handleEvent(event)) {
+            case WindowEvent::CloseRequested:
+                closing = true;
+                break;
+            case WindowEvent::EnteredBackground:
+                application.applicationDidEnterBackground();
+                break;
+            case WindowEvent::EnteredForeground:
+                application.applicationWillEnterForeground();
+                nextFrame = SDL_GetPerformanceCounter();
+                break;
+            case WindowEvent::None:
+                break;
+            }
+        }
+        if (closing) break;
+        if (window && window->isInBackground()) {
+            SDL_WaitEventTimeout(nullptr, 100);
+            continue;
+        }
+        const auto interval = static_cast<float>(director.getAnimationInterval());
+        director.step(interval);
+        runtime_->renderer->drawFrame(director.getDrawnScene());
+        ++frames_;
+        if (!window) continue;
+        window->syncTextInput();
+        nextFrame += static_cast<Uint64>(interval * static_cast<double>(ticksPerSecond));
+        const Uint64 now = SDL_GetPerformanceCounter();
+        if (now >= nextFrame) {
+            // Too slow for the frame rate: carry on from now instead of racing to catch up.
+            nextFrame = now;
+            continue;
+        }
+        const auto waitMilliseconds = static_cast<int>((nextFrame - now) * 1000 / ticksPerSecond);
+        if (waitMilliseconds > 0) SDL_WaitEventTimeout(nullptr, waitMilliseconds);
+    }
+    // Closing the window (or the end of a limited run) is the last chance to save.
+    if (!window || !window->isInBackground()) application.applicationDidEnterBackground();
+}
+
+bool DesktopLoop::saveScreenshot() const {
+    if (options_.screenshotPath.empty()) return true;
+    const engine::Image image = runtime_->device->readCanvas();
+    if (!image.savePng(options_.screenshotPath)) return false;
+    engine::logInfo("desktop: screenshot saved to " + options_.screenshotPath);
+    return true;
+}
+
+} // namespace desktop

@@ -1,0 +1,174 @@
+#include "desktop/DesktopWindow.h"
+
+#include "engine/base/Log.h"
+#include "engine/scene/TouchDispatcher.h"
+#include "engine/ui/EditBox.h"
+
+namespace desktop {
+namespace {
+
+/// Room left for the window frame and panels when the window is fitted to the screen.
+constexpr float screenMargin = 0.92f;
+
+engine::Size usableScreenSize() {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return {750, 1334};
+    return {static_cast<float>(bounds.w) * screenMargin, static_cast<float>(bounds.h) * screenMargin};
+}
+
+} // namespace
+
+std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, engine::Size designSize) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        engine::logError(std::string("window: no display to open a window on: ") + SDL_GetError());
+        return nullptr;
+    }
+    const engine::Size size = engine::ExactFitViewport::fitWindowSize(designSize, usableScreenSize());
+    SDL_Window* window =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),
+                         static_cast<int>(size.height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        engine::logError(std::string("window: cannot open the window: ") + SDL_GetError());
+        return nullptr;
+    }
+    return std::unique_ptr<DesktopWindow>(new DesktopWindow(window, designSize));
+}
+
+DesktopWindow::DesktopWindow(SDL_Window* window, engine::Size designSize)
+    : window_(window), viewport_(designSize, designSize) {
+    // Text input stays off until an edit box is focused, so keys are not eaten by an IME.
+    SDL_StopTextInput();
+    updateViewport();
+}
+
+DesktopWindow::~DesktopWindow() {
+    if (textInputOn_) SDL_StopTextInput();
+    SDL_DestroyWindow(window_);
+}
+
+std::unique_ptr<engine::RenderDevice> DesktopWindow::createRenderDevice(engine::RendererChoice choice) const {
+    const engine::Size design = viewport_.getDesignSize();
+    return engine::RenderDevice::createForWindow(window_, choice, static_cast<int>(design.width),
+                                                 static_cast<int>(design.height));
+}
+
+void DesktopWindow::updateViewport() {
+    int width = 0;
+    int height = 0;
+    // Mouse events come in window coordinates (not drawable pixels on high-DPI screens).
+    SDL_GetWindowSize(window_, &width, &height);
+    viewport_.setWindowSize({static_cast<float>(width), static_cast<float>(height)});
+}
+
+WindowEvent DesktopWindow::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        return WindowEvent::CloseRequested;
+    case SDL_WINDOWEVENT:
+        return handleWindowEvent(event.window);
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        handleMouseButton(event.button);
+        break;
+    case SDL_MOUSEMOTION:
+        if (mouseDown_) {
+            engine::TouchDispatcher::getInstance().touchMoved(
+                viewport_.windowToDesign({static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)}));
+        }
+        break;
+    case SDL_TEXTINPUT:
+        // Committed text, typed or chosen in the IME.
+        if (engine::EditBox* box = engine::EditBox::getFocused()) box->insertText(event.text.text);
+        break;
+    case SDL_KEYDOWN:
+        handleKey(event.key);
+        break;
+    default:
+        break;
+    }
+    return WindowEvent::None;
+}
+
+void DesktopWindow::handleMouseButton(const SDL_MouseButtonEvent& button) {
+    if (button.button != SDL_BUTTON_LEFT || button.which == SDL_TOUCH_MOUSEID) return;
+    const engine::Vec2 location =
+        viewport_.windowToDesign({static_cast<float>(button.x), static_cast<float>(button.y)});
+    auto& touches = engine::TouchDispatcher::getInstance();
+    if (button.type == SDL_MOUSEBUTTONDOWN) {
+        // A tap outside the focused box ends its editing, as on a phone.
+        if (engine::EditBox* box = engine::EditBox::getFocused()) {
+            const engine::Vec2 inside = box->convertToNodeSpace(location);
+            const engine::Size size = box->getContentSize();
+            if (!engine::Rect{{0, 0}, size}.containsPoint(inside)) box->endEditing();
+        }
+        mouseDown_ = true;
+        touches.touchBegan(location);
+    } else if (mouseDown_) {
+        mouseDown_ = false;
+        touches.touchEnded(location);
+    }
+}
+
+void DesktopWindow::handleKey(const SDL_KeyboardEvent& key) {
+    engine::EditBox* box = engine::EditBox::getFocused();
+    if (!box) return;
+    switch (key.keysym.sym) {
+    case SDLK_BACKSPACE:
+        box->deleteBackward();
+        break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        box->confirm();
+        break;
+    case SDLK_ESCAPE:
+        box->endEditing();
+        break;
+    default:
+        break;
+    }
+}
+
+WindowEvent DesktopWindow::handleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        updateViewport();
+        return WindowEvent::None;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        minimised_ = true;
+        return changeBackground(true);
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        return changeBackground(true);
+    case SDL_WINDOWEVENT_RESTORED:
+        minimised_ = false;
+        return changeBackground(false);
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        return minimised_ ? WindowEvent::None : changeBackground(false);
+    case SDL_WINDOWEVENT_CLOSE:
+        return WindowEvent::CloseRequested;
+    default:
+        return WindowEvent::None;
+    }
+}
+
+WindowEvent DesktopWindow::changeBackground(bool background) {
+    if (background == inBackground_) return WindowEvent::None;
+    inBackground_ = background;
+    if (background && mouseDown_) {
+        mouseDown_ = false;
+        engine::TouchDispatcher::getInstance().touchCanceled();
+    }
+    return background ? WindowEvent::EnteredBackground : WindowEvent::EnteredForeground;
+}
+
+void DesktopWindow::syncTextInput() {
+    const bool wanted = engine::EditBox::getFocused() != nullptr;
+    if (wanted == textInputOn_) return;
+    textInputOn_ = wanted;
+    if (wanted) {
+        SDL_StartTextInput();
+    } else {
+        SDL_StopTextInput();
+    }
+}
+
+} // namespace desktop

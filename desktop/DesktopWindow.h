@@ -1,0 +1,58 @@
+#pragma once
+// The desktop window: the design area (750 x 1334) shown at the largest size
+// that fits the screen, stretched to whatever size the player resizes it to
+// (exact fit). It turns SDL's events into what the game understands: the
+// left mouse button is touch 0 in design points, typed text (including IME
+// text) goes to the focused edit box, and minimising, focus and closing
+// become lifecycle changes.
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/render/ExactFitViewport.h"
+#include "engine/render/RenderDevice.h"
+
+namespace desktop {
+
+/// What the window wants from the loop after its events were handled.
+enum class WindowEvent { None, EnteredBackground, EnteredForeground, CloseRequested };
+
+class DesktopWindow {
+public:
+    /// Opens the window; null, with one log line, when there is no display.
+    static std::unique_ptr<DesktopWindow> open(const std::string& title, engine::Size designSize);
+    ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    /// The renderer for this window, drawing through a design-size canvas.
+    std::unique_ptr<engine::RenderDevice> createRenderDevice(engine::RendererChoice choice) const;
+
+    /// Handles one SDL event: touches and text go to the scene at once; lifecycle changes are returned.
+    WindowEvent handleEvent(const SDL_Event& event);
+    /// Starts or stops SDL's text input (and the IME) to follow the focused edit box.
+    void syncTextInput();
+
+    SDL_Window* getSdlWindow() const { return window_; }
+    const engine::ExactFitViewport& getViewport() const { return viewport_; }
+    bool isInBackground() const { return inBackground_; }
+
+private:
+    DesktopWindow(SDL_Window* window, engine::Size designSize);
+    void handleMouseButton(const SDL_MouseButtonEvent& button);
+    void handleKey(const SDL_KeyboardEvent& key);
+    WindowEvent handleWindowEvent(const SDL_WindowEvent& event);
+    WindowEvent changeBackground(bool background);
+    void updateViewport();
+
+    SDL_Window* window_;
+    engine::ExactFitViewport viewport_;
+    bool mouseDown_ = false;
+    bool textInputOn_ = false;
+    bool inBackground_ = false;
+    bool minimised_ = false;
+};
+
+} // namespace desktop

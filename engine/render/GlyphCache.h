@@ -1,0 +1,55 @@
+#pragma once
+// Rasterised letters: one white texture per (font, codepoint), made once with
+// SDL2_ttf and tinted at draw time, so text never re-rasterises while its
+// letters are on screen, whatever its colour, opacity or reveal state.
+//
+// A glyph texture is the font's whole line box (TTF_FontHeight rows, the
+// glyph's advance wide); an outlined font's box is larger by the outline on
+// every side.
+
+#include <SDL_ttf.h>
+
+#include <cstddef>
+#include <functional>
+#include <unordered_map>
+#include <utility>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class GlyphCache {
+public:
+    struct Glyph {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+
+    explicit GlyphCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+    ~GlyphCache();
+    GlyphCache(const GlyphCache&) = delete;
+    GlyphCache& operator=(const GlyphCache&) = delete;
+
+    /// The letter's texture; a null texture when the font cannot draw it. Owned by the cache.
+    const Glyph& get(TTF_Font* font, char32_t codepoint);
+    int getRasterisedCount() const { return rasterisedCount_; }
+    void clear();
+
+private:
+    using Key = std::pair<TTF_Font*, char32_t>;
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            return std::hash<const void*>{}(key.first) ^ (std::hash<char32_t>{}(key.second) * 0x9e3779b97f4a7c15ull);
+        }
+    };
+
+    Glyph rasterise(TTF_Font* font, char32_t codepoint);
+
+    SDL_Renderer* renderer_;
+    std::unordered_map<Key, Glyph, KeyHash> glyphs_;
+    int rasterisedCount_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,196 @@
+#include "engine/render/Painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace engine {
+namespace {
+
+constexpr int cornerSegments = 8;
+
+SDL_Color toSdl(Color4B color) { return {color.r, color.g, color.b, color.a}; }
+
+} // namespace
+
+Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer) {
+    clips_.reserve(16);
+    vertices_.reserve(4 * (cornerSegments + 1) + 1);
+    indices_.reserve(3 * 4 * (cornerSegments + 1));
+}
+
+void Painter::beginTarget(Size designSize, int pixelWidth, int pixelHeight) {
+    designSize_ = designSize;
+    scaleX_ = designSize.width > 0 ? static_cast<float>(pixelWidth) / designSize.width : 1;
+    scaleY_ = designSize.height > 0 ? static_cast<float>(pixelHeight) / designSize.height : 1;
+    pixelHeight_ = pixelHeight;
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void Painter::toPixels(const AffineTransform& world, float x, float y, float& outX, float& outY) const {
+    const Vec2 point = world.apply({x, y});
+    outX = point.x * scaleX_;
+    outY = static_cast<float>(pixelHeight_) - point.y * scaleY_;
+}
+
+bool Painter::isAxisAligned(const AffineTransform& world) const {
+    return std::abs(world.b) < 1e-6f && std::abs(world.c) < 1e-6f;
+}
+
+Painter::PixelRect Painter::toPixelRect(const AffineTransform& world, const Rect& local) const {
+    float x0, y0, x1, y1;
+    toPixels(world, local.getMinX(), local.getMinY(), x0, y0);
+    toPixels(world, local.getMaxX(), local.getMaxY(), x1, y1);
+    // Whole pixels: every renderer then covers exactly the same pixels.
+    const int left = static_cast<int>(std::lround(std::min(x0, x1)));
+    const int right = static_cast<int>(std::lround(std::max(x0, x1)));
+    const int top = static_cast<int>(std::lround(std::min(y0, y1)));
+    const int bottom = static_cast<int>(std::lround(std::max(y0, y1)));
+    return {left, top, right - left, bottom - top};
+}
+
+void Painter::fillRect(const AffineTransform& world, const Rect& local, Color4B color) {
+    if (color.a == 0) return;
+    if (isAxisAligned(world)) {
+        const PixelRect rect = toPixelRect(world, local);
+        if (rect.width <= 0 || rect.height <= 0) return;
+        const SDL_Rect sdlRect{rect.x, rect.y, rect.width, rect.height};
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRect(renderer_, &sdlRect);
+        return;
+    }
+    vertices_.clear();
+    indices_.clear();
+    addVertex(world, local.getMinX(), local.getMinY(), color, 0, 0);
+    addVertex(world, local.getMaxX(), local.getMinY(), color, 0, 0);
+    addVertex(world, local.getMaxX(), local.getMaxY(), color, 0, 0);
+    addVertex(world, local.getMinX(), local.getMaxY(), color, 0, 0);
+    indices_.insert(indices_.end(), {0, 1, 2, 0, 2, 3});
+    drawGeometry(nullptr);
+}
+
+void Painter::fillRoundedRect(const AffineTransform& world, const Rect& local, float radius, Color4B color) {
+    const float limit = std::min(local.size.width, local.size.height) / 2;
+    radius = std::min(radius, limit);
+    if (radius <= 0.5f) {
+        fillRect(world, local, color);
+        return;
+    }
+    if (color.a == 0) return;
+    vertices_.clear();
+    indices_.clear();
+    const float centreX = local.getMinX() + local.size.width / 2;
+    const float centreY = local.getMinY() + local.size.height / 2;
+    addVertex(world, centreX, centreY, color, 0, 0);
+    // Corners counter-clockwise from the bottom right, each a quarter circle.
+    const struct {
+        float x, y, startAngle;
+    } corners[] = {
+        {local.getMaxX() - radius, local.getMinY() + radius, -0.5f},
+        {local.getMaxX() - radius, local.getMaxY() - radius, 0.0f},
+        {local.getMinX() + radius, local.getMaxY() - radius, 0.5f},
+        {local.getMinX() + radius, local.getMinY() + radius, 1.0f},
+    };
+    for (const auto& corner : corners) {
+        for (int step = 0; step <= cornerSegments; ++step) {
+            const float angle =
+                (corner.startAngle + 0.5f * static_cast<float>(step) / cornerSegments) * std::numbers::pi_v<float>;
+            addVertex(world, corner.x + radius * std::cos(angle), corner.y + radius * std::sin(angle), color, 0, 0);
+        }
+    }
+    const int rim = static_cast<int>(vertices_.size()) - 1;
+    for (int i = 1; i <= rim; ++i)
+        indices_.insert(indices_.end(), {0, i, i % rim + 1});
+    drawGeometry(nullptr);
+}
+
+void Painter::drawTexture(SDL_Texture* texture, const AffineTransform& world, const Rect& local,
+                          const TextureRegion& region, Color4B modulate) {
+    if (!texture || modulate.a == 0) return;
+    if (isAxisAligned(world)) {
+        const PixelRect rect = toPixelRect(world, local);
+        if (rect.width <= 0 || rect.height <= 0) return;
+        int textureWidth = 0;
+        int textureHeight = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
+        const int sourceLeft = static_cast<int>(std::lround(region.left * textureWidth));
+        const int sourceTop = static_cast<int>(std::lround(region.top * textureHeight));
+        const SDL_Rect source{sourceLeft, sourceTop,
+                              static_cast<int>(std::lround(region.right * textureWidth)) - sourceLeft,
+                              static_cast<int>(std::lround(region.bottom * textureHeight)) - sourceTop};
+        if (source.w <= 0 || source.h <= 0) return;
+        const SDL_Rect destination{rect.x, rect.y, rect.width, rect.height};
+        // A negative scale mirrors the picture.
+        const int flip = (world.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (world.d < 0 ? SDL_FLIP_VERTICAL : 0);
+        SDL_SetTextureColorMod(texture, modulate.r, modulate.g, modulate.b);
+        SDL_SetTextureAlphaMod(texture, modulate.a);
+        if (flip == 0) {
+            SDL_RenderCopy(renderer_, texture, &source, &destination);
+        } else {
+            SDL_RenderCopyEx(renderer_, texture, &source, &destination, 0, nullptr,
+                             static_cast<SDL_RendererFlip>(flip));
+        }
+        return;
+    }
+    vertices_.clear();
+    indices_.clear();
+    // Local y points up while texture rows go down: the bottom edge samples the region's bottom.
+    addVertex(world, local.getMinX(), local.getMinY(), modulate, region.left, region.bottom);
+    addVertex(world, local.getMaxX(), local.getMinY(), modulate, region.right, region.bottom);
+    addVertex(world, local.getMaxX(), local.getMaxY(), modulate, region.right, region.top);
+    addVertex(world, local.getMinX(), local.getMaxY(), modulate, region.left, region.top);
+    indices_.insert(indices_.end(), {0, 1, 2, 0, 2, 3});
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    drawGeometry(texture);
+}
+
+void Painter::pushClip(const AffineTransform& world, const Rect& local) {
+    // Clipping is by the axis-aligned bounds; scroll views are never rotated in the game.
+    const Rect bounds = world.applyToRect(local);
+    PixelRect rect = toPixelRect(AffineTransform::identity(), bounds);
+    if (!clips_.empty()) {
+        const PixelRect& outer = clips_.back();
+        const int left = std::max(rect.x, outer.x);
+        const int top = std::max(rect.y, outer.y);
+        const int right = std::min(rect.x + rect.width, outer.x + outer.width);
+        const int bottom = std::min(rect.y + rect.height, outer.y + outer.height);
+        rect = {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+    }
+    clips_.push_back(rect);
+    applyClip();
+}
+
+void Painter::popClip() {
+    if (!clips_.empty()) clips_.pop_back();
+    applyClip();
+}
+
+void Painter::applyClip() {
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const PixelRect& clip = clips_.back();
+    // SDL treats an empty clip rectangle as "no clipping"; one pixel outside the target clips everything.
+    const SDL_Rect rect =
+        clip.width > 0 && clip.height > 0 ? SDL_Rect{clip.x, clip.y, clip.width, clip.height} : SDL_Rect{-2, -2, 1, 1};
+    SDL_RenderSetClipRect(renderer_, &rect);
+}
+
+void Painter::addVertex(const AffineTransform& world, float x, float y, Color4B color, float u, float v) {
+    SDL_Vertex vertex{};
+    toPixels(world, x, y, vertex.position.x, vertex.position.y);
+    vertex.color = toSdl(color);
+    vertex.tex_coord = {u, v};
+    vertices_.push_back(vertex);
+}
+
+void Painter::drawGeometry(SDL_Texture* texture) {
+    SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                       static_cast<int>(indices_.size()));
+}
+
+} // namespace engine

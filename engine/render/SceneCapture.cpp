@@ -1,0 +1,58 @@
+#include "engine/render/SceneCapture.h"
+
+#include <SDL.h>
+
+#include "engine/base/Log.h"
+#include "engine/render/Image.h"
+
+namespace engine {
+
+bool SceneCapture::renderNode(Node& root, RgbaImage& target) {
+    if (target.width <= 0 || target.height <= 0) {
+        logError("render texture: nothing to capture into an image of no size");
+        return false;
+    }
+    SDL_Renderer* sdl = renderer_.getDevice().getRenderer();
+    SDL_Texture* texture =
+        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, target.width, target.height);
+    if (!texture) {
+        logError(std::string("render texture: cannot create the capture target: ") + SDL_GetError());
+        return false;
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(sdl);
+    SDL_SetRenderTarget(sdl, texture);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
+    SDL_RenderClear(sdl);
+    renderer_.drawInto(root, Size{static_cast<float>(target.width), static_cast<float>(target.height)}, target.width,
+                       target.height);
+    target.pixels.resize(static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height) * 4);
+    const bool read =
+        SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, target.pixels.data(), target.width * 4) == 0;
+    if (!read) logError(std::string("render texture: cannot read the capture: ") + SDL_GetError());
+    SDL_SetRenderTarget(sdl, previous);
+    SDL_DestroyTexture(texture);
+    ++target.revision;
+    return read;
+}
+
+bool SceneCapture::savePng(const RgbaImage& image, const std::string& fullPath) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() < static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
+        logError("render texture: no captured image to save to " + fullPath);
+        return false;
+    }
+    // The surface only borrows the pixels; the Image converts them into its own copy.
+    SDL_Surface* borrowed =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.pixels.data()), image.width, image.height,
+                                           32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!borrowed) {
+        logError(std::string("render texture: cannot wrap the image for ") + fullPath + ": " + SDL_GetError());
+        return false;
+    }
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(borrowed, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(borrowed);
+    return Image(converted).savePng(fullPath);
+}
+
+} // namespace engine
