@@ -1,0 +1,196 @@
+#include "engine/platform/network/AssetDownloader.h"
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/network/PackageUpdateJob.h"
+
+namespace engine {
+namespace {
+
+std::string withTrailingSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') path.push_back('/');
+    return path;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream) return {};
+    std::ostringstream content;
+    content << stream.rdbuf();
+    return std::move(content).str();
+}
+
+std::optional<AssetManifest> parseManifest(const std::string& text, const std::string& where) {
+    if (text.empty()) return std::nullopt;
+    std::string error;
+    std::optional<AssetManifest> manifest = AssetManifest::parse(text, error);
+    if (!manifest) logError("manifest " + where + " is unusable: " + error);
+    return manifest;
+}
+
+// Progress events wait here so the main thread sees at most one per frame,
+// always with the latest figures.
+class ProgressMailbox {
+public:
+    /// Worker thread: true when the caller must post a delivery task.
+    bool store(AssetDownloadEvent event) {
+        std::lock_guard lock(mutex_);
+        latest_ = std::move(event);
+        return !std::exchange(posted_, true);
+    }
+    /// Main thread.
+    AssetDownloadEvent take() {
+        std::lock_guard lock(mutex_);
+        posted_ = false;
+        return std::move(latest_);
+    }
+
+private:
+    std::mutex mutex_;
+    AssetDownloadEvent latest_{};
+    bool posted_ = false;
+};
+
+std::atomic<std::uint64_t> nextDownloaderNumber{1};
+
+} // namespace
+
+struct AssetDownloader::Job {
+    std::unique_ptr<PackageUpdateJob> work;
+    ProgressMailbox progress;
+};
+
+AssetDownloader* AssetDownloader::create(std::string localManifestPath, std::string storagePath,
+                                         AssetDownloaderSettings settings) {
+    auto* downloader = new AssetDownloader(std::move(localManifestPath), std::move(storagePath), settings);
+    downloader->autorelease();
+    return downloader;
+}
+
+AssetDownloader::AssetDownloader(std::string localManifestPath, std::string storagePath,
+                                 AssetDownloaderSettings settings)
+    : localManifestPath_(std::move(localManifestPath)), storagePath_(withTrailingSlash(std::move(storagePath))),
+      settings_(settings), eventName_("engine.AssetDownloader." + std::to_string(nextDownloaderNumber++)) {
+    loadLocalManifest();
+}
+
+AssetDownloader::~AssetDownloader() {
+    if (thread_ && thread_->joinable()) thread_->join();
+    EventDispatcher::getInstance().removeCustomEventListeners(eventName_);
+}
+
+void AssetDownloader::loadLocalManifest() {
+    const std::string storedPath = storagePath_ + localManifestPath_;
+    std::optional<AssetManifest> stored = parseManifest(readFile(storedPath), storedPath);
+    const std::string bundledPath = FileUtils::getInstance().fullPathForFilename(localManifestPath_);
+    std::optional<AssetManifest> bundled =
+        bundledPath.empty() || bundledPath == storedPath ? std::nullopt
+                                                         : parseManifest(readFile(bundledPath), bundledPath);
+    // An application update may bring a newer bundled package than the stored one.
+    usingStoredManifest_ =
+        stored && (!bundled || AssetManifest::compareVersions(stored->getVersion(), bundled->getVersion()) >= 0);
+    localManifest_ = usingStoredManifest_ ? std::move(stored) : std::move(bundled);
+    if (!localManifest_) logError("no usable local manifest " + localManifestPath_);
+}
+
+ListenerId AssetDownloader::addEventListener(AssetDownloadListener listener, const void* owner) {
+    return EventDispatcher::getInstance().addCustomEventListener(
+        eventName_,
+        [listener = std::move(listener)](const CustomEvent& event) {
+            listener(*static_cast<const AssetDownloadEvent*>(event.userData));
+        },
+        owner);
+}
+
+void AssetDownloader::dispatch(AssetDownloadEvent event) {
+    event.downloader = this;
+    EventDispatcher::getInstance().dispatchCustomEvent(eventName_, &event);
+}
+
+void AssetDownloader::update() { startJob(JobKind::FullUpdate); }
+
+void AssetDownloader::downloadFailedAssets() { startJob(JobKind::RetryFailed); }
+
+void AssetDownloader::startJob(JobKind kind) {
+    if (busy_) {
+        logWarning("asset downloader " + localManifestPath_ + " is already updating");
+        return;
+    }
+    if (!localManifest_) {
+        // Told on the next frame, like every other ending.
+        retain();
+        MainThreadQueue::getInstance().post([this] {
+            dispatch({.code = AssetDownloadEventCode::NoLocalManifest,
+                      .assetId = {},
+                      .percent = 0,
+                      .message = "no local manifest " + localManifestPath_,
+                      .downloader = this});
+            release();
+        });
+        return;
+    }
+    PackageUpdateInput input{.kind = kind == JobKind::FullUpdate ? PackageUpdateKind::Full
+                                                                 : PackageUpdateKind::RetryFailed,
+                             .localManifest = *localManifest_,
+                             .storagePath = storagePath_,
+                             .stagingPath = storagePath_.substr(0, storagePath_.size() - 1) + ".staging/",
+                             .localManifestPath = localManifestPath_,
+                             .packageUrlOverride = packageUrlOverride_,
+                             .settings = settings_,
+                             .remoteManifest = std::nullopt,
+                             .remoteManifestText = {},
+                             .retryAssets = {}};
+    if (kind == JobKind::RetryFailed) {
+        if (!lastJob_ || !lastJob_->work->getRemoteManifest() || failedAssets_.empty()) {
+            // Nothing failed before: a retry is a whole update.
+            input.kind = PackageUpdateKind::Full;
+        } else {
+            input.remoteManifest = lastJob_->work->getRemoteManifest();
+            input.remoteManifestText = lastJob_->work->getRemoteManifestText();
+            input.retryAssets = failedAssets_;
+        }
+    }
+    if (thread_ && thread_->joinable()) thread_->join();
+    auto job = std::make_shared<Job>();
+    Job* rawJob = job.get();
+    // Events are posted from the worker; `this` stays alive until the ending event has run.
+    auto post = [this](AssetDownloadEvent event) {
+        MainThreadQueue::getInstance().post([this, event = std::move(event)]() mutable { dispatch(std::move(event)); });
+    };
+    auto postProgress = [this, rawJob](AssetDownloadEvent event) {
+        if (!rawJob->progress.store(std::move(event))) return;
+        MainThreadQueue::getInstance().post([this, rawJob] { dispatch(rawJob->progress.take()); });
+    };
+    job->work = std::make_unique<PackageUpdateJob>(std::move(input), post, postProgress);
+    busy_ = true;
+    retain();
+    thread_ = std::make_unique<std::thread>([this, job] {
+        AssetDownloadEvent ending = job->work->run();
+        MainThreadQueue::getInstance().post(
+            [this, job, ending = std::move(ending)]() mutable { finishJob(job, std::move(ending)); });
+    });
+}
+
+void AssetDownloader::finishJob(const std::shared_ptr<Job>& job, AssetDownloadEvent ending) {
+    lastJob_ = job;
+    busy_ = false;
+    failedAssets_ = job->work->getFailedAssets();
+    const bool stored = ending.code == AssetDownloadEventCode::UpdateFinished ||
+                        (ending.code == AssetDownloadEventCode::AlreadyUpToDate && usingStoredManifest_);
+    if (ending.code == AssetDownloadEventCode::UpdateFinished) {
+        localManifest_ = job->work->getRemoteManifest();
+        usingStoredManifest_ = true;
+        failedAssets_.clear();
+    }
+    if (stored) FileUtils::getInstance().addSearchPath(storagePath_, true);
+    dispatch(std::move(ending));
+    release();
+}
+
+} // namespace engine

@@ -1,0 +1,223 @@
+#include "engine/platform/network/HttpClient.h"
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/platform/network/CurlSupport.h"
+
+namespace engine {
+namespace {
+
+// How long the worker sleeps in libcurl before it looks at new requests and at shutdown again.
+constexpr int pollMilliseconds = 1000;
+
+std::string methodName(HttpMethod method) { return method == HttpMethod::Post ? "POST" : "GET"; }
+
+// What the worker thread needs of a request. The request object itself is
+// only touched on the main thread (reference counts are not thread-safe).
+struct Transfer {
+    HttpRequest* request = nullptr;
+    std::string url;
+    HttpMethod method = HttpMethod::Get;
+    std::string requestData;
+    std::size_t maxBodyBytes = 0;
+    CURL* easy = nullptr;
+    std::string body;
+    bool overCap = false;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const std::size_t bytes = size * count;
+    if (transfer->body.size() + bytes > transfer->maxBodyBytes) {
+        transfer->overCap = true;
+        return 0; // makes libcurl stop with a write error
+    }
+    transfer->body.append(data, bytes);
+    return bytes;
+}
+
+} // namespace
+
+struct HttpClient::Worker : std::enable_shared_from_this<HttpClient::Worker> {
+    // Main thread only.
+    HttpClient* client = nullptr;
+    std::size_t pendingCount = 0;
+
+    TransferTimeouts timeouts;
+    CURLM* multi = nullptr;
+    std::thread thread;
+
+    std::mutex mutex;
+    std::vector<Transfer*> incoming;
+    bool stopping = false;
+
+    ~Worker() {
+        if (multi) curl_multi_cleanup(multi);
+    }
+    void enqueue(Transfer* transfer);
+    void stop();
+    void run();
+    void begin(Transfer* transfer);
+    void finish(Transfer* transfer, CURLcode result);
+    void deliver(Transfer* transfer, long code, bool succeeded, std::string error, std::string body);
+};
+
+void HttpClient::Worker::enqueue(Transfer* transfer) {
+    {
+        std::lock_guard lock(mutex);
+        incoming.push_back(transfer);
+    }
+    if (!thread.joinable()) thread = std::thread([self = shared_from_this()] { self->run(); });
+    curl_multi_wakeup(multi);
+}
+
+void HttpClient::Worker::stop() {
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    curl_multi_wakeup(multi);
+    if (thread.joinable()) thread.join();
+}
+
+void HttpClient::Worker::run() {
+    std::vector<Transfer*> active;
+    for (;;) {
+        std::vector<Transfer*> arrived;
+        bool stopNow;
+        {
+            std::lock_guard lock(mutex);
+            arrived.swap(incoming);
+            stopNow = stopping;
+        }
+        for (Transfer* transfer : arrived) {
+            if (stopNow) {
+                deliver(transfer, 0, false, "HTTP client shut down", {});
+            } else {
+                begin(transfer);
+                if (transfer->easy) active.push_back(transfer);
+            }
+        }
+        if (stopNow) break;
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            Transfer* transfer = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            const CURLcode result = message->data.result;
+            std::erase(active, transfer);
+            finish(transfer, result);
+        }
+        curl_multi_poll(multi, nullptr, 0, pollMilliseconds, nullptr);
+    }
+    for (Transfer* transfer : active) {
+        curl_multi_remove_handle(multi, transfer->easy);
+        curl_easy_cleanup(transfer->easy);
+        transfer->easy = nullptr;
+        deliver(transfer, 0, false, "HTTP client shut down", {});
+    }
+}
+
+void HttpClient::Worker::begin(Transfer* transfer) {
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        deliver(transfer, 0, false, "cannot create a transfer", {});
+        return;
+    }
+    transfer->easy = easy;
+    applySafeTransferOptions(easy, timeouts);
+    curl_easy_setopt(easy, CURLOPT_URL, transfer->url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collectBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer->maxBodyBytes));
+    if (transfer->method == HttpMethod::Post) {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer->requestData.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->requestData.data());
+    }
+    curl_multi_add_handle(multi, easy);
+}
+
+void HttpClient::Worker::finish(Transfer* transfer, CURLcode result) {
+    long code = 0;
+    curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &code);
+    curl_multi_remove_handle(multi, transfer->easy);
+    curl_easy_cleanup(transfer->easy);
+    transfer->easy = nullptr;
+
+    if (transfer->overCap || result == CURLE_FILESIZE_EXCEEDED) {
+        deliver(transfer, code, false, "reply body larger than " + std::to_string(transfer->maxBodyBytes) + " bytes",
+                {});
+    } else if (result != CURLE_OK) {
+        std::string error = transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(result);
+        deliver(transfer, code, false, std::move(error), {});
+    } else if (code < 200 || code > 299) {
+        deliver(transfer, code, false, "HTTP status " + std::to_string(code), std::move(transfer->body));
+    } else {
+        deliver(transfer, code, true, {}, std::move(transfer->body));
+    }
+}
+
+void HttpClient::Worker::deliver(Transfer* transfer, long code, bool succeeded, std::string error, std::string body) {
+    if (!succeeded) logWarning("HTTP " + methodName(transfer->method) + " " + transfer->url + " failed: " + error);
+    HttpRequest* request = transfer->request;
+    delete transfer;
+    MainThreadQueue::getInstance().post(
+        [self = shared_from_this(), request,
+         response = HttpResponse(request, code, succeeded, std::move(error), std::move(body))]() mutable {
+            if (const HttpResponseCallback& callback = request->getResponseCallback()) callback(self->client, &response);
+            --self->pendingCount;
+            request->release();
+        });
+}
+
+HttpClient& HttpClient::getInstance() {
+    // Never destroyed: replies may still be queued for the main thread while the process ends.
+    static HttpClient* instance = new HttpClient();
+    return *instance;
+}
+
+HttpClient::HttpClient(HttpClientSettings settings) : settings_(settings), worker_(std::make_shared<Worker>()) {
+    ensureCurlInitialised();
+    worker_->client = this;
+    worker_->timeouts = settings_.timeouts;
+    worker_->multi = curl_multi_init();
+}
+
+HttpClient::~HttpClient() {
+    worker_->stop();
+    worker_->client = nullptr;
+}
+
+void HttpClient::send(HttpRequest* request) {
+    if (!request) return;
+    request->retain();
+    ++worker_->pendingCount;
+    auto* transfer = new Transfer();
+    transfer->request = request;
+    transfer->url = request->getUrl();
+    transfer->method = request->getMethod();
+    transfer->requestData = request->getRequestData();
+    transfer->maxBodyBytes = settings_.maxBodyBytes;
+    std::string reason;
+    if (!worker_->multi) {
+        worker_->deliver(transfer, 0, false, "HTTP client unavailable", {});
+    } else if (!isPermittedUrl(transfer->url, reason)) {
+        worker_->deliver(transfer, 0, false, reason, {});
+    } else {
+        worker_->enqueue(transfer);
+    }
+}
+
+std::size_t HttpClient::getPendingCount() const { return worker_->pendingCount; }
+
+} // namespace engine

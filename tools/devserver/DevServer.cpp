@@ -1,0 +1,221 @@
+#include "tools/devserver/DevServer.h"
+
+#include <openssl/rand.h>
+#include <picojson.h>
+
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace devserver {
+namespace {
+
+constexpr std::string_view packagePrefix = "/package/";
+
+ServerReply jsonReply(const picojson::value& value, int status = 200) {
+    return {.status = status, .contentType = "application/json", .body = value.serialize(), .headers = {}};
+}
+
+ServerReply textReply(int status, std::string text) {
+    return {.status = status, .contentType = "text/plain", .body = std::move(text) + "\n", .headers = {}};
+}
+
+picojson::value failedLogin() {
+    picojson::object reply;
+    reply["status"] = picojson::value(false);
+    reply["data"] = picojson::value();
+    return picojson::value(reply);
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The package path of a request: percent-decoded, relative, with no empty,
+// "." or ".." segment, so it can only name something inside the folder.
+std::optional<std::string> packageRelativePath(std::string_view path) {
+    path.remove_prefix(packagePrefix.size());
+    std::string decoded;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] == '%' && i + 2 < path.size() && hexDigit(path[i + 1]) >= 0 && hexDigit(path[i + 2]) >= 0) {
+            decoded.push_back(static_cast<char>(hexDigit(path[i + 1]) * 16 + hexDigit(path[i + 2])));
+            i += 2;
+        } else {
+            decoded.push_back(path[i]);
+        }
+    }
+    if (decoded.empty() || decoded.find('\0') != std::string::npos || decoded.find('\\') != std::string::npos)
+        return std::nullopt;
+    std::size_t start = 0;
+    while (start <= decoded.size()) {
+        const std::size_t end = std::min(decoded.find('/', start), decoded.size());
+        const std::string_view segment(decoded.data() + start, end - start);
+        if (segment.empty() || segment == "." || segment == "..") return std::nullopt;
+        start = end + 1;
+    }
+    return decoded;
+}
+
+struct ByteRange {
+    std::uint64_t first;
+    std::uint64_t last;
+};
+
+// "bytes=a-" or "bytes=a-b"; empty for anything else (served whole).
+std::optional<ByteRange> parseRange(const std::string& header, std::uint64_t size) {
+    constexpr std::string_view prefix = "bytes=";
+    if (header.rfind(prefix, 0) != 0) return std::nullopt;
+    const std::string spec = header.substr(prefix.size());
+    const std::size_t dash = spec.find('-');
+    if (dash == std::string::npos || dash == 0) return std::nullopt;
+    try {
+        std::size_t used = 0;
+        const std::uint64_t first = std::stoull(spec.substr(0, dash), &used);
+        if (used != dash) return std::nullopt;
+        std::uint64_t last = size == 0 ? 0 : size - 1;
+        if (dash + 1 < spec.size()) last = std::min<std::uint64_t>(last, std::stoull(spec.substr(dash + 1)));
+        return ByteRange{first, last};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::string makeRandomUuid() {
+    std::array<unsigned char, 16> bytes{};
+    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+        engine::logError("cannot draw random bytes for an account id");
+        return {};
+    }
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40); // version 4
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
+        text.push_back(digits[bytes[i] >> 4]);
+        text.push_back(digits[bytes[i] & 0x0F]);
+    }
+    return text;
+}
+
+bool isWellFormedUuid(std::string_view text) {
+    if (text.size() != 36) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : hexDigit(text[i]) < 0) return false;
+    }
+    return true;
+}
+
+DevServer::DevServer(DevServerSettings settings)
+    : settings_(std::move(settings)),
+      server_([this](const ServerRequest& request, ServerConnection& connection) { handle(request, connection); }) {}
+
+DevServer::~DevServer() { stop(); }
+
+bool DevServer::start() {
+    if (!accounts_.open(settings_.databasePath)) return false;
+    if (!server_.start(settings_.port)) return false;
+    engine::logInfo("development server on " + getBaseUrl() + ", accounts in " + settings_.databasePath +
+                    (settings_.packageFolder.empty() ? std::string{} : ", package " + settings_.packageFolder));
+    return true;
+}
+
+void DevServer::stop() { server_.stop(); }
+
+void DevServer::handle(const ServerRequest& request, ServerConnection& connection) {
+    ServerReply reply;
+    if (request.path == "/api/account/" || request.path == "/api/login/") {
+        if (request.method != "POST") {
+            reply = textReply(405, "POST only");
+        } else {
+            reply = request.path == "/api/account/" ? createAccount() : login(request.body);
+        }
+    } else if (request.path.rfind(packagePrefix, 0) == 0 && request.method == "GET") {
+        reply = servePackageFile(request);
+    } else {
+        reply = textReply(404, "not found");
+    }
+    connection.sendReply(reply);
+}
+
+ServerReply DevServer::createAccount() {
+    const std::int64_t now = engine::Clock::now();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::string uuid = makeRandomUuid();
+        if (uuid.empty()) break;
+        if (accounts_.addAccount(uuid, now)) {
+            picojson::object reply;
+            reply["uuid"] = picojson::value(uuid);
+            return jsonReply(picojson::value(reply));
+        }
+    }
+    return textReply(500, "cannot create an account");
+}
+
+ServerReply DevServer::login(const std::string& body) {
+    constexpr std::string_view prefix = "uuid=";
+    if (body.rfind(prefix, 0) != 0) return jsonReply(failedLogin());
+    std::string uuid = body.substr(prefix.size());
+    if (!isWellFormedUuid(uuid)) return jsonReply(failedLogin());
+    for (char& c : uuid) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::int64_t now = engine::Clock::now();
+    const std::optional<std::int64_t> count = accounts_.login(uuid, now);
+    if (!count) return jsonReply(failedLogin());
+    picojson::object data;
+    data["count"] = picojson::value(*count);
+    data["timestamp"] = picojson::value(now);
+    picojson::object reply;
+    reply["status"] = picojson::value(true);
+    reply["data"] = picojson::value(data);
+    return jsonReply(picojson::value(reply));
+}
+
+ServerReply DevServer::servePackageFile(const ServerRequest& request) {
+    if (settings_.packageFolder.empty()) return textReply(404, "no package");
+    const std::optional<std::string> relative = packageRelativePath(request.path);
+    if (!relative) return textReply(404, "not found");
+    std::error_code error;
+    const fs::path root = fs::canonical(settings_.packageFolder, error);
+    if (error) return textReply(404, "no package");
+    const fs::path file = fs::canonical(root / *relative, error);
+    // Links inside the folder must not lead out of it either.
+    const std::string rootText = root.string() + "/";
+    if (error || file.string().rfind(rootText, 0) != 0 || !fs::is_regular_file(file, error))
+        return textReply(404, "not found");
+
+    std::ifstream stream(file, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    ServerReply reply{.status = 200, .contentType = "application/octet-stream", .body = {}, .headers = {}};
+    reply.headers.emplace_back("Accept-Ranges", "bytes");
+    const std::optional<ByteRange> range = parseRange(request.getHeader("range"), content.size());
+    if (!range) {
+        reply.body = std::move(content);
+        return reply;
+    }
+    if (range->first >= content.size() || range->first > range->last) {
+        reply.status = 416;
+        reply.headers.emplace_back("Content-Range", "bytes */" + std::to_string(content.size()));
+        return reply;
+    }
+    reply.status = 206;
+    reply.headers.emplace_back("Content-Range", "bytes " + std::to_string(range->first) + "-" +
+                                                    std::to_string(range->last) + "/" +
+                                                    std::to_string(content.size()));
+    reply.body = content.substr(range->first, range->last - range->first + 1);
+    return reply;
+}
+
+} // namespace devserver

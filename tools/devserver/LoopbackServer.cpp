@@ -1,0 +1,246 @@
+#include "tools/devserver/LoopbackServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "engine/base/Log.h"
+
+namespace devserver {
+namespace {
+
+// Requests are small (an account id, a file path); anything larger is refused.
+constexpr std::size_t maxHeaderBytes = 64 * 1024;
+constexpr std::size_t maxBodyBytes = 1024 * 1024;
+
+std::string toLower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::string trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    return std::string(text);
+}
+
+enum class ReadResult { Request, Closed, Malformed };
+
+// Reads one request from `socket`; `buffer` keeps bytes of a following request.
+ReadResult readRequest(int socket, std::string& buffer, ServerRequest& request) {
+    std::size_t headerEnd;
+    char chunk[16 * 1024];
+    while ((headerEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
+        if (buffer.size() > maxHeaderBytes) return ReadResult::Malformed;
+        const ssize_t received = ::recv(socket, chunk, sizeof chunk, 0);
+        if (received < 0 && errno == EINTR) continue;
+        if (received <= 0) return ReadResult::Closed;
+        buffer.append(chunk, static_cast<std::size_t>(received));
+    }
+    const std::string_view head(buffer.data(), headerEnd);
+    std::size_t lineEnd = head.find("\r\n");
+    const std::string_view requestLine = head.substr(0, lineEnd);
+    const std::size_t firstSpace = requestLine.find(' ');
+    const std::size_t secondSpace = requestLine.find(' ', firstSpace + 1);
+    if (firstSpace == std::string_view::npos || secondSpace == std::string_view::npos) return ReadResult::Malformed;
+    request = {};
+    request.method = std::string(requestLine.substr(0, firstSpace));
+    const std::string_view target = requestLine.substr(firstSpace + 1, secondSpace - firstSpace - 1);
+    const std::size_t question = target.find('?');
+    request.path = std::string(target.substr(0, question));
+    if (question != std::string_view::npos) request.query = std::string(target.substr(question + 1));
+    while (lineEnd != std::string_view::npos && lineEnd < head.size()) {
+        const std::size_t start = lineEnd + 2;
+        lineEnd = head.find("\r\n", start);
+        const std::string_view line = head.substr(start, lineEnd == std::string_view::npos ? head.npos : lineEnd - start);
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        request.headers[toLower(trim(line.substr(0, colon)))] = trim(line.substr(colon + 1));
+    }
+    std::size_t bodyLength = 0;
+    const std::string lengthText = request.getHeader("content-length");
+    if (!lengthText.empty()) {
+        char* end = nullptr;
+        const unsigned long long parsed = std::strtoull(lengthText.c_str(), &end, 10);
+        if (*end != '\0' || parsed > maxBodyBytes) return ReadResult::Malformed;
+        bodyLength = static_cast<std::size_t>(parsed);
+    }
+    buffer.erase(0, headerEnd + 4);
+    while (buffer.size() < bodyLength) {
+        const ssize_t received = ::recv(socket, chunk, sizeof chunk, 0);
+        if (received < 0 && errno == EINTR) continue;
+        if (received <= 0) return ReadResult::Closed;
+        buffer.append(chunk, static_cast<std::size_t>(received));
+    }
+    request.body = buffer.substr(0, bodyLength);
+    buffer.erase(0, bodyLength);
+    return ReadResult::Request;
+}
+
+} // namespace
+
+std::string ServerRequest::getHeader(const std::string& lowerCaseName) const {
+    const auto found = headers.find(lowerCaseName);
+    return found == headers.end() ? std::string{} : found->second;
+}
+
+std::string_view reasonPhrase(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 206: return "Partial Content";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 413: return "Payload Too Large";
+    case 416: return "Range Not Satisfiable";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+bool ServerConnection::sendReply(const ServerReply& reply) {
+    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + std::string(reasonPhrase(reply.status)) + "\r\n";
+    head += "Content-Type: " + reply.contentType + "\r\n";
+    head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
+    head += keepOpen_ ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+    return writeRaw(head) && writeRaw(reply.body);
+}
+
+bool ServerConnection::writeRaw(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+void ServerConnection::waitUntilServerStops() {
+    std::unique_lock lock(server_.mutex_);
+    server_.stopped_.wait(lock, [this] { return server_.stopping_.load(); });
+}
+
+LoopbackServer::LoopbackServer(RequestHandler handler) : handler_(std::move(handler)) {}
+
+LoopbackServer::~LoopbackServer() { stop(); }
+
+bool LoopbackServer::start(std::uint16_t port) {
+    listenSocket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenSocket_ < 0) {
+        engine::logError(std::string("server socket: ") + std::strerror(errno));
+        return false;
+    }
+    const int yes = 1;
+    ::setsockopt(listenSocket_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listenSocket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listenSocket_, 64) != 0) {
+        engine::logError("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno));
+        ::close(listenSocket_);
+        listenSocket_ = -1;
+        return false;
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(listenSocket_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    stopping_ = false;
+    acceptThread_ = std::thread([this] { acceptLoop(); });
+    return true;
+}
+
+void LoopbackServer::stop() {
+    if (listenSocket_ < 0) return;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        for (Connection& connection : connections_) ::shutdown(connection.socket, SHUT_RDWR);
+    }
+    stopped_.notify_all();
+    // Shutting the listener down wakes the blocked accept().
+    ::shutdown(listenSocket_, SHUT_RDWR);
+    if (acceptThread_.joinable()) acceptThread_.join();
+    ::close(listenSocket_);
+    listenSocket_ = -1;
+    std::list<Connection> remaining;
+    {
+        std::lock_guard lock(mutex_);
+        remaining.swap(connections_);
+    }
+    for (Connection& connection : remaining) {
+        if (connection.thread.joinable()) connection.thread.join();
+        ::close(connection.socket);
+    }
+}
+
+std::string LoopbackServer::getBaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+void LoopbackServer::acceptLoop() {
+    while (!stopping_) {
+        const int client = ::accept4(listenSocket_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return;
+        }
+        const int yes = 1;
+        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        reapFinishedConnections();
+        std::lock_guard lock(mutex_);
+        if (stopping_) {
+            ::close(client);
+            return;
+        }
+        Connection& connection = connections_.emplace_back();
+        connection.socket = client;
+        connection.thread = std::thread([this, &connection] { serve(connection); });
+    }
+}
+
+void LoopbackServer::reapFinishedConnections() {
+    std::list<Connection> finished;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = connections_.begin(); it != connections_.end();) {
+            auto next = std::next(it);
+            if (it->finished) finished.splice(finished.end(), connections_, it);
+            it = next;
+        }
+    }
+    for (Connection& connection : finished) {
+        connection.thread.join();
+        ::close(connection.socket);
+    }
+}
+
+void LoopbackServer::serve(Connection& connection) {
+    std::string buffer;
+    ServerConnection client(*this, connection.socket);
+    while (!stopping_ && client.keepOpen_) {
+        ServerRequest request;
+        const ReadResult result = readRequest(connection.socket, buffer, request);
+        if (result == ReadResult::Closed) break;
+        if (result == ReadResult::Malformed) {
+            client.closeAfterReply();
+            client.sendReply({.status = 400, .contentType = "text/plain", .body = "bad request\n", .headers = {}});
+            break;
+        }
+        if (toLower(request.getHeader("connection")) == "close") client.closeAfterReply();
+        handler_(request, client);
+        ++requestCount_;
+    }
+    ::shutdown(connection.socket, SHUT_RDWR);
+    connection.finished = true;
+}
+
+} // namespace devserver
