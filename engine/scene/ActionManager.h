@@ -13,7 +13,6 @@
 
 namespace engine {
 
-
 class ActionManager {
 public:
     void addAction(Action* action, Node* target, bool paused);

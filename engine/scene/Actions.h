@@ -64,6 +64,8 @@ private:
     Sequence(std::vector<RefPtr<FiniteTimeAction>> actions, float duration);
     std::vector<RefPtr<FiniteTimeAction>> actions_;
     std::size_t current_ = 0;
+    // Set by stop(), so a call that stops its own node's actions ends the sequence there.
+    bool stopped_ = false;
 };
 
 /// Runs actions together; done when the longest is done.
@@ -78,6 +80,7 @@ public:
 private:
     Spawn(std::vector<RefPtr<FiniteTimeAction>> actions, float duration);
     std::vector<RefPtr<FiniteTimeAction>> actions_;
+    bool stopped_ = false;
 };
 
 /// Moves the node's position to `target`.
@@ -178,6 +181,7 @@ public:
 private:
     explicit RepeatForever(FiniteTimeAction* inner) : inner_(inner) {}
     RefPtr<FiniteTimeAction> inner_;
+    bool stopped_ = false;
 };
 
 } // namespace engine

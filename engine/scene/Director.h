@@ -64,7 +64,7 @@ public:
     Scene* getDrawnScene() const { return running_.get(); }
     bool isInTransition() const;
     std::size_t getSceneCount() const { return stack_.size(); }
-    bool hasPendingSceneChange() const { return pending_.kind != ChangeKind::None; }
+    bool hasPendingSceneChange() const { return !pending_.empty(); }
 
     // --- frames -------------------------------------------------------------
     /// Runs one frame of `deltaSeconds` frame time.
@@ -99,24 +99,25 @@ public:
     void reset();
 
 private:
-    enum class ChangeKind { None, Run, Replace, Push, Pop, PopToRoot, Reset };
+    enum class ChangeKind { Run, Replace, Push, Pop, PopToRoot, Reset };
     struct Change {
-        ChangeKind kind = ChangeKind::None;
+        ChangeKind kind = ChangeKind::Run;
         RefPtr<Scene> scene;
         TransitionWrapper wrap;
     };
 
     Director() = default;
     void request(ChangeKind kind, Scene* scene, TransitionWrapper wrap = {});
-    void applyPendingChange();
+    void apply(const Change& change);
     void show(Scene* next, bool outgoingStaysOnStack, std::vector<RefPtr<Scene>> discarded);
+    static Scene* realScene(Scene* scene);
     void finishTransition();
     TransitionFade* getTransition() const;
 
     std::vector<RefPtr<Scene>> stack_;
     RefPtr<Scene> running_;
     std::vector<RefPtr<Scene>> discardedAfterTransition_;
-    Change pending_;
+    std::vector<Change> pending_;
     Scheduler scheduler_;
     ActionManager actionManager_;
     Size designSize_{750, 1334};

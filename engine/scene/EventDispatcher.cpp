@@ -9,8 +9,7 @@ EventDispatcher& EventDispatcher::getInstance() {
     return dispatcher;
 }
 
-ListenerId EventDispatcher::addCustomEventListener(std::string name, CustomEventCallback callback,
-                                                   const void* owner) {
+ListenerId EventDispatcher::addCustomEventListener(std::string name, CustomEventCallback callback, const void* owner) {
     const ListenerId id = nextId_++;
     listeners_[std::move(name)].push_back(std::make_unique<Listener>(Listener{id, std::move(callback), owner}));
     return id;
@@ -33,7 +32,8 @@ void EventDispatcher::removeEventListener(ListenerId id) {
 void EventDispatcher::removeCustomEventListeners(std::string_view name) {
     auto found = listeners_.find(name);
     if (found == listeners_.end()) return;
-    for (auto& listener : found->second) markRemoved(*listener);
+    for (auto& listener : found->second)
+        markRemoved(*listener);
     compact();
 }
 
@@ -49,12 +49,14 @@ void EventDispatcher::removeEventListenersForOwner(const void* owner) {
 
 void EventDispatcher::removeAllEventListeners() {
     for (auto& [name, list] : listeners_) {
-        for (auto& listener : list) markRemoved(*listener);
+        for (auto& listener : list)
+            markRemoved(*listener);
     }
     compact();
 }
 
 void EventDispatcher::dispatchCustomEvent(std::string_view name, void* userData) {
+    if (dispatchObserver_) dispatchObserver_(name);
     auto found = listeners_.find(name);
     if (found == listeners_.end()) return;
     // The list may grow while listeners run; only those present now are called.

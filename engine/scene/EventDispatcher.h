@@ -43,6 +43,12 @@ public:
 
     std::size_t listenerCount(std::string_view name) const;
 
+    /// Sees every dispatched event name before its listeners run (test
+    /// harnesses record what was posted). An empty function removes it.
+    void setDispatchObserver(std::function<void(std::string_view name)> observer) {
+        dispatchObserver_ = std::move(observer);
+    }
+
 private:
     struct Listener {
         ListenerId id;
@@ -61,6 +67,7 @@ private:
     void compact();
 
     std::unordered_map<std::string, ListenerList, StringHash, std::equal_to<>> listeners_;
+    std::function<void(std::string_view)> dispatchObserver_;
     ListenerId nextId_ = 1;
     int dispatchDepth_ = 0;
     bool needsCompaction_ = false;

@@ -198,9 +198,10 @@ protected:
     /// Where addChild puts a child; scroll views redirect it to their inner container.
     virtual void addChildToTree(Node* child, int localZOrder);
 
-    template <class T> static T* createAutoreleased() {
-        T* node = new T();
-        if (!node->init()) {
+    /// Factories' last step: runs init() and hands the new node to the
+    /// autorelease pool, or frees it and returns null when init() fails.
+    template <class T> static T* autoreleaseAfterInit(T* node) {
+        if (!static_cast<Node*>(node)->init()) {
             node->release();
             return nullptr;
         }
@@ -211,6 +212,8 @@ protected:
 private:
     void detachChild(std::size_t index, bool cleanup);
     void sortIntoPlace(Node* child);
+    void pauseTimersAndActions();
+    void resumeTimersAndActions();
 
     std::string name_;
     std::string layoutName_;

@@ -18,8 +18,7 @@ namespace engine {
 class Button : public Widget {
 public:
     static Button* create();
-    static Button* create(const std::string& normal, const std::string& pressed = "",
-                          const std::string& disabled = "");
+    static Button* create(const std::string& normal, const std::string& pressed = "", const std::string& disabled = "");
     std::string_view getTypeName() const override { return "Button"; }
 
     void loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled);

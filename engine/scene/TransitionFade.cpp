@@ -1,0 +1,56 @@
+#include "engine/scene/TransitionFade.h"
+
+#include <algorithm>
+
+namespace engine {
+
+TransitionFade* TransitionFade::create(float duration, Scene* incoming, Color3B color) {
+    if (!incoming) return nullptr;
+    auto* transition = new TransitionFade();
+    transition->incoming_.reset(incoming);
+    transition->duration_ = std::max(0.0f, duration);
+    transition->color_ = color;
+    return autoreleaseAfterInit(transition);
+}
+
+std::uint8_t TransitionFade::getFadeAlpha() const {
+    if (duration_ <= 0) return 0;
+    const float half = duration_ / 2;
+    const float distance = std::clamp(elapsed_ < half ? elapsed_ / half : (duration_ - elapsed_) / half, 0.0f, 1.0f);
+    return static_cast<std::uint8_t>(distance * 255.0f + 0.5f);
+}
+
+void TransitionFade::begin(Scene* outgoing, bool outgoingStaysOnStack) {
+    outgoing_.reset(outgoing);
+    outgoingStaysOnStack_ = outgoingStaysOnStack;
+    elapsed_ = 0;
+    finished_ = false;
+    if (outgoing_) outgoing_->onExitTransitionDidStart();
+    incoming_->onEnter();
+}
+
+bool TransitionFade::advance(float deltaSeconds) {
+    if (finished_) return false;
+    elapsed_ = std::min(duration_, elapsed_ + deltaSeconds);
+    return elapsed_ >= duration_;
+}
+
+void TransitionFade::finish() {
+    if (finished_) return;
+    finished_ = true;
+    elapsed_ = duration_;
+    if (outgoing_) {
+        outgoing_->onExit();
+        if (!outgoingStaysOnStack_) outgoing_->cleanup();
+    }
+    incoming_->onEnterTransitionDidFinish();
+    outgoing_.reset();
+}
+
+void TransitionFade::cleanup() {
+    Scene::cleanup();
+    outgoing_.reset();
+    incoming_.reset();
+}
+
+} // namespace engine
