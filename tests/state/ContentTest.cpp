@@ -1,0 +1,89 @@
+// The shipped master data keeps the promises the rest of the game relies on,
+// in both languages.
+
+#include <algorithm>
+#include <set>
+
+#include "engine/platform/FileUtils.h"
+#include "tests/state/StateTestFixture.h"
+
+namespace {
+
+struct Language {
+    const char* name;
+    std::vector<std::string> searchPaths;
+};
+
+} // namespace
+
+class ContentTest : public StateTest, public ::testing::WithParamInterface<Language> {
+protected:
+    void SetUp() override {
+        StateTest::SetUp();
+        auto& files = engine::FileUtils::getInstance();
+        files.setResourceRoot(testing_support::sourcePath("content"));
+        files.setSearchPaths(GetParam().searchPaths);
+    }
+};
+
+TEST_P(ContentTest, FlowsFormOneLapOfThirteenPersonalities) {
+    DataManager& data = DataManager::getInstance();
+    ASSERT_EQ(data.flows.size(), 13u);
+    std::set<int> characterIds;
+    for (const Character& character : data.characters)
+        characterIds.insert(character.getId());
+    EXPECT_EQ(characterIds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+
+    int previousGoal = 0;
+    int previousStep = 0;
+    std::set<std::string> chapterFiles;
+    for (const StoryList& chapter : data.storyLists)
+        chapterFiles.insert(chapter.getFileName());
+    for (int id = 0; id <= 12; ++id) {
+        SCOPED_TRACE("flow " + std::to_string(id));
+        ASSERT_EQ(data.flows.count(id), 1u);
+        const Flow& flow = data.flows.at(id);
+        EXPECT_EQ(flow.getBefore(), std::max(id - 1, 0));
+        // Each personality takes longer than the one before.
+        EXPECT_GT(flow.getMaxexp() - previousGoal, previousStep);
+        previousStep = flow.getMaxexp() - previousGoal;
+        previousGoal = flow.getMaxexp();
+        EXPECT_EQ(characterIds.count(flow.getCharaId()), 1u);
+        const int feverText = std::stoi(flow.getFeverText());
+        EXPECT_TRUE(feverText >= 0 && feverText <= 6);
+        EXPECT_EQ(chapterFiles.count("data/story/" + flow.getStory()), 1u);
+        EXPECT_FALSE(flow.getTalk().empty());
+        EXPECT_FALSE(flow.getMoviePath().empty());
+        EXPECT_FALSE(flow.getCharaName().empty());
+
+        ASSERT_EQ(data.items.count(flow.getBoyaki()), 1u);
+        const std::vector<ItemPrototype>& grumbles = data.items.at(flow.getBoyaki());
+        EXPECT_GE(grumbles.size(), 8u);
+        for (const ItemPrototype& item : grumbles) {
+            EXPECT_FALSE(item.getBoyaki().empty());
+            EXPECT_GT(item.getExp(), 0);
+        }
+    }
+    EXPECT_EQ(data.flows.at(0).getStory(), "story_00.csv");
+
+    // Even nonstop tapping at the best multiplier (a bubble every 4 s, the
+    // best grumble every time) needs more than an hour for a lap.
+    const int bestTapsPerHour = 3600 / 4 * 5;
+    EXPECT_GT(previousGoal, bestTapsPerHour * 5 * 10);
+}
+
+TEST_P(ContentTest, TheLoginBonusCoversFortyDays) {
+    const std::vector<LoginBonus> days = DataManager::getInstance().loadLoginBonus("data/loginbonus.csv");
+    ASSERT_EQ(days.size(), 40u);
+    for (std::size_t index = 0; index < days.size(); ++index) {
+        const LoginBonus& day = days[index];
+        EXPECT_EQ(day.getDay(), static_cast<int>(index) + 1);
+        EXPECT_TRUE(day.getItemName() == "voice" || day.getItemName() == "fever") << day.getItemName();
+        EXPECT_EQ(day.getFileName().empty(), day.getItemName() == "fever") << "day " << day.getDay();
+        EXPECT_FALSE(day.getDescription().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ContentTest,
+                         ::testing::Values(Language{"Japanese", {"res"}}, Language{"English", {"res_en", "res"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
