@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+#include <picojson.h>
+
+#include <thread>
+
+#include "engine/base/MainThreadQueue.h"
+#include "engine/platform/network/HttpClient.h"
+#include "tests/network/NetworkTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using network_testing::Fault;
+using network_testing::FaultServer;
+using network_testing::StagedReply;
+using network_testing::stepFramesUntil;
+
+// Short limits keep the stall and size cases quick; the rules are those of the defaults.
+engine::HttpClientSettings testSettings() {
+    engine::HttpClientSettings settings;
+    settings.timeouts = {.connectSeconds = 5, .lowSpeedBytesPerSecond = 1, .lowSpeedSeconds = 1, .overallSeconds = 20};
+    settings.maxBodyBytes = 64 * 1024;
+    return settings;
+}
+
+struct Outcome {
+    bool called = false;
+    bool onMainThread = false;
+    engine::HttpClient* client = nullptr;
+    bool succeeded = false;
+    long code = -1;
+    std::string error;
+    std::string body;
+    int framesWaited = 0;
+};
+
+// How the game reads a login reply: a JSON object whose "status" is a boolean
+// and whose "data", when the status is true, is an object with numeric
+// "count" and "timestamp". Anything else is a failed reply.
+enum class LoginReading { Failed, Refused, Accepted };
+
+LoginReading readLoginReply(const std::string& body) {
+    picojson::value root;
+    if (!picojson::parse(root, body).empty() || !root.is<picojson::object>()) return LoginReading::Failed;
+    const picojson::object& reply = root.get<picojson::object>();
+    const auto status = reply.find("status");
+    if (status == reply.end() || !status->second.is<bool>()) return LoginReading::Failed;
+    if (!status->second.get<bool>()) return LoginReading::Refused;
+    const auto data = reply.find("data");
+    if (data == reply.end() || data->second.is<picojson::null>()) return LoginReading::Refused;
+    if (!data->second.is<picojson::object>()) return LoginReading::Failed;
+    const picojson::object& fields = data->second.get<picojson::object>();
+    for (const char* name : {"count", "timestamp"}) {
+        const auto field = fields.find(name);
+        if (field == fields.end() || !field->second.is<double>()) return LoginReading::Failed;
+    }
+    return LoginReading::Accepted;
+}
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    Outcome send(const std::string& url, engine::HttpMethod method = engine::HttpMethod::Post, std::string body = {}) {
+        Outcome outcome;
+        const std::thread::id mainThread = std::this_thread::get_id();
+        engine::HttpRequest* request = engine::HttpRequest::create();
+        request->setUrl(url);
+        request->setMethod(method);
+        request->setRequestData(std::move(body));
+        request->setResponseCallback(nullptr, [&outcome, mainThread](engine::HttpClient* client,
+                                                                     engine::HttpResponse* response) {
+            outcome.called = true;
+            outcome.onMainThread = std::this_thread::get_id() == mainThread;
+            outcome.client = client;
+            outcome.succeeded = response->isSucceed();
+            outcome.code = response->getResponseCode();
+            outcome.error = response->getErrorBuffer();
+            outcome.body = response->getResponseData();
+        });
+        client_.send(request);
+        outcome.framesWaited = stepFramesUntil([&outcome] { return outcome.called; });
+        return outcome;
+    }
+
+    testing_support::LogCapture log_;
+    FaultServer server_;
+    engine::HttpClient client_{testSettings()};
+};
+
+struct BadReplyCase {
+    const char* name;
+    StagedReply reply;
+    bool succeeded;
+    LoginReading reading;
+};
+
+TEST_F(HttpClientTest, EveryReplyEndsOnTheMainThreadAsAFailedOrParsedResponse) {
+    const std::string huge(256 * 1024, 'x');
+    const std::string login = R"({"status": true, "data": {"count": 3, "timestamp": 1700000000}})";
+    const std::vector<BadReplyCase> cases = {
+        {"well-formed login", {.body = login}, true, LoginReading::Accepted},
+        {"empty 200", {.body = ""}, true, LoginReading::Failed},
+        {"HTML 200", {.contentType = "text/html", .body = "<html><body>hello</body></html>"}, true,
+         LoginReading::Failed},
+        {"truncated JSON", {.body = R"({"status": true, "data": {"count": 3, "times)"}, true, LoginReading::Failed},
+        {"top-level array", {.body = "[" + login + "]"}, true, LoginReading::Failed},
+        {"status as a string", {.body = R"({"status": "true", "data": {"count": 3, "timestamp": 1}})"}, true,
+         LoginReading::Failed},
+        {"count as a string", {.body = R"({"status": true, "data": {"count": "3", "timestamp": 1}})"}, true,
+         LoginReading::Failed},
+        {"data as a number", {.body = R"({"status": true, "data": 7})"}, true, LoginReading::Failed},
+        {"null status", {.body = R"({"status": null, "data": null})"}, true, LoginReading::Failed},
+        {"null count", {.body = R"({"status": true, "data": {"count": null, "timestamp": 1}})"}, true,
+         LoginReading::Failed},
+        {"status false", {.body = R"({"status": false, "data": null})"}, true, LoginReading::Refused},
+        {"huge body", {.body = huge}, false, LoginReading::Failed},
+        {"500 with HTML", {.status = 500, .contentType = "text/html", .body = "<html>Internal error</html>"}, false,
+         LoginReading::Failed},
+        {"stall after the headers", {.body = login, .fault = Fault::StallAfterHeaders}, false, LoginReading::Failed},
+        {"close mid-body", {.body = login, .fault = Fault::CloseMidBody}, false, LoginReading::Failed},
+    };
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const BadReplyCase& testCase = cases[index];
+        SCOPED_TRACE(testCase.name);
+        const std::string path = "/case/" + std::to_string(index);
+        server_.stage(path, testCase.reply);
+        const Outcome outcome = send(server_.url(path));
+        ASSERT_TRUE(outcome.called);
+        EXPECT_TRUE(outcome.onMainThread);
+        EXPECT_EQ(outcome.client, &client_);
+        EXPECT_EQ(outcome.succeeded, testCase.succeeded) << outcome.error;
+        EXPECT_EQ(outcome.error.empty(), testCase.succeeded);
+        EXPECT_EQ(readLoginReply(outcome.body), testCase.reading);
+    }
+}
+
+TEST_F(HttpClientTest, FailuresNameTheirCause) {
+    server_.stage("/huge", {.body = std::string(128 * 1024, 'x')});
+    server_.stage("/error", {.status = 500, .contentType = "text/html", .body = "<html>oops</html>"});
+
+    const Outcome huge = send(server_.url("/huge"));
+    EXPECT_NE(huge.error.find("larger than 65536 bytes"), std::string::npos) << huge.error;
+    EXPECT_TRUE(huge.body.empty()); // a prefix is never handed on as if it were the reply
+
+    const Outcome error = send(server_.url("/error"));
+    EXPECT_EQ(error.code, 500);
+    EXPECT_EQ(error.error, "HTTP status 500");
+    EXPECT_EQ(error.body, "<html>oops</html>");
+
+    const Outcome refused = send("http://127.0.0.1:" + std::to_string(network_testing::refusedPort()) + "/api/login/");
+    EXPECT_FALSE(refused.succeeded);
+    EXPECT_EQ(refused.code, 0);
+    EXPECT_FALSE(refused.error.empty());
+    EXPECT_TRUE(log_.contains("failed"));
+}
+
+TEST_F(HttpClientTest, FramesKeepSteppingWhileARequestHangs) {
+    server_.stage("/stall", {.body = "{}", .fault = Fault::StallAfterHeaders});
+    const Outcome outcome = send(server_.url("/stall"));
+    EXPECT_FALSE(outcome.succeeded);
+    // The low-speed limit (1 s here) ended the request while the frames went on.
+    EXPECT_GT(outcome.framesWaited, 30);
+}
+
+TEST_F(HttpClientTest, PostsTheBodyAsGivenAndKeepsNoCookies) {
+    server_.stage("/api/login/", {.body = "{}", .headers = {{"Set-Cookie", "session=abc; Path=/"}}});
+    send(server_.url("/api/login/"), engine::HttpMethod::Post, "uuid=0f8e");
+    send(server_.url("/api/login/"), engine::HttpMethod::Post, "uuid=0f8e");
+    const auto requests = server_.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.body, "uuid=0f8e");
+        EXPECT_EQ(request.cookie, "");
+    }
+}
+
+TEST_F(HttpClientTest, RefusesClearTextOffLoopbackAndOtherSchemes) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"http://example.com/api/login/", "loopback"},
+        {"http://10.0.0.1:8765/api/login/", "loopback"},
+        {"ftp://127.0.0.1/file", "unsupported scheme"},
+        {"file:///etc/passwd", "malformed URL"},
+        {"not a url", "malformed URL"},
+    };
+    for (const auto& [url, reason] : cases) {
+        SCOPED_TRACE(url);
+        const Outcome outcome = send(url);
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_EQ(outcome.code, 0);
+        EXPECT_NE(outcome.error.find(reason), std::string::npos) << outcome.error;
+    }
+}
+
+TEST_F(HttpClientTest, FollowsRedirectsOnlyToHttps) {
+    server_.stage("/target", {.body = "{}"});
+    server_.stage("/moved", {.status = 302, .body = "", .headers = {{"Location", server_.url("/target")}}});
+    const Outcome outcome = send(server_.url("/moved"));
+    EXPECT_FALSE(outcome.succeeded);
+    for (const auto& request : server_.requests()) EXPECT_NE(request.path, "/target");
+}
+
+class Probe : public engine::Ref {
+public:
+    explicit Probe(bool& destroyed) : destroyed_(destroyed) {}
+    ~Probe() override { destroyed_ = true; }
+
+private:
+    bool& destroyed_;
+};
+
+TEST_F(HttpClientTest, KeepsTheTargetAliveUntilTheReplyIsHandled) {
+    server_.stage("/slow", {.body = "{}", .fault = Fault::StallAfterHeaders});
+    bool destroyed = false;
+    bool handled = false;
+    bool aliveInCallback = false;
+    auto* probe = new Probe(destroyed);
+    probe->autorelease(); // the sender drops its own reference at the end of the frame
+    engine::HttpRequest* request = engine::HttpRequest::create();
+    request->setUrl(server_.url("/slow"));
+    request->setResponseCallback(probe, [&](engine::HttpClient*, engine::HttpResponse* response) {
+        aliveInCallback = !destroyed && response->getHttpRequest()->getTarget() == probe;
+        handled = true;
+    });
+    client_.send(request);
+    EXPECT_EQ(client_.getPendingCount(), 1u);
+    stepFramesUntil([&] { return handled; });
+    EXPECT_TRUE(aliveInCallback);
+    stepFramesUntil([&] { return destroyed; });
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(client_.getPendingCount(), 0u);
+}
+
+TEST_F(HttpClientTest, AClientDestroyedMidRequestStillAnswersIt) {
+    server_.stage("/stall", {.body = "{}", .fault = Fault::StallAfterHeaders});
+    Outcome outcome;
+    {
+        engine::HttpClient client(testSettings());
+        engine::HttpRequest* request = engine::HttpRequest::create();
+        request->setUrl(server_.url("/stall"));
+        request->setResponseCallback(nullptr, [&outcome](engine::HttpClient* sender, engine::HttpResponse* response) {
+            outcome.called = true;
+            outcome.client = sender;
+            outcome.error = response->getErrorBuffer();
+        });
+        client.send(request);
+        stepFramesUntil([&] { return !server_.requests().empty(); });
+    }
+    stepFramesUntil([&] { return outcome.called; });
+    EXPECT_TRUE(outcome.called);
+    EXPECT_EQ(outcome.client, nullptr);
+    EXPECT_EQ(outcome.error, "HTTP client shut down");
+}
+
+} // namespace

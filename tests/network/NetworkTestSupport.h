@@ -1,0 +1,97 @@
+#pragma once
+// Fixtures for the network tests: a loopback server whose replies a test
+// stages (faults included), a frame loop that steps the Director while the
+// worker threads run, and zip archives built to order.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tools/devserver/LoopbackServer.h"
+
+namespace network_testing {
+
+enum class Fault {
+    None,
+    /// Headers promise a body that never comes; the connection stays open.
+    StallAfterHeaders,
+    /// Half of the body, then the connection closes.
+    CloseMidBody,
+};
+
+struct StagedReply {
+    int status = 200;
+    std::string contentType = "application/json";
+    std::string body;
+    Fault fault = Fault::None;
+    std::vector<std::pair<std::string, std::string>> headers = {};
+};
+
+/// How the file server answers a "Range" request for one file.
+enum class RangeMode { Honour, IgnoreWithWholeFile, AnswerWrongRange };
+
+struct RecordedRequest {
+    std::string method;
+    std::string path;
+    std::string range;
+    std::string cookie;
+    std::string body;
+};
+
+/// A server on 127.0.0.1 answering staged replies by path, or files of a folder under "/package/".
+class FaultServer {
+public:
+    FaultServer();
+    ~FaultServer();
+
+    void stage(const std::string& path, StagedReply reply);
+    /// Serves `folder` under "/package/" with Range support.
+    void serveFolder(std::string folder);
+    /// The next request for this package file gets the fault, once.
+    void failOnce(const std::string& packagePath, Fault fault);
+    void setRangeMode(RangeMode mode);
+
+    std::string url(const std::string& path) const { return server_.getBaseUrl() + path; }
+    std::string packageUrl() const { return server_.getBaseUrl() + "/package/"; }
+    std::vector<RecordedRequest> requests() const;
+    /// Requests whose path is "/package/" + `packagePath`.
+    std::vector<RecordedRequest> requestsFor(const std::string& packagePath) const;
+    void clearRequests();
+
+private:
+    void handle(const devserver::ServerRequest& request, devserver::ServerConnection& connection);
+    void answer(const StagedReply& reply, devserver::ServerConnection& connection);
+    bool serveFile(const devserver::ServerRequest& request, devserver::ServerConnection& connection);
+
+    mutable std::mutex mutex_;
+    std::map<std::string, StagedReply> staged_;
+    std::string folder_;
+    std::map<std::string, Fault> faults_;
+    RangeMode rangeMode_ = RangeMode::Honour;
+    std::vector<RecordedRequest> requests_;
+    devserver::LoopbackServer server_;
+};
+
+/// Steps the Director (1/60 s frames) until `done` holds; a generous wall-clock
+/// limit only keeps a broken test from hanging. Returns the frames stepped.
+int stepFramesUntil(const std::function<bool()>& done);
+
+/// A port on 127.0.0.1 where nothing listens.
+std::uint16_t refusedPort();
+
+struct ZipEntry {
+    enum class Kind { File, Directory, Symlink };
+    std::string name;
+    std::string content;
+    Kind kind = Kind::File;
+};
+
+/// Writes a zip archive with exactly these entries (names are not cleaned).
+void writeZip(const std::string& path, const std::vector<ZipEntry>& entries);
+
+std::string readFile(const std::string& path);
+
+} // namespace network_testing
