@@ -47,7 +47,10 @@ std::optional<std::string> takeException(JNIEnv* env) {
     env->ExceptionClear();
     std::string description = "a Java exception";
     jclass throwable = env->FindClass("java/lang/Throwable");
-    jmethodID toString = throwable ? env->GetMethodID(throwable, "toString", "()Ljava/lang/String;") : nullptr;
+    jmethodID toString = throwable && !env->ExceptionCheck()
+                             ? env->GetMethodID(throwable, "toString", "()Ljava/lang/String;")
+                             : nullptr;
+    if (env->ExceptionCheck()) toString = nullptr;
     if (toString) {
         auto text = static_cast<jstring>(env->CallObjectMethod(thrown, toString));
         if (!env->ExceptionCheck() && text) description = fromJava(env, text);
@@ -103,11 +106,13 @@ jclass JniHostBridge::findClass(JNIEnv* env, std::string_view className) const {
     for (char& character : path) {
         if (character == '/') character = '.';
     }
+    // Each step may leave an exception pending; the caller clears it.
     jclass loaderClass = env->FindClass("java/lang/ClassLoader");
-    jmethodID loadClass =
-        loaderClass ? env->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;") : nullptr;
-    jstring name = loadClass ? toJava(env, path) : nullptr;
-    if (!name) return nullptr;
+    if (!loaderClass || env->ExceptionCheck()) return nullptr;
+    jmethodID loadClass = env->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
+    if (!loadClass || env->ExceptionCheck()) return nullptr;
+    jstring name = toJava(env, path);
+    if (!name || env->ExceptionCheck()) return nullptr;
     return static_cast<jclass>(env->CallObjectMethod(classLoader_, loadClass, name));
 }
 
@@ -253,11 +258,13 @@ void JniHostBridge::onLibraryLoaded(JavaVM* vm) {
     // The thread that loads the library sees the app's classes; later
     // threads may not, so its class loader is kept for every lookup.
     jclass threadClass = env->FindClass("java/lang/Thread");
+    if (takeException(env)) threadClass = nullptr;
     jmethodID currentThread =
         threadClass ? env->GetStaticMethodID(threadClass, "currentThread", "()Ljava/lang/Thread;") : nullptr;
     jmethodID contextLoader =
         threadClass ? env->GetMethodID(threadClass, "getContextClassLoader", "()Ljava/lang/ClassLoader;") : nullptr;
     jobject thread = currentThread ? env->CallStaticObjectMethod(threadClass, currentThread) : nullptr;
+    if (takeException(env)) thread = nullptr;
     jobject loader = thread && contextLoader ? env->CallObjectMethod(thread, contextLoader) : nullptr;
     if (takeException(env)) loader = nullptr;
     HostBridge::install(std::make_shared<JniHostBridge>(vm, POMELINE_HOST_PACKAGE_PATH, loader));

@@ -1,0 +1,200 @@
+// The JNI backend against a real JVM and the Java test host compiled by the
+// build: class and method names, signatures, argument order, UTF-8 text,
+// host exceptions, host objects and native callbacks, all proven against
+// the real thing. The JVM runs with -Xcheck:jni; its messages are collected
+// and every test ends with none.
+
+#include <jni.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "engine/host/HostBridge.h"
+#include "engine/host/HostCallbacks.h"
+#include "engine/host/TextEncoding.h"
+#include "engine/host/jni/JniHostBridge.h"
+#include "game/app/HostClasses.h"
+#include "game/app/LanguageManager.h"
+#include "game/app/LocalNotification.h"
+#include "tests/app/AppTestFixture.h"
+
+namespace {
+
+using engine::HostBridge;
+using engine::HostValue;
+
+std::string& jvmMessages() {
+    static std::string messages;
+    return messages;
+}
+
+extern "C" jint collectJvmMessage(FILE*, const char* format, va_list arguments) {
+    char line[1024];
+    int length = std::vsnprintf(line, sizeof line, format, arguments);
+    jvmMessages() += line;
+    return length;
+}
+
+// One JVM per process: the JNI cannot make a second one.
+JavaVM* javaVm() {
+    static JavaVM* vm = [] {
+        std::string classPath = std::string("-Djava.class.path=") + POMELINE_JAVA_CLASSES_DIR;
+        JavaVMOption options[] = {{const_cast<char*>(classPath.c_str()), nullptr},
+                                  {const_cast<char*>("-Xcheck:jni"), nullptr},
+                                  {const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&collectJvmMessage)}};
+        JavaVMInitArgs arguments{JNI_VERSION_1_8, 3, options, JNI_FALSE};
+        JavaVM* created = nullptr;
+        JNIEnv* env = nullptr;
+        if (JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &arguments) != JNI_OK) return (JavaVM*)nullptr;
+        return created;
+    }();
+    return vm;
+}
+
+class JniBridgeTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ASSERT_NE(javaVm(), nullptr) << "the JVM did not start";
+        HostBridge::install(std::make_shared<engine::JniHostBridge>(javaVm()));
+        jvmMessages().clear();
+    }
+    void TearDown() override {
+        EXPECT_EQ(jvmMessages(), "") << "the JVM reported misuse";
+        engine::HostCallbacks::getInstance().removeAll();
+        AppTest::TearDown();
+    }
+
+    static std::string takeNotificationLog() {
+        return HostBridge::callStaticString(host_class::kLocalNotification, "takeLog", "()Ljava/lang/String;");
+    }
+    static void setHostLanguage(const std::string& code) {
+        HostBridge::callStaticVoid(host_class::kAppActivity, "setLanguage", "(Ljava/lang/String;)V", {code});
+    }
+    static std::string lengths(const std::string& text) {
+        std::u16string utf16 = engine::utf8ToUtf16(text);
+        std::size_t codePoints = 0;
+        for (char16_t unit : utf16) codePoints += unit < 0xDC00 || unit > 0xDFFF;
+        return std::to_string(utf16.size()) + "|" + std::to_string(codePoints);
+    }
+};
+
+TEST_F(JniBridgeTest, NotificationsReachTheJavaHostInItsOrderWithTheTextIntact) {
+    const std::string body = "会話数が回復したよ……僕に会いに来て……🎉";
+    LocalNotification::Data* data = LocalNotification::Data::create();
+    data->setFireDate(3600);
+    data->setAlertAction("ポムリーヌ");
+    data->setAlertBody(body);
+    LocalNotification::scheduleLocal(data, 0);
+    data->setFireDate(0);
+    data->setAlertBody("");
+    LocalNotification::scheduleLocal(data, 1);
+    LocalNotification::clearAllLocal();
+
+    EXPECT_EQ(takeNotificationLog(), "schedule 3600|ポムリーヌ|ポムリーヌ|" + body + "|" + lengths(body) +
+                                         "\nschedule 0|ポムリーヌ|ポムリーヌ||0|0\nclear\n");
+}
+
+TEST_F(JniBridgeTest, TheDeviceLanguageComesFromTheJavaHost) {
+    const std::pair<const char*, int> cases[] = {{"ja", 10}, {"en", 0}, {"zh_CN", 2}, {"zh_TW", 1}, {"fr", 3}};
+    for (const auto& [code, number] : cases) {
+        setHostLanguage(code);
+        EXPECT_EQ(LanguageManager::getCurrentLanguage(), number) << code;
+    }
+    setHostLanguage("ja");
+    EXPECT_EQ(LanguageManager::getLanguageFileName(), "ja.json");
+}
+
+TEST_F(JniBridgeTest, MissingClassesMethodsAndSignaturesGiveNeutralResults) {
+    testing_support::LogCapture log;
+    EXPECT_FALSE(HostBridge::callStaticBool("Nowhere", "hasVideo", "()Z"));
+    EXPECT_EQ(HostBridge::callStaticString(host_class::kAppActivity, "getLanguage", "()Ljava/lang/String;"), "");
+    HostBridge::callStaticVoid(host_class::kLocalNotification, "clearAllLocal", "(I)V", {1});
+    EXPECT_EQ(takeNotificationLog(), "") << "a wrong signature is a different, missing method";
+    EXPECT_TRUE(HostBridge::get().hasStaticMethod(host_class::kLocalNotification, "clearAllLocal", "()V"));
+    EXPECT_FALSE(HostBridge::get().hasStaticMethod(host_class::kLocalNotification, "clearAllLocal", "(I)V"));
+    EXPECT_FALSE(HostBridge::get().hasStaticMethod("Nowhere", "clearAllLocal", "()V"));
+    EXPECT_TRUE(log.contains("Nowhere.hasVideo ()Z not found"));
+}
+
+TEST_F(JniBridgeTest, AJavaExceptionIsClearedAndTreatedAsMissing) {
+    testing_support::LogCapture log;
+    EXPECT_FALSE(HostBridge::callStaticBool("Faulty", "hasVideo", "()Z"));
+    EXPECT_TRUE(log.contains("java.lang.IllegalStateException: no network"));
+    setHostLanguage("en");
+    EXPECT_EQ(LanguageManager::getCurrentLanguage(), 0) << "the next call works normally";
+    EXPECT_EQ(HostBridge::callStaticString("Faulty", "nothing", "()Ljava/lang/String;"), "") << "null reads as empty";
+}
+
+TEST_F(JniBridgeTest, NativeCallbacksReachTheGamesHandlers) {
+    auto& callbacks = engine::HostCallbacks::getInstance();
+    std::vector<std::string> received;
+    for (const char* method : {"success", "cancelled", "fail"}) {
+        callbacks.setCallback(std::string(host_class::kTwitter), method,
+                              [&received, method](auto) { received.emplace_back(method); });
+    }
+    callbacks.setCallback(std::string(host_class::kAdMob), "onAdLoaded", [&received](auto arguments) {
+        received.push_back("loaded " + std::to_string(std::get<int>(arguments[0])));
+    });
+
+    for (int code : {1, 2, 0}) HostBridge::callStaticVoid(host_class::kTwitter, "finish", "(I)V", {code});
+    HostBridge::callStaticVoid(host_class::kAdMob, "reportLoaded", "(I)V", {2});
+    EXPECT_EQ(received, (std::vector<std::string>{"success", "cancelled", "fail", "loaded 2"}));
+}
+
+TEST_F(JniBridgeTest, StringArgumentsMayBeNull) {
+    HostBridge::callStaticVoid(host_class::kTwitter, "share",
+                               "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+                               {std::string("title"), std::string("text #tag"), std::string(), engine::HostNull{}});
+    EXPECT_EQ(HostBridge::callStaticString(host_class::kTwitter, "getLastShare", "()Ljava/lang/String;"),
+              "title|text #tag||(null)");
+}
+
+TEST_F(JniBridgeTest, HostObjectsAreKeptAndTakeInstanceCalls) {
+    const std::string module = std::string("L") + POMELINE_HOST_PACKAGE_PATH + "/ads/HostZumbraAdModule;";
+    engine::HostObjectPtr view = HostBridge::callStaticObject(
+        host_class::kHostZumbraAdModule, "createZumbraAd", "(Ljava/lang/String;I)" + module, {std::string("app"), 1});
+    ASSERT_NE(view, nullptr);
+    HostBridge::callVoid(view, "load", "()V");
+    HostBridge::callVoid(view, "setVisible", "(Z)V", {false});
+    HostBridge::callVoid(view, "pause", "()V");
+    auto described = HostBridge::get().callMethod(*view, "describe", "()Ljava/lang/String;", {});
+    ASSERT_TRUE(described);
+    EXPECT_EQ(std::get<std::string>(*described), "app|1|false|1");
+}
+
+TEST_F(JniBridgeTest, ClassesAreFoundThroughAGivenClassLoader) {
+    JNIEnv* env = nullptr;
+    ASSERT_EQ(javaVm()->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_8), JNI_OK);
+    jclass loaderClass = env->FindClass("java/lang/ClassLoader");
+    jmethodID systemLoader = env->GetStaticMethodID(loaderClass, "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
+    jobject loader = env->CallStaticObjectMethod(loaderClass, systemLoader);
+    ASSERT_FALSE(env->ExceptionCheck());
+    ASSERT_NE(loader, nullptr);
+    HostBridge::install(std::make_shared<engine::JniHostBridge>(javaVm(), POMELINE_HOST_PACKAGE_PATH, loader));
+    env->DeleteLocalRef(loader);
+    env->DeleteLocalRef(loaderClass);
+
+    setHostLanguage("ko");
+    EXPECT_EQ(LanguageManager::getCurrentLanguage(), 9);
+    EXPECT_FALSE(HostBridge::callStaticBool("Nowhere", "hasVideo", "()Z"));
+}
+
+TEST_F(JniBridgeTest, ManyCallsLeaveNoLocalReferencesBehind) {
+    setHostLanguage("ja");
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(LanguageManager::getCurrentLanguage(), 10);
+        HostBridge::callStaticVoid(host_class::kLocalNotification, "scheduleLocal",
+                                   "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+                                   {i, std::string("t"), std::string("t"), std::string("b")});
+    }
+    takeNotificationLog();
+    JNIEnv* env = nullptr;
+    ASSERT_EQ(javaVm()->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_8), JNI_OK);
+    // With leaks the thread's table would hold thousands; a fresh frame of
+    // a modest size must still be possible and the checker must stay quiet.
+    ASSERT_EQ(env->PushLocalFrame(64), 0);
+    env->PopLocalFrame(nullptr);
+}
+
+} // namespace
