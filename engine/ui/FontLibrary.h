@@ -42,6 +42,7 @@ private:
     using Key = std::tuple<std::string, int, int>;
     std::map<Key, TTF_Font*> fonts_;
     std::map<std::string, bool, std::less<>> failedFiles_;
+    mutable std::map<std::string, std::string, std::less<>> resolved_;
     bool initialised_ = false;
     bool initFailed_ = false;
 };

@@ -9,6 +9,8 @@
 // Widgets cascade opacity and colour to their children by default.
 // "Bright" is the visual normal state (false draws the disabled look);
 // "highlighted" is true while a claimed touch is down inside the widget.
+// A scroll view that starts dragging from a touch on one of its widgets
+// cancels that touch for the widget (it gets Canceled, then nothing more).
 
 #include <functional>
 
@@ -38,6 +40,9 @@ public:
     bool isBright() const { return bright_; }
     bool isHighlighted() const { return highlighted_; }
 
+    /// Ends the current touch for this widget with Canceled; its remaining phases are ignored.
+    void abandonTouch();
+
     Vec2 getTouchBeganPosition() const { return touchBeganPosition_; }
     Vec2 getTouchMovePosition() const { return touchMovePosition_; }
     Vec2 getTouchEndPosition() const { return touchEndPosition_; }
@@ -57,6 +62,8 @@ protected:
     /// Hook for subclasses that react to touches themselves (scroll views, edit boxes).
     virtual void handleTouch(TouchEventType, const Touch&) {}
     void setHighlighted(bool highlighted);
+    /// Sees the touches of descendant widgets before they do (scroll views start dragging from them).
+    virtual void interceptTouchEvent(TouchEventType, Widget* /*sender*/, const Touch&) {}
 
 private:
     TouchCallback touchCallback_;
@@ -65,6 +72,7 @@ private:
     bool enabled_ = true;
     bool bright_ = true;
     bool highlighted_ = false;
+    bool touchAbandoned_ = false;
     Vec2 touchBeganPosition_;
     Vec2 touchMovePosition_;
     Vec2 touchEndPosition_;

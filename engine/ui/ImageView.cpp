@@ -1,0 +1,21 @@
+#include "engine/ui/ImageView.h"
+
+#include "engine/ui/ImageSizeCache.h"
+
+namespace engine {
+
+ImageView* ImageView::create() { return autoreleaseAfterInit(new ImageView()); }
+
+ImageView* ImageView::create(const std::string& textureFile) {
+    ImageView* view = create();
+    if (view) view->loadTexture(textureFile);
+    return view;
+}
+
+void ImageView::loadTexture(const std::string& textureFile) {
+    textureFile_ = textureFile;
+    if (!adaptToTexture_ || textureFile.empty()) return;
+    if (auto size = ImageSizeCache::getInstance().getSize(textureFile)) setContentSize(*size);
+}
+
+} // namespace engine

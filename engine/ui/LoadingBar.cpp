@@ -1,0 +1,30 @@
+#include "engine/ui/LoadingBar.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ui/ImageSizeCache.h"
+
+namespace engine {
+
+LoadingBar* LoadingBar::create() { return autoreleaseAfterInit(new LoadingBar()); }
+
+LoadingBar* LoadingBar::create(const std::string& textureFile, float percent) {
+    LoadingBar* bar = create();
+    if (!bar) return nullptr;
+    bar->loadTexture(textureFile);
+    bar->setPercent(percent);
+    return bar;
+}
+
+void LoadingBar::loadTexture(const std::string& textureFile) {
+    textureFile_ = textureFile;
+    if (textureFile.empty()) return;
+    if (auto size = ImageSizeCache::getInstance().getSize(textureFile)) setContentSize(*size);
+}
+
+void LoadingBar::setPercent(float percent) {
+    percent_ = std::isnan(percent) ? 0.0f : std::clamp(percent, 0.0f, 100.0f);
+}
+
+} // namespace engine

@@ -1,0 +1,25 @@
+#include "engine/ui/Sprite.h"
+
+#include "engine/ui/ImageSizeCache.h"
+
+namespace engine {
+
+Sprite* Sprite::create() {
+    auto* sprite = autoreleaseAfterInit(new Sprite());
+    if (sprite) sprite->setAnchorPoint(Vec2{0.5f, 0.5f});
+    return sprite;
+}
+
+Sprite* Sprite::create(const std::string& textureFile) {
+    Sprite* sprite = create();
+    if (sprite) sprite->setTexture(textureFile);
+    return sprite;
+}
+
+void Sprite::setTexture(const std::string& textureFile) {
+    textureFile_ = textureFile;
+    if (textureFile.empty()) return;
+    if (auto size = ImageSizeCache::getInstance().getSize(textureFile)) setContentSize(*size);
+}
+
+} // namespace engine

@@ -1,0 +1,176 @@
+#include "engine/ui/Text.h"
+
+#include <algorithm>
+
+#include "engine/ui/FontLibrary.h"
+#include "engine/ui/Utf8.h"
+
+namespace engine {
+
+namespace {
+
+bool isBlank(char32_t codepoint) {
+    return codepoint < 0x20 || codepoint == ' ' || codepoint == 0x7F || codepoint == 0xA0 || codepoint == 0x3000;
+}
+
+struct PlacedCharacter {
+    int index;
+    char32_t codepoint;
+    TTF_Font* font;
+    float x;
+    float advance;
+};
+
+struct Line {
+    std::vector<PlacedCharacter> characters;
+    float width = 0;
+};
+
+float advanceOf(TTF_Font* font, char32_t codepoint, float fontSize) {
+    int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+    if (font && TTF_GlyphMetrics32(font, codepoint, &minX, &maxX, &minY, &maxY, &advance) == 0) {
+        return static_cast<float>(advance);
+    }
+    // Without a font (or glyph) the layout still needs a width: half a square for ASCII, a square otherwise.
+    return codepoint < 0x80 ? fontSize / 2 : fontSize;
+}
+
+} // namespace
+
+Text* Text::create() { return autoreleaseAfterInit(new Text()); }
+
+Text* Text::create(std::string text, std::string fontName, float fontSize) {
+    Text* label = create();
+    if (!label) return nullptr;
+    label->fontName_ = std::move(fontName);
+    label->fontSize_ = fontSize;
+    label->setString(std::move(text));
+    return label;
+}
+
+bool Text::init() {
+    if (!Widget::init()) return false;
+    rebuild();
+    return true;
+}
+
+void Text::setString(std::string text) {
+    text_ = std::move(text);
+    rebuild();
+}
+
+void Text::setFontName(std::string fontName) {
+    fontName_ = std::move(fontName);
+    rebuild();
+}
+
+void Text::setFontSize(float size) {
+    fontSize_ = size > 0 ? size : font_config::kDefaultFontSize;
+    rebuild();
+}
+
+void Text::enableOutline(Color4B color, int size) {
+    outlineColor_ = color;
+    outlineSize_ = std::max(0, size);
+}
+
+void Text::setLineHeight(float height) {
+    lineHeight_ = std::max(0.0f, height);
+    rebuild();
+}
+
+void Text::setTextHorizontalAlignment(TextHAlignment alignment) {
+    hAlignment_ = alignment;
+    rebuild();
+}
+
+void Text::setTextVerticalAlignment(TextVAlignment alignment) {
+    vAlignment_ = alignment;
+    rebuild();
+}
+
+void Text::setTextAreaSize(Size size) {
+    textArea_ = size;
+    rebuild();
+}
+
+TTF_Font* Text::getFont() const { return FontLibrary::getInstance().getFont(fontName_, fontSize_); }
+
+TextGlyph* Text::getLetter(int index) const {
+    if (index < 0 || index >= static_cast<int>(letters_.size())) return nullptr;
+    return letters_[static_cast<std::size_t>(index)];
+}
+
+void Text::setLettersOpacity(std::uint8_t opacity) {
+    for (TextGlyph* glyph : glyphs_)
+        glyph->setOpacity(opacity);
+}
+
+void Text::rebuild() {
+    for (TextGlyph* glyph : glyphs_)
+        glyph->removeFromParent(true);
+    glyphs_.clear();
+    letters_.clear();
+
+    FontLibrary& fonts = FontLibrary::getInstance();
+    TTF_Font* font = getFont();
+    effectiveLineHeight_ = lineHeight_ > 0 ? lineHeight_
+                           : font          ? static_cast<float>(TTF_FontLineSkip(font))
+                                           : fontSize_ * 1.2f;
+
+    const std::vector<char32_t> codepoints = utf8::decode(text_);
+    characterCount_ = static_cast<int>(codepoints.size());
+    letters_.assign(codepoints.size(), nullptr);
+
+    const float wrapWidth = textArea_.width;
+    std::vector<Line> lines(1);
+    for (std::size_t index = 0; index < codepoints.size(); ++index) {
+        const char32_t codepoint = codepoints[index];
+        if (codepoint == '\r' || codepoint == '\n') {
+            // "\r\n" is one break.
+            if (codepoint == '\r' && index + 1 < codepoints.size() && codepoints[index + 1] == '\n') ++index;
+            lines.emplace_back();
+            continue;
+        }
+        TTF_Font* glyphFont = isBlank(codepoint) ? nullptr : fonts.fontForCodepoint(font, codepoint, fontSize_);
+        const float advance = advanceOf(glyphFont ? glyphFont : font, codepoint, fontSize_);
+        if (wrapWidth > 0 && !lines.back().characters.empty() && lines.back().width + advance > wrapWidth) {
+            lines.emplace_back();
+        }
+        Line& line = lines.back();
+        // No font at all (headless without fonts): letters still get nodes so reveals work.
+        const bool drawn = !isBlank(codepoint) && (glyphFont || !font);
+        if (drawn) line.characters.push_back({static_cast<int>(index), codepoint, glyphFont, line.width, advance});
+        line.width += advance;
+    }
+
+    float blockWidth = 0;
+    for (const Line& line : lines)
+        blockWidth = std::max(blockWidth, line.width);
+    const float blockHeight = text_.empty() ? 0 : effectiveLineHeight_ * static_cast<float>(lines.size());
+    const Size size{textArea_.width > 0 ? textArea_.width : blockWidth,
+                    textArea_.height > 0 ? textArea_.height : blockHeight};
+    setContentSize(size);
+
+    float top = size.height;
+    if (vAlignment_ == TextVAlignment::Center) top = size.height - (size.height - blockHeight) / 2;
+    if (vAlignment_ == TextVAlignment::Bottom) top = blockHeight;
+
+    for (std::size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
+        const Line& line = lines[lineIndex];
+        float left = 0;
+        if (hAlignment_ == TextHAlignment::Center) left = (size.width - line.width) / 2;
+        if (hAlignment_ == TextHAlignment::Right) left = size.width - line.width;
+        const float bottom = top - effectiveLineHeight_ * static_cast<float>(lineIndex + 1);
+        for (const PlacedCharacter& character : line.characters) {
+            TextGlyph* glyph = TextGlyph::create(character.codepoint, character.font, character.index);
+            glyph->setContentSize(Size{character.advance, effectiveLineHeight_});
+            glyph->setPosition(left + character.x, bottom);
+            addChild(glyph);
+            glyphs_.push_back(glyph);
+            letters_[static_cast<std::size_t>(character.index)] = glyph;
+        }
+    }
+}
+
+} // namespace engine
