@@ -235,6 +235,14 @@ TEST_F(MasterDataTest, TalkScriptsDropLinesWithoutAPattern) {
     const Talk* talk = data.getCurrentTalk();
     ASSERT_NE(talk, nullptr);
     EXPECT_EQ(talk->getName(), "replaced");
+    // A scene may keep a line alive past the next script.
+    const engine::RefPtr<Talk> kept(data.getCurrentTalk());
+    EXPECT_EQ(kept->getReferenceCount(), 2u);
+    data.loadTalk("data/talk/missing.csv");
+    EXPECT_TRUE(data.talks.empty());
+    EXPECT_EQ(kept->getReferenceCount(), 1u);
+    EXPECT_EQ(kept->getName(), "replaced");
+    data.loadTalk("data/talk/talk.csv");
     data.nextTalk();
     EXPECT_EQ(data.getCurrentTalk(), nullptr);
     data.setTalkPattern(9);

@@ -86,6 +86,9 @@ TEST_F(SaveDataTest, TheSavedTextIsCompactSortedAndKeepsUnknownMembers) {
     EXPECT_EQ(kv().getStringForKey("SaveData"), expected);
 
     // Read back after the tutorial: everything returns, the unknown member too.
+    const auto selectHistory = data.selectHistory;
+    const auto specialVoiceHistory = data.specialVoiceHistory;
+    const auto boyakiWord = data.boyakiWord;
     kv().setIntegerForKey("Tutorial", 0);
     DataManager& loaded = rebuild();
     EXPECT_EQ(loaded.getExp(), 1234);
@@ -104,11 +107,11 @@ TEST_F(SaveDataTest, TheSavedTextIsCompactSortedAndKeepsUnknownMembers) {
     EXPECT_EQ(loaded.getFullNode(), (std::vector<int>{1, 3, 5}));
     EXPECT_EQ(loaded.doneChara, (std::vector<int>{1, 2}));
     EXPECT_EQ(loaded.doneStory, (std::vector<std::string>{"data/special/event_azatoi1.csv", "story_00.csv"}));
-    EXPECT_EQ(loaded.selectHistory, data.selectHistory);
-    EXPECT_EQ(loaded.specialVoiceHistory, data.specialVoiceHistory);
-    EXPECT_EQ(loaded.tapCount, data.tapCount);
-    EXPECT_EQ(loaded.boyakiExp, data.boyakiExp);
-    EXPECT_EQ(loaded.boyakiWord, data.boyakiWord);
+    EXPECT_EQ(loaded.selectHistory, selectHistory);
+    EXPECT_EQ(loaded.specialVoiceHistory, specialVoiceHistory);
+    EXPECT_EQ(loaded.tapCount, (std::map<int, int>{{1, 2}}));
+    EXPECT_EQ(loaded.boyakiExp, (std::map<int, int>{{1, 3}}));
+    EXPECT_EQ(loaded.boyakiWord, boyakiWord);
     EXPECT_EQ(loaded.getTutorialNum(), 0);
     loaded.writeSaveData();
     EXPECT_EQ(kv().getStringForKey("SaveData"), expected);
