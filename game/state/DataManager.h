@@ -33,7 +33,11 @@
 
 class DataManager {
 public:
-    /// The singleton. The first call reads the master data and the saved state.
+    /// The singleton. The first call reads the master data and the saved
+    /// state. A "SaveData" that is not a JSON object starts a new game; one
+    /// with members that do not decode keeps the others. Either way the
+    /// stored text is first copied to "SaveDataBackup<seconds>" (the key is
+    /// named in "SaveDataBackupLatest") and one line is logged.
     static DataManager& getInstance();
 
     DataManager(const DataManager&) = delete;
