@@ -34,9 +34,11 @@ std::string Device::languageCodeFromLocale(std::string_view locale) {
 }
 
 std::string Device::getLanguageCode() {
-    if (!languageCode()) languageCode() = languageCodeFromLocale(localeOfProcess());
+    if (!languageCode()) languageCode() = getLocaleLanguageCode();
     return *languageCode();
 }
+
+std::string Device::getLocaleLanguageCode() { return languageCodeFromLocale(localeOfProcess()); }
 
 void Device::setLanguageCode(std::string code) { languageCode() = std::move(code); }
 

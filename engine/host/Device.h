@@ -19,6 +19,8 @@ public:
     /// The language code of a POSIX locale name: "ja_JP.UTF-8" -> "ja",
     /// "zh_CN.UTF-8" -> "zh_CN", "C" or empty -> "en".
     static std::string languageCodeFromLocale(std::string_view locale);
+    /// The language code of the process locale.
+    static std::string getLocaleLanguageCode();
 };
 
 } // namespace engine
