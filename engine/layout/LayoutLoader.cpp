@@ -1,0 +1,814 @@
+#include "engine/layout/LayoutLoader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <span>
+#include <vector>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ContentName.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/LoadingBar.h"
+#include "engine/ui/ParticleSystem.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Widget.h"
+
+namespace engine {
+
+namespace {
+
+using Json = rapidjson::Value;
+
+constexpr unsigned kParseFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag;
+// Includes deeper than this are taken for a cycle.
+constexpr int kMaxIncludeDepth = 16;
+
+std::map<std::string, std::shared_ptr<const TimelineData>, std::less<>>& timelineCache() {
+    static std::map<std::string, std::shared_ptr<const TimelineData>, std::less<>> cache;
+    return cache;
+}
+
+/// Reads typed values and reports bad ones as "<file>: <node path>: <problem>".
+class Reader {
+public:
+    explicit Reader(std::string file) : file_(std::move(file)) {}
+
+    const std::string& file() const { return file_; }
+    void problem(std::string_view where, std::string_view message) const {
+        logError("Layout " + file_ + ": " + std::string(where.empty() ? "(root)" : where) + ": " +
+                 std::string(message));
+    }
+
+    bool number(const Json& value, std::string_view where, std::string_view key, float& out) const {
+        if (value.IsNumber()) {
+            out = value.GetFloat();
+            return true;
+        }
+        problem(where, "'" + std::string(key) + "' must be a number");
+        return false;
+    }
+    bool boolean(const Json& value, std::string_view where, std::string_view key, bool& out) const {
+        if (value.IsBool()) {
+            out = value.GetBool();
+            return true;
+        }
+        problem(where, "'" + std::string(key) + "' must be true or false");
+        return false;
+    }
+    bool string(const Json& value, std::string_view where, std::string_view key, std::string& out) const {
+        if (value.IsString()) {
+            out.assign(value.GetString(), value.GetStringLength());
+            return true;
+        }
+        problem(where, "'" + std::string(key) + "' must be a string");
+        return false;
+    }
+    /// Fills `count` numbers from an array of exactly that length.
+    bool numbers(const Json& value, std::string_view where, std::string_view key, float* out, unsigned count) const {
+        if (value.IsArray() && value.Size() == count) {
+            for (unsigned index = 0; index < count; ++index) {
+                if (!value[index].IsNumber()) break;
+                out[index] = value[index].GetFloat();
+                if (index + 1 == count) return true;
+            }
+        }
+        problem(where, "'" + std::string(key) + "' must be an array of " + std::to_string(count) + " numbers");
+        return false;
+    }
+    bool vec2(const Json& value, std::string_view where, std::string_view key, Vec2& out) const {
+        float pair[2];
+        if (!numbers(value, where, key, pair, 2)) return false;
+        out = Vec2{pair[0], pair[1]};
+        return true;
+    }
+    bool size(const Json& value, std::string_view where, std::string_view key, Size& out) const {
+        float pair[2];
+        if (!numbers(value, where, key, pair, 2)) return false;
+        out = Size{std::max(0.0f, pair[0]), std::max(0.0f, pair[1])};
+        return true;
+    }
+    bool color3(const Json& value, std::string_view where, std::string_view key, Color3B& out) const {
+        float channels[3];
+        if (!numbers(value, where, key, channels, 3)) return false;
+        out = Color3B{byte(channels[0]), byte(channels[1]), byte(channels[2])};
+        return true;
+    }
+    bool color4(const Json& value, std::string_view where, std::string_view key, Color4B& out) const {
+        float channels[4];
+        if (!numbers(value, where, key, channels, 4)) return false;
+        out = Color4B{byte(channels[0]), byte(channels[1]), byte(channels[2]), byte(channels[3])};
+        return true;
+    }
+    static std::uint8_t byte(float value) {
+        return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+    }
+
+private:
+    std::string file_;
+};
+
+struct BuildContext {
+    const Reader& reader;
+    std::string path;
+};
+
+using Setter = void (*)(Node& node, const Json& value, const BuildContext& context, std::string_view key);
+
+struct Property {
+    std::string_view key;
+    Setter set;
+};
+
+// --- common properties --------------------------------------------------------
+
+const Property kNodeProperties[] = {
+    {"tag",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         float tag = 0;
+         if (context.reader.number(value, context.path, key, tag)) node.setTag(static_cast<int>(tag));
+     }},
+    {"position",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         Vec2 position;
+         if (context.reader.vec2(value, context.path, key, position)) node.setPosition(position);
+     }},
+    {"anchor",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         Vec2 anchor;
+         if (context.reader.vec2(value, context.path, key, anchor)) node.setAnchorPoint(anchor);
+     }},
+    {"scale",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         if (value.IsNumber()) {
+             node.setScale(value.GetFloat());
+             return;
+         }
+         Vec2 scale;
+         if (context.reader.vec2(value, context.path, key, scale)) node.setScale(scale.x, scale.y);
+     }},
+    {"rotation",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         float rotation = 0;
+         if (context.reader.number(value, context.path, key, rotation)) node.setRotation(rotation);
+     }},
+    {"z",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         float z = 0;
+         if (context.reader.number(value, context.path, key, z)) node.setLocalZOrder(static_cast<int>(z));
+     }},
+    {"visible",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         bool visible = true;
+         if (context.reader.boolean(value, context.path, key, visible)) node.setVisible(visible);
+     }},
+    {"opacity",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         float opacity = 255;
+         if (context.reader.number(value, context.path, key, opacity)) node.setOpacity(Reader::byte(opacity));
+     }},
+    {"color",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         Color3B color;
+         if (context.reader.color3(value, context.path, key, color)) node.setColor(color);
+     }},
+    {"cascadeOpacity",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         bool enabled = false;
+         if (context.reader.boolean(value, context.path, key, enabled)) node.setCascadeOpacityEnabled(enabled);
+     }},
+    {"cascadeColor",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         bool enabled = false;
+         if (context.reader.boolean(value, context.path, key, enabled)) node.setCascadeColorEnabled(enabled);
+     }},
+    {"fill",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         Color4B color;
+         if (context.reader.color4(value, context.path, key, color)) node.setFillColor(color);
+     }},
+    {"cornerRadius",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         float radius = 0;
+         if (context.reader.number(value, context.path, key, radius)) node.setFillCornerRadius(std::max(0.0f, radius));
+     }},
+    {"clipping",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         bool enabled = false;
+         if (context.reader.boolean(value, context.path, key, enabled)) node.setClippingEnabled(enabled);
+     }},
+};
+
+const Property kWidgetProperties[] = {
+    {"touchEnabled",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         bool enabled = false;
+         if (context.reader.boolean(value, context.path, key, enabled))
+             static_cast<Widget&>(node).setTouchEnabled(enabled);
+     }},
+    {"swallowTouches",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         bool swallow = true;
+         if (context.reader.boolean(value, context.path, key, swallow))
+             static_cast<Widget&>(node).setSwallowTouches(swallow);
+     }},
+    {"enabled",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         bool enabled = true;
+         if (context.reader.boolean(value, context.path, key, enabled)) static_cast<Widget&>(node).setEnabled(enabled);
+     }},
+    {"bright",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         bool bright = true;
+         if (context.reader.boolean(value, context.path, key, bright)) static_cast<Widget&>(node).setBright(bright);
+     }},
+};
+
+template <class T, void (T::*Method)(const std::string&)>
+void setFile(Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+    std::string file;
+    if (context.reader.string(value, context.path, key, file)) (static_cast<T&>(node).*Method)(file);
+}
+
+template <class T, void (T::*Method)(std::string)>
+void setText(Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+    std::string text;
+    if (context.reader.string(value, context.path, key, text)) (static_cast<T&>(node).*Method)(std::move(text));
+}
+
+template <class T, void (T::*Method)(float)>
+void setNumber(Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+    float number = 0;
+    if (context.reader.number(value, context.path, key, number)) (static_cast<T&>(node).*Method)(number);
+}
+
+template <class T, void (T::*Method)(Color4B)>
+void setColor4(Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+    Color4B color;
+    if (context.reader.color4(value, context.path, key, color)) (static_cast<T&>(node).*Method)(color);
+}
+
+// --- per type -------------------------------------------------------------------
+
+const Property kSpriteProperties[] = {{"texture", setFile<Sprite, &Sprite::setTexture>}};
+const Property kImageViewProperties[] = {{"texture", setFile<ImageView, &ImageView::loadTexture>}};
+
+void setTextOutline(Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+    if (!value.IsObject()) {
+        context.reader.problem(context.path, "'" + std::string(key) + "' must be an object");
+        return;
+    }
+    Color4B color{0, 0, 0, 255};
+    float size = 1;
+    if (auto found = value.FindMember("color"); found != value.MemberEnd()) {
+        context.reader.color4(found->value, context.path, "outline.color", color);
+    }
+    if (auto found = value.FindMember("size"); found != value.MemberEnd()) {
+        context.reader.number(found->value, context.path, "outline.size", size);
+    }
+    static_cast<Text&>(node).enableOutline(color, static_cast<int>(size));
+}
+
+template <class Enum> struct Choice {
+    std::string_view name;
+    Enum value;
+};
+
+template <class Enum, std::size_t N>
+bool choose(const Json& value, const BuildContext& context, std::string_view key, const Choice<Enum> (&choices)[N],
+            Enum& out) {
+    if (value.IsString()) {
+        const std::string_view name(value.GetString(), value.GetStringLength());
+        for (const auto& choice : choices) {
+            if (choice.name == name) {
+                out = choice.value;
+                return true;
+            }
+        }
+    }
+    std::string names;
+    for (const auto& choice : choices)
+        names += (names.empty() ? "" : ", ") + std::string(choice.name);
+    context.reader.problem(context.path, "'" + std::string(key) + "' must be one of " + names);
+    return false;
+}
+
+constexpr Choice<TextHAlignment> kHAlignments[] = {
+    {"left", TextHAlignment::Left}, {"center", TextHAlignment::Center}, {"right", TextHAlignment::Right}};
+constexpr Choice<TextVAlignment> kVAlignments[] = {
+    {"top", TextVAlignment::Top}, {"center", TextVAlignment::Center}, {"bottom", TextVAlignment::Bottom}};
+constexpr Choice<LoadingBar::Direction> kBarDirections[] = {{"leftToRight", LoadingBar::Direction::LeftToRight},
+                                                            {"rightToLeft", LoadingBar::Direction::RightToLeft}};
+constexpr Choice<ScrollView::Direction> kScrollDirections[] = {{"vertical", ScrollView::Direction::Vertical},
+                                                               {"horizontal", ScrollView::Direction::Horizontal},
+                                                               {"both", ScrollView::Direction::Both},
+                                                               {"none", ScrollView::Direction::None}};
+
+// Font and size come before the text so the glyphs are laid out once with the final font.
+const Property kTextProperties[] = {
+    {"font", setText<Text, &Text::setFontName>},
+    {"fontSize", setNumber<Text, &Text::setFontSize>},
+    {"lineHeight", setNumber<Text, &Text::setLineHeight>},
+    {"textColor", setColor4<Text, &Text::setTextColor>},
+    {"outline", setTextOutline},
+    {"hAlign",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         TextHAlignment alignment{};
+         if (choose(value, context, key, kHAlignments, alignment))
+             static_cast<Text&>(node).setTextHorizontalAlignment(alignment);
+     }},
+    {"vAlign",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         TextVAlignment alignment{};
+         if (choose(value, context, key, kVAlignments, alignment))
+             static_cast<Text&>(node).setTextVerticalAlignment(alignment);
+     }},
+    {"areaSize",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         Size size;
+         if (context.reader.size(value, context.path, key, size)) static_cast<Text&>(node).setTextAreaSize(size);
+     }},
+    {"text", setText<Text, &Text::setString>},
+};
+
+void setButtonTitle(Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+    if (!value.IsObject()) {
+        context.reader.problem(context.path, "'" + std::string(key) + "' must be an object");
+        return;
+    }
+    auto& button = static_cast<Button&>(node);
+    Text* title = button.getTitleRenderer();
+    if (!title) return;
+    for (const Property& property : kTextProperties) {
+        if (property.key == "areaSize") continue;
+        if (auto found = value.FindMember(property.key.data()); found != value.MemberEnd()) {
+            property.set(*title, found->value, context, property.key);
+        }
+    }
+    if (auto found = value.FindMember("color"); found != value.MemberEnd()) {
+        setColor4<Text, &Text::setTextColor>(*title, found->value, context, "title.color");
+    }
+}
+
+const Property kButtonProperties[] = {
+    {"normal", setFile<Button, &Button::loadTextureNormal>},
+    {"pressed", setFile<Button, &Button::loadTexturePressed>},
+    {"disabled", setFile<Button, &Button::loadTextureDisabled>},
+    {"title", setButtonTitle},
+};
+
+const Property kLoadingBarProperties[] = {
+    {"texture", setFile<LoadingBar, &LoadingBar::loadTexture>},
+    {"percent", setNumber<LoadingBar, &LoadingBar::setPercent>},
+    {"direction",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         LoadingBar::Direction direction{};
+         if (choose(value, context, key, kBarDirections, direction))
+             static_cast<LoadingBar&>(node).setDirection(direction);
+     }},
+};
+
+const Property kLayoutProperties[] = {
+    {"backgroundColor",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         Color3B color;
+         if (!context.reader.color3(value, context.path, key, color)) return;
+         auto& layout = static_cast<Layout&>(node);
+         layout.setBackGroundColor(color);
+         layout.setBackGroundColorType(Layout::BackgroundColorType::Solid);
+     }},
+    {"backgroundOpacity",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         float opacity = 255;
+         if (context.reader.number(value, context.path, key, opacity))
+             static_cast<Layout&>(node).setBackGroundColorOpacity(Reader::byte(opacity));
+     }},
+    {"backgroundImage", setFile<Layout, &Layout::setBackGroundImage>},
+};
+
+const Property kScrollViewProperties[] = {
+    {"innerSize",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         Size size;
+         if (!context.reader.size(value, context.path, key, size)) return;
+         auto& view = static_cast<ScrollView&>(node);
+         view.setInnerContainerSize(size);
+         view.scrollToTop();
+     }},
+    {"direction",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         ScrollView::Direction direction{};
+         if (choose(value, context, key, kScrollDirections, direction))
+             static_cast<ScrollView&>(node).setDirection(direction);
+     }},
+};
+
+const Property kEditBoxProperties[] = {
+    {"font", setText<EditBox, &EditBox::setFontName>},
+    {"fontSize",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         float size = 0;
+         if (!context.reader.number(value, context.path, key, size)) return;
+         auto& box = static_cast<EditBox&>(node);
+         box.setFontSize(size);
+         box.setPlaceholderFontSize(size);
+     }},
+    {"fontColor", setColor4<EditBox, &EditBox::setFontColor>},
+    {"maxLength",
+     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+         float length = 0;
+         if (context.reader.number(value, context.path, key, length))
+             static_cast<EditBox&>(node).setMaxLength(static_cast<int>(length));
+     }},
+    {"placeholder", setText<EditBox, &EditBox::setPlaceHolder>},
+    {"text", setText<EditBox, &EditBox::setText>},
+};
+
+// --- node types -------------------------------------------------------------------
+
+struct NodeType {
+    std::string_view name;
+    Node* (*create)(const Json& object, const BuildContext& context);
+    bool widget;
+    std::span<const Property> properties;
+    /// Whether "size" sets the content size (pictures then stop following their texture).
+    bool takesSize;
+};
+
+template <class T> Node* createPlain(const Json&, const BuildContext&) { return T::create(); }
+
+Node* createEditBox(const Json& object, const BuildContext& context) {
+    std::string background;
+    if (auto found = object.FindMember("background"); found != object.MemberEnd()) {
+        context.reader.string(found->value, context.path, "background", background);
+    }
+    return EditBox::create(Size{}, background);
+}
+
+Node* createParticles(const Json& object, const BuildContext& context) {
+    std::string file;
+    if (auto found = object.FindMember("file"); found != object.MemberEnd()) {
+        context.reader.string(found->value, context.path, "file", file);
+    } else {
+        context.reader.problem(context.path, "ParticleSystem without 'file'");
+    }
+    return ParticleSystem::create(file);
+}
+
+const NodeType kNodeTypes[] = {
+    {"Node", createPlain<Node>, false, {}, true},
+    {"Widget", createPlain<Widget>, true, {}, true},
+    {"Sprite", createPlain<Sprite>, false, kSpriteProperties, true},
+    {"ImageView", createPlain<ImageView>, true, kImageViewProperties, true},
+    {"Button", createPlain<Button>, true, kButtonProperties, true},
+    {"Text", createPlain<Text>, true, kTextProperties, false},
+    {"LoadingBar", createPlain<LoadingBar>, true, kLoadingBarProperties, true},
+    {"Layout", createPlain<Layout>, true, kLayoutProperties, true},
+    {"ScrollView", createPlain<ScrollView>, true, kScrollViewProperties, true},
+    {"EditBox", createEditBox, true, kEditBoxProperties, true},
+    {"ParticleSystem", createParticles, false, {}, true},
+};
+
+// Keys handled outside the property tables.
+constexpr std::string_view kStructuralKeys[] = {"type", "name", "size", "children", "file", "background"};
+
+const Property* findProperty(std::span<const Property> table, std::string_view key) {
+    for (const Property& property : table) {
+        if (property.key == key) return &property;
+    }
+    return nullptr;
+}
+
+struct Document {
+    rapidjson::Document json;
+    bool ok = false;
+};
+
+/// Reads and parses a layout file; logs and returns !ok when it cannot.
+Document parse(const std::string& file) {
+    Document document;
+    const std::string text = FileUtils::getInstance().getStringFromFile(file);
+    if (text.empty()) {
+        logError("Layout " + file + ": file is missing or empty");
+        return document;
+    }
+    document.json.Parse<kParseFlags>(text.c_str(), text.size());
+    if (document.json.HasParseError()) {
+        logError("Layout " + file + ": not valid JSON: " + rapidjson::GetParseError_En(document.json.GetParseError()) +
+                 " at byte " + std::to_string(document.json.GetErrorOffset()));
+        return document;
+    }
+    if (!document.json.IsObject()) {
+        logError("Layout " + file + ": the file must hold a JSON object");
+        return document;
+    }
+    document.ok = true;
+    return document;
+}
+
+class TreeBuilder {
+public:
+    TreeBuilder(const Reader& reader, int depth) : reader_(reader), depth_(depth) {}
+
+    Node* build(const Json& object, const std::string& parentPath);
+
+private:
+    void applyProperties(Node& node, const NodeType& type, const Json& object, const BuildContext& context);
+    Node* include(const Json& object, const BuildContext& context);
+
+    const Reader& reader_;
+    int depth_;
+};
+
+Node* createNodeFromFile(std::string_view name, int depth);
+
+Node* TreeBuilder::include(const Json& object, const BuildContext& context) {
+    std::string file;
+    auto found = object.FindMember("file");
+    if (found == object.MemberEnd() || !reader_.string(found->value, context.path, "file", file)) {
+        reader_.problem(context.path, "Include without a 'file' string");
+        return Node::create();
+    }
+    if (depth_ + 1 > kMaxIncludeDepth) {
+        reader_.problem(context.path, "includes nested too deeply (a cycle?): " + file);
+        return Node::create();
+    }
+    return createNodeFromFile(file, depth_ + 1);
+}
+
+Node* TreeBuilder::build(const Json& object, const std::string& parentPath) {
+    if (!object.IsObject()) {
+        reader_.problem(parentPath, "a node must be a JSON object");
+        return nullptr;
+    }
+    std::string name;
+    if (auto found = object.FindMember("name"); found != object.MemberEnd()) {
+        reader_.string(found->value, parentPath, "name", name);
+    }
+    BuildContext context{reader_, parentPath.empty() ? name : parentPath + "/" + name};
+
+    std::string typeName = "Node";
+    if (auto found = object.FindMember("type"); found != object.MemberEnd()) {
+        reader_.string(found->value, context.path, "type", typeName);
+    }
+    const bool isInclude = typeName == "Include";
+    const NodeType* type = &kNodeTypes[0];
+    if (!isInclude) {
+        auto known = std::find_if(std::begin(kNodeTypes), std::end(kNodeTypes),
+                                  [&](const NodeType& candidate) { return candidate.name == typeName; });
+        if (known == std::end(kNodeTypes)) {
+            reader_.problem(context.path, "unknown node type '" + typeName + "', loaded as a plain Node");
+        } else {
+            type = &*known;
+        }
+    }
+    Node* node = isInclude ? include(object, context) : type->create(object, context);
+    if (!node) node = Node::create();
+    if (isInclude) {
+        // The included root keeps its own type; its properties may be overridden here.
+        auto byName = std::find_if(std::begin(kNodeTypes), std::end(kNodeTypes),
+                                   [&](const NodeType& candidate) { return candidate.name == node->getTypeName(); });
+        if (byName != std::end(kNodeTypes)) type = &*byName;
+    }
+    if (!name.empty() || !isInclude) node->setName(name);
+    applyProperties(*node, *type, object, context);
+
+    if (auto found = object.FindMember("children"); found != object.MemberEnd()) {
+        if (!found->value.IsArray()) {
+            reader_.problem(context.path, "'children' must be an array");
+        } else {
+            for (const Json& child : found->value.GetArray()) {
+                if (Node* built = build(child, context.path)) node->addChild(built, built->getLocalZOrder());
+            }
+        }
+    }
+    return node;
+}
+
+void TreeBuilder::applyProperties(Node& node, const NodeType& type, const Json& object, const BuildContext& context) {
+    // Type properties first, in table order (textures before an explicit size, fonts before text).
+    for (const Property& property : type.properties) {
+        if (auto found = object.FindMember(property.key.data()); found != object.MemberEnd()) {
+            property.set(node, found->value, context, property.key);
+        }
+    }
+    for (const auto& member : object.GetObject()) {
+        const std::string_view key(member.name.GetString(), member.name.GetStringLength());
+        if (const Property* property = findProperty(kNodeProperties, key)) {
+            property->set(node, member.value, context, key);
+        } else if (type.widget && findProperty(kWidgetProperties, key)) {
+            findProperty(kWidgetProperties, key)->set(node, member.value, context, key);
+        } else if (!findProperty(type.properties, key) &&
+                   std::find(std::begin(kStructuralKeys), std::end(kStructuralKeys), key) ==
+                       std::end(kStructuralKeys)) {
+            reader_.problem(context.path, "unknown property '" + std::string(key) + "' for " + std::string(type.name));
+        }
+    }
+    if (auto found = object.FindMember("size"); found != object.MemberEnd() && type.takesSize) {
+        Size size;
+        if (!reader_.size(found->value, context.path, "size", size)) return;
+        if (auto* image = dynamic_cast<ImageView*>(&node)) image->ignoreContentAdaptWithSize(false);
+        if (auto* button = dynamic_cast<Button*>(&node)) button->ignoreContentAdaptWithSize(false);
+        node.setContentSize(size);
+    }
+}
+
+// --- timelines --------------------------------------------------------------------
+
+struct TrackProperty {
+    std::string_view name;
+    TimelineProperty property;
+};
+
+constexpr TrackProperty kTrackProperties[] = {
+    {"position", TimelineProperty::Position}, {"scale", TimelineProperty::Scale},
+    {"rotation", TimelineProperty::Rotation}, {"opacity", TimelineProperty::Opacity},
+    {"visible", TimelineProperty::Visible},   {"color", TimelineProperty::Color},
+    {"texture", TimelineProperty::Texture},
+};
+
+bool readKeyValue(const Reader& reader, const std::string& where, TimelineProperty property, const Json& value,
+                  Keyframe& key) {
+    switch (property) {
+    case TimelineProperty::Position:
+        return reader.numbers(value, where, "value", key.values.data(), 2);
+    case TimelineProperty::Scale:
+        if (value.IsNumber()) {
+            key.values = {value.GetFloat(), value.GetFloat(), 0};
+            return true;
+        }
+        return reader.numbers(value, where, "value", key.values.data(), 2);
+    case TimelineProperty::Rotation:
+    case TimelineProperty::Opacity:
+        return reader.number(value, where, "value", key.values[0]);
+    case TimelineProperty::Visible: {
+        bool visible = true;
+        if (!reader.boolean(value, where, "value", visible)) return false;
+        key.values[0] = visible ? 1.0f : 0.0f;
+        key.tween = false;
+        return true;
+    }
+    case TimelineProperty::Color:
+        return reader.numbers(value, where, "value", key.values.data(), 3);
+    case TimelineProperty::Texture:
+        key.tween = false;
+        return reader.string(value, where, "value", key.texture);
+    }
+    return false;
+}
+
+void readTrack(const Reader& reader, const Json& object, TimelineData& data) {
+    if (!object.IsObject()) {
+        reader.problem("timeline", "a track must be a JSON object");
+        return;
+    }
+    TimelineTrack track;
+    std::string propertyName;
+    if (auto found = object.FindMember("node"); found != object.MemberEnd()) {
+        reader.string(found->value, "timeline", "node", track.nodePath);
+    }
+    const std::string where = "timeline track '" + track.nodePath + "'";
+    auto property = object.FindMember("property");
+    if (property == object.MemberEnd() || !reader.string(property->value, where, "property", propertyName)) {
+        reader.problem(where, "track without a 'property'");
+        return;
+    }
+    auto known = std::find_if(std::begin(kTrackProperties), std::end(kTrackProperties),
+                              [&](const TrackProperty& candidate) { return candidate.name == propertyName; });
+    if (known == std::end(kTrackProperties)) {
+        reader.problem(where, "unknown timeline property '" + propertyName + "'");
+        return;
+    }
+    track.property = known->property;
+    auto frames = object.FindMember("frames");
+    if (frames == object.MemberEnd() || !frames->value.IsArray()) {
+        reader.problem(where, "'frames' must be an array");
+        return;
+    }
+    for (const Json& frame : frames->value.GetArray()) {
+        if (!frame.IsObject()) {
+            reader.problem(where, "a key frame must be a JSON object");
+            continue;
+        }
+        Keyframe key;
+        float number = 0;
+        auto at = frame.FindMember("frame");
+        auto value = frame.FindMember("value");
+        if (at == frame.MemberEnd() || value == frame.MemberEnd() ||
+            !reader.number(at->value, where, "frame", number)) {
+            reader.problem(where, "a key frame needs 'frame' and 'value'");
+            continue;
+        }
+        key.frame = std::max(0, static_cast<int>(number));
+        if (!readKeyValue(reader, where, track.property, value->value, key)) continue;
+        if (auto tween = frame.FindMember("tween"); tween != frame.MemberEnd()) {
+            bool enabled = true;
+            if (reader.boolean(tween->value, where, "tween", enabled)) key.tween = key.tween && enabled;
+        }
+        track.keyframes.push_back(std::move(key));
+    }
+    std::stable_sort(track.keyframes.begin(), track.keyframes.end(),
+                     [](const Keyframe& a, const Keyframe& b) { return a.frame < b.frame; });
+    if (!track.keyframes.empty()) data.tracks.push_back(std::move(track));
+}
+
+std::shared_ptr<const TimelineData> readTimeline(const Reader& reader, const Json* root, std::string_view name) {
+    auto data = std::make_shared<TimelineData>();
+    data->layoutName = std::string(name);
+    if (!root) return data;
+    int lastKey = 0;
+    if (auto tracks = root->FindMember("timeline"); tracks != root->MemberEnd()) {
+        if (!tracks->value.IsArray()) {
+            reader.problem("timeline", "'timeline' must be an array");
+        } else {
+            for (const Json& track : tracks->value.GetArray())
+                readTrack(reader, track, *data);
+        }
+    }
+    for (const TimelineTrack& track : data->tracks)
+        lastKey = std::max(lastKey, track.keyframes.back().frame);
+    if (auto animations = root->FindMember("animations"); animations != root->MemberEnd()) {
+        if (!animations->value.IsArray()) {
+            reader.problem("animations", "'animations' must be an array");
+        } else {
+            for (const Json& entry : animations->value.GetArray()) {
+                AnimationInfo info;
+                float start = 0, end = 0;
+                auto nameMember = entry.IsObject() ? entry.FindMember("name") : Json::ConstMemberIterator();
+                if (!entry.IsObject() || nameMember == entry.MemberEnd() ||
+                    !reader.string(nameMember->value, "animations", "name", info.name) || !entry.HasMember("start") ||
+                    !entry.HasMember("end") ||
+                    !reader.number(entry["start"], "animation '" + info.name + "'", "start", start) ||
+                    !reader.number(entry["end"], "animation '" + info.name + "'", "end", end)) {
+                    reader.problem("animations", "an animation needs 'name', 'start' and 'end'");
+                    continue;
+                }
+                info.startFrame = std::max(0, static_cast<int>(start));
+                info.endFrame = std::max(info.startFrame, static_cast<int>(end));
+                lastKey = std::max(lastKey, info.endFrame);
+                data->animations.push_back(std::move(info));
+            }
+        }
+    }
+    data->duration = lastKey;
+    if (auto duration = root->FindMember("duration"); duration != root->MemberEnd()) {
+        float frames = 0;
+        if (reader.number(duration->value, "duration", "duration", frames))
+            data->duration = std::max(0, static_cast<int>(frames));
+    }
+    return data;
+}
+
+void cacheTimeline(std::string_view name, std::shared_ptr<const TimelineData> data) {
+    timelineCache().insert_or_assign(std::string(name), std::move(data));
+}
+
+Node* createNodeFromFile(std::string_view name, int depth) {
+    const Reader reader(LayoutLoader::fileNameFor(name));
+    Document document = parse(reader.file());
+    Node* root = nullptr;
+    if (document.ok) {
+        auto found = document.json.FindMember("root");
+        if (found == document.json.MemberEnd()) {
+            reader.problem("", "no 'root' node");
+        } else {
+            root = TreeBuilder(reader, depth).build(found->value, "");
+        }
+        // The timeline comes from the same parse, so the usual createNode + createTimeline pair reads the file once.
+        if (!timelineCache().contains(name)) cacheTimeline(name, readTimeline(reader, &document.json, name));
+    }
+    if (!root) root = Node::create();
+    root->setLayoutName(std::string(name));
+    return root;
+}
+
+} // namespace
+
+std::string LayoutLoader::fileNameFor(std::string_view name) { return jsonFileForContentName(name); }
+
+Node* LayoutLoader::createNode(std::string_view name) { return createNodeFromFile(name, 0); }
+
+std::shared_ptr<const TimelineData> LayoutLoader::loadTimelineData(std::string_view name) {
+    auto& cache = timelineCache();
+    if (auto found = cache.find(name); found != cache.end()) return found->second;
+    const Reader reader(fileNameFor(name));
+    Document document = parse(reader.file());
+    auto data = readTimeline(reader, document.ok ? &document.json : nullptr, name);
+    cacheTimeline(name, data);
+    return data;
+}
+
+Timeline* LayoutLoader::createTimeline(std::string_view name) { return Timeline::create(loadTimelineData(name)); }
+
+void LayoutLoader::clearCache() { timelineCache().clear(); }
+
+} // namespace engine
