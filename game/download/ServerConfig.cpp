@@ -17,7 +17,8 @@ std::string& packageUrlOverride() {
 const std::string& ServerConfig::getServerUrl() { return serverUrl(); }
 
 void ServerConfig::setServerUrl(std::string url) {
-    while (!url.empty() && url.back() == '/') url.pop_back();
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
     serverUrl() = std::move(url);
 }
 

@@ -66,16 +66,16 @@ protected:
         request->setUrl(url);
         request->setMethod(method);
         request->setRequestData(std::move(body));
-        request->setResponseCallback(nullptr, [&outcome, mainThread](engine::HttpClient* client,
-                                                                     engine::HttpResponse* response) {
-            outcome.called = true;
-            outcome.onMainThread = std::this_thread::get_id() == mainThread;
-            outcome.client = client;
-            outcome.succeeded = response->isSucceed();
-            outcome.code = response->getResponseCode();
-            outcome.error = response->getErrorBuffer();
-            outcome.body = response->getResponseData();
-        });
+        request->setResponseCallback(
+            nullptr, [&outcome, mainThread](engine::HttpClient* client, engine::HttpResponse* response) {
+                outcome.called = true;
+                outcome.onMainThread = std::this_thread::get_id() == mainThread;
+                outcome.client = client;
+                outcome.succeeded = response->isSucceed();
+                outcome.code = response->getResponseCode();
+                outcome.error = response->getErrorBuffer();
+                outcome.body = response->getResponseData();
+            });
         client_.send(request);
         outcome.framesWaited = stepFramesUntil([&outcome] { return outcome.called; });
         return outcome;
@@ -99,21 +99,31 @@ TEST_F(HttpClientTest, EveryReplyEndsOnTheMainThreadAsAFailedOrParsedResponse) {
     const std::vector<BadReplyCase> cases = {
         {"well-formed login", {.body = login}, true, LoginReading::Accepted},
         {"empty 200", {.body = ""}, true, LoginReading::Failed},
-        {"HTML 200", {.contentType = "text/html", .body = "<html><body>hello</body></html>"}, true,
+        {"HTML 200",
+         {.contentType = "text/html", .body = "<html><body>hello</body></html>"},
+         true,
          LoginReading::Failed},
         {"truncated JSON", {.body = R"({"status": true, "data": {"count": 3, "times)"}, true, LoginReading::Failed},
         {"top-level array", {.body = "[" + login + "]"}, true, LoginReading::Failed},
-        {"status as a string", {.body = R"({"status": "true", "data": {"count": 3, "timestamp": 1}})"}, true,
+        {"status as a string",
+         {.body = R"({"status": "true", "data": {"count": 3, "timestamp": 1}})"},
+         true,
          LoginReading::Failed},
-        {"count as a string", {.body = R"({"status": true, "data": {"count": "3", "timestamp": 1}})"}, true,
+        {"count as a string",
+         {.body = R"({"status": true, "data": {"count": "3", "timestamp": 1}})"},
+         true,
          LoginReading::Failed},
         {"data as a number", {.body = R"({"status": true, "data": 7})"}, true, LoginReading::Failed},
         {"null status", {.body = R"({"status": null, "data": null})"}, true, LoginReading::Failed},
-        {"null count", {.body = R"({"status": true, "data": {"count": null, "timestamp": 1}})"}, true,
+        {"null count",
+         {.body = R"({"status": true, "data": {"count": null, "timestamp": 1}})"},
+         true,
          LoginReading::Failed},
         {"status false", {.body = R"({"status": false, "data": null})"}, true, LoginReading::Refused},
         {"huge body", {.body = huge}, false, LoginReading::Failed},
-        {"500 with HTML", {.status = 500, .contentType = "text/html", .body = "<html>Internal error</html>"}, false,
+        {"500 with HTML",
+         {.status = 500, .contentType = "text/html", .body = "<html>Internal error</html>"},
+         false,
          LoginReading::Failed},
         {"stall after the headers", {.body = login, .fault = Fault::StallAfterHeaders}, false, LoginReading::Failed},
         {"close mid-body", {.body = login, .fault = Fault::CloseMidBody}, false, LoginReading::Failed},
@@ -196,7 +206,8 @@ TEST_F(HttpClientTest, FollowsRedirectsOnlyToHttps) {
     server_.stage("/moved", {.status = 302, .body = "", .headers = {{"Location", server_.url("/target")}}});
     const Outcome outcome = send(server_.url("/moved"));
     EXPECT_FALSE(outcome.succeeded);
-    for (const auto& request : server_.requests()) EXPECT_NE(request.path, "/target");
+    for (const auto& request : server_.requests())
+        EXPECT_NE(request.path, "/target");
 }
 
 class Probe : public engine::Ref {

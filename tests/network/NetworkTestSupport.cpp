@@ -31,6 +31,11 @@ void FaultServer::stage(const std::string& path, StagedReply reply) {
     staged_[path] = std::move(reply);
 }
 
+void FaultServer::clearStaged() {
+    std::lock_guard lock(mutex_);
+    staged_.clear();
+}
+
 void FaultServer::serveFolder(std::string folder) {
     std::lock_guard lock(mutex_);
     folder_ = std::move(folder);
@@ -68,8 +73,8 @@ void FaultServer::handle(const devserver::ServerRequest& request, devserver::Ser
     bool found = false;
     {
         std::lock_guard lock(mutex_);
-        requests_.push_back({request.method, request.path, request.getHeader("range"), request.getHeader("cookie"),
-                             request.body});
+        requests_.push_back(
+            {request.method, request.path, request.getHeader("range"), request.getHeader("cookie"), request.body});
         if (const auto it = staged_.find(request.path); it != staged_.end()) {
             reply = it->second;
             found = true;
@@ -90,7 +95,8 @@ void FaultServer::answer(const StagedReply& reply, devserver::ServerConnection& 
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " +
                        std::string(devserver::reasonPhrase(reply.status)) + "\r\nContent-Type: " + reply.contentType +
                        "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n";
-    for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
+    for (const auto& [name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
     connection.writeRaw(head + "\r\n");
     connection.closeAfterReply();
     if (reply.fault == Fault::StallAfterHeaders) {

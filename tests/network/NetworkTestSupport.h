@@ -48,6 +48,7 @@ public:
     ~FaultServer();
 
     void stage(const std::string& path, StagedReply reply);
+    void clearStaged();
     /// Serves `folder` under "/package/" with Range support.
     void serveFolder(std::string folder);
     /// The next request for this package file gets the fault, once.

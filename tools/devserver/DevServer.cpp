@@ -170,7 +170,8 @@ ServerReply DevServer::login(const std::string& body) {
     if (body.rfind(prefix, 0) != 0) return jsonReply(failedLogin());
     std::string uuid = body.substr(prefix.size());
     if (!isWellFormedUuid(uuid)) return jsonReply(failedLogin());
-    for (char& c : uuid) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : uuid)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::int64_t now = engine::Clock::now();
     const std::optional<std::int64_t> count = accounts_.login(uuid, now);
     if (!count) return jsonReply(failedLogin());
@@ -212,8 +213,7 @@ ServerReply DevServer::servePackageFile(const ServerRequest& request) {
     }
     reply.status = 206;
     reply.headers.emplace_back("Content-Range", "bytes " + std::to_string(range->first) + "-" +
-                                                    std::to_string(range->last) + "/" +
-                                                    std::to_string(content.size()));
+                                                    std::to_string(range->last) + "/" + std::to_string(content.size()));
     reply.body = content.substr(range->first, range->last - range->first + 1);
     return reply;
 }

@@ -26,8 +26,10 @@ std::string toLower(std::string text) {
 }
 
 std::string trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
     return std::string(text);
 }
 
@@ -59,7 +61,8 @@ ReadResult readRequest(int socket, std::string& buffer, ServerRequest& request) 
     while (lineEnd != std::string_view::npos && lineEnd < head.size()) {
         const std::size_t start = lineEnd + 2;
         lineEnd = head.find("\r\n", start);
-        const std::string_view line = head.substr(start, lineEnd == std::string_view::npos ? head.npos : lineEnd - start);
+        const std::string_view line =
+            head.substr(start, lineEnd == std::string_view::npos ? head.npos : lineEnd - start);
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
         request.headers[toLower(trim(line.substr(0, colon)))] = trim(line.substr(colon + 1));
@@ -93,23 +96,34 @@ std::string ServerRequest::getHeader(const std::string& lowerCaseName) const {
 
 std::string_view reasonPhrase(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Payload Too Large";
-    case 416: return "Range Not Satisfiable";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 206:
+        return "Partial Content";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 413:
+        return "Payload Too Large";
+    case 416:
+        return "Range Not Satisfiable";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
 bool ServerConnection::sendReply(const ServerReply& reply) {
-    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + std::string(reasonPhrase(reply.status)) + "\r\n";
+    std::string head =
+        "HTTP/1.1 " + std::to_string(reply.status) + " " + std::string(reasonPhrase(reply.status)) + "\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
     head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
-    for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
+    for (const auto& [name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
     head += keepOpen_ ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     return writeRaw(head) && writeRaw(reply.body);
 }
@@ -165,7 +179,8 @@ void LoopbackServer::stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        for (Connection& connection : connections_) ::shutdown(connection.socket, SHUT_RDWR);
+        for (Connection& connection : connections_)
+            ::shutdown(connection.socket, SHUT_RDWR);
     }
     stopped_.notify_all();
     // Shutting the listener down wakes the blocked accept().

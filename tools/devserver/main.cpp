@@ -59,10 +59,10 @@ int main(int argc, char** argv) {
     }
     if (!manifestVersion.empty()) {
         std::string error;
-        const devserver::PackageDescription package{
-            .folder = packageFolder,
-            .version = manifestVersion,
-            .packageUrl = "http://127.0.0.1:" + std::to_string(port) + "/package/"};
+        const devserver::PackageDescription package{.folder = packageFolder,
+                                                    .version = manifestVersion,
+                                                    .packageUrl =
+                                                        "http://127.0.0.1:" + std::to_string(port) + "/package/"};
         if (devserver::PackageManifestWriter::write(package, error)) return 0;
         engine::logError(error);
         return 1;

@@ -34,26 +34,36 @@ std::optional<AssetManifest> parseManifest(const std::string& text, const std::s
     return manifest;
 }
 
-// Progress events wait here so the main thread sees at most one per frame,
-// always with the latest figures.
+// Progress events wait here so the main thread gets at most one per frame for
+// each stage (version file, manifest, package), always the latest figures.
 class ProgressMailbox {
 public:
     /// Worker thread: true when the caller must post a delivery task.
     bool store(AssetDownloadEvent event) {
         std::lock_guard lock(mutex_);
-        latest_ = std::move(event);
+        if (!pending_.empty() && stageOf(pending_.back()) == stageOf(event)) {
+            pending_.back() = std::move(event);
+        } else {
+            pending_.push_back(std::move(event));
+        }
         return !std::exchange(posted_, true);
     }
     /// Main thread.
-    AssetDownloadEvent take() {
+    std::vector<AssetDownloadEvent> take() {
         std::lock_guard lock(mutex_);
         posted_ = false;
-        return std::move(latest_);
+        return std::exchange(pending_, {});
     }
 
 private:
+    static int stageOf(const AssetDownloadEvent& event) {
+        if (event.assetId == AssetDownloader::VersionFileId) return 0;
+        if (event.assetId == AssetDownloader::ManifestFileId) return 1;
+        return 2;
+    }
+
     std::mutex mutex_;
-    AssetDownloadEvent latest_{};
+    std::vector<AssetDownloadEvent> pending_;
     bool posted_ = false;
 };
 
@@ -89,9 +99,9 @@ void AssetDownloader::loadLocalManifest() {
     const std::string storedPath = storagePath_ + localManifestPath_;
     std::optional<AssetManifest> stored = parseManifest(readFile(storedPath), storedPath);
     const std::string bundledPath = FileUtils::getInstance().fullPathForFilename(localManifestPath_);
-    std::optional<AssetManifest> bundled =
-        bundledPath.empty() || bundledPath == storedPath ? std::nullopt
-                                                         : parseManifest(readFile(bundledPath), bundledPath);
+    std::optional<AssetManifest> bundled = bundledPath.empty() || bundledPath == storedPath
+                                               ? std::nullopt
+                                               : parseManifest(readFile(bundledPath), bundledPath);
     // An application update may bring a newer bundled package than the stored one.
     usingStoredManifest_ =
         stored && (!bundled || AssetManifest::compareVersions(stored->getVersion(), bundled->getVersion()) >= 0);
@@ -135,8 +145,8 @@ void AssetDownloader::startJob(JobKind kind) {
         });
         return;
     }
-    PackageUpdateInput input{.kind = kind == JobKind::FullUpdate ? PackageUpdateKind::Full
-                                                                 : PackageUpdateKind::RetryFailed,
+    PackageUpdateInput input{.kind =
+                                 kind == JobKind::FullUpdate ? PackageUpdateKind::Full : PackageUpdateKind::RetryFailed,
                              .localManifest = *localManifest_,
                              .storagePath = storagePath_,
                              .stagingPath = storagePath_.substr(0, storagePath_.size() - 1) + ".staging/",
@@ -165,7 +175,10 @@ void AssetDownloader::startJob(JobKind kind) {
     };
     auto postProgress = [this, rawJob](AssetDownloadEvent event) {
         if (!rawJob->progress.store(std::move(event))) return;
-        MainThreadQueue::getInstance().post([this, rawJob] { dispatch(rawJob->progress.take()); });
+        MainThreadQueue::getInstance().post([this, rawJob] {
+            for (AssetDownloadEvent& pending : rawJob->progress.take())
+                dispatch(std::move(pending));
+        });
     };
     job->work = std::make_unique<PackageUpdateJob>(std::move(input), post, postProgress);
     busy_ = true;

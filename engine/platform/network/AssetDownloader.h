@@ -16,9 +16,9 @@
 //     ManifestDownloadFailed | ManifestParseFailed | UpdatingError | DecompressError
 // NoLocalManifest ends an update() whose local manifest was not loaded.
 // Exactly one ending event follows every update() and downloadFailedAssets().
-// Progress events are coalesced: at most one per frame, carrying the latest
-// figures. A file that fails to download is not an UpdatingError; that event
-// means the update could not continue (disk full, storage not writable).
+// Progress events are coalesced: per frame at most one for the version file,
+// one for the manifest and one for the package, each with the latest figures. A file that fails to download is not an
+// UpdatingError; that event means the update could not continue (disk full, storage not writable).
 //
 // Safety: files arrive in a staging folder beside the storage folder
 // (storagePath + ".staging"); every file's size and md5 are checked; a
@@ -78,8 +78,8 @@ using AssetDownloadListener = std::function<void(const AssetDownloadEvent& event
 
 struct AssetDownloaderSettings {
     /// No overall limit per file: large files on slow links are fine while bytes keep coming.
-    TransferTimeouts timeouts{.connectSeconds = 10, .lowSpeedBytesPerSecond = 1, .lowSpeedSeconds = 20,
-                              .overallSeconds = 0};
+    TransferTimeouts timeouts{
+        .connectSeconds = 10, .lowSpeedBytesPerSecond = 1, .lowSpeedSeconds = 20, .overallSeconds = 0};
     /// Largest version or manifest file accepted, in bytes.
     std::size_t maxManifestBytes = 4 * 1024 * 1024;
 };

@@ -17,8 +17,10 @@ std::string_view nextPart(std::string_view& version) {
 
 // Compares two decimal digit strings by value without overflowing.
 int compareNumbers(std::string_view left, std::string_view right) {
-    while (left.size() > 1 && left.front() == '0') left.remove_prefix(1);
-    while (right.size() > 1 && right.front() == '0') right.remove_prefix(1);
+    while (left.size() > 1 && left.front() == '0')
+        left.remove_prefix(1);
+    while (right.size() > 1 && right.front() == '0')
+        right.remove_prefix(1);
     if (left.empty()) left = "0";
     if (right.empty()) right = "0";
     if (left.size() != right.size()) return left.size() < right.size() ? -1 : 1;
@@ -26,9 +28,8 @@ int compareNumbers(std::string_view left, std::string_view right) {
 }
 
 bool isMd5(const std::string& text) {
-    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-           });
+    return text.size() == 32 && std::all_of(text.begin(), text.end(),
+                                            [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::string fileNameOf(const std::string& url) {

@@ -174,7 +174,8 @@ void HttpClient::Worker::deliver(Transfer* transfer, long code, bool succeeded, 
     MainThreadQueue::getInstance().post(
         [self = shared_from_this(), request,
          response = HttpResponse(request, code, succeeded, std::move(error), std::move(body))]() mutable {
-            if (const HttpResponseCallback& callback = request->getResponseCallback()) callback(self->client, &response);
+            if (const HttpResponseCallback& callback = request->getResponseCallback())
+                callback(self->client, &response);
             --self->pendingCount;
             request->release();
         });

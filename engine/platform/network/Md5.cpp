@@ -47,7 +47,8 @@ std::string Md5::ofFile(const std::string& path) {
     char buffer[64 * 1024];
     while (stream) {
         stream.read(buffer, sizeof buffer);
-        if (stream.gcount() > 0 && EVP_DigestUpdate(context.get(), buffer, static_cast<std::size_t>(stream.gcount())) != 1)
+        if (stream.gcount() > 0 &&
+            EVP_DigestUpdate(context.get(), buffer, static_cast<std::size_t>(stream.gcount())) != 1)
             return {};
     }
     if (stream.bad()) return {};

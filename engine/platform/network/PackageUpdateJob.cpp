@@ -117,12 +117,15 @@ std::size_t readHeader(char* data, std::size_t size, std::size_t count, void* us
     if (line.rfind("HTTP/", 0) == 0) {
         // A new response (after a redirect, or a 100 Continue): forget the previous one.
         const std::size_t space = line.find(' ');
-        transfer->status = space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
+        transfer->status =
+            space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
         transfer->contentRange.clear();
     } else if (line.size() > 14 && strncasecmp(line.data(), "content-range:", 14) == 0) {
         std::string_view value = line.substr(14);
-        while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-        while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
+        while (!value.empty() && value.front() == ' ')
+            value.remove_prefix(1);
+        while (!value.empty() && (value.back() == '\r' || value.back() == '\n'))
+            value.remove_suffix(1);
         transfer->contentRange = std::string(value);
     }
     return size * count;
@@ -321,7 +324,8 @@ std::optional<AssetDownloadEvent> PackageUpdateJob::downloadAll(const std::vecto
     const auto& assets = input_.remoteManifest->getAssets();
     totalBytes_ = 0;
     finishedBytes_ = 0;
-    for (const std::string& path : paths) totalBytes_ += assets.at(path).size;
+    for (const std::string& path : paths)
+        totalBytes_ += assets.at(path).size;
     failed_.clear();
     for (const std::string& path : paths) {
         const ManifestAsset& asset = assets.at(path);
@@ -345,7 +349,8 @@ std::optional<AssetDownloadEvent> PackageUpdateJob::downloadAll(const std::vecto
 void PackageUpdateJob::reportBytes(std::uint64_t bytesOfCurrentFile) {
     AssetDownloadEvent event = makeEvent(AssetDownloadEventCode::Progress);
     const double done = static_cast<double>(finishedBytes_ + bytesOfCurrentFile);
-    event.percent = totalBytes_ == 0 ? 100.0f : static_cast<float>(100.0 * std::min(1.0, done / static_cast<double>(totalBytes_)));
+    event.percent =
+        totalBytes_ == 0 ? 100.0f : static_cast<float>(100.0 * std::min(1.0, done / static_cast<double>(totalBytes_)));
     progress_(std::move(event));
 }
 

@@ -56,7 +56,6 @@ public:
     struct FileTransfer;
 
 private:
-
     std::optional<AssetDownloadEvent> checkForNewVersion();
     Fetch fetchText(const std::string& url, std::string_view id, std::string& text, std::string& error);
     std::vector<std::string> planDownloads() const;

@@ -1,0 +1,420 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/network/AssetDownloader.h"
+#include "engine/platform/network/Md5.h"
+#include "engine/scene/Director.h"
+#include "tests/network/NetworkTestSupport.h"
+#include "tests/support/TestSupport.h"
+#include "tools/devserver/DevServer.h"
+#include "tools/devserver/PackageManifestWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::AssetDownloader;
+using engine::AssetDownloadEvent;
+using Code = engine::AssetDownloadEventCode;
+using network_testing::Fault;
+using network_testing::FaultServer;
+using network_testing::RangeMode;
+using network_testing::stepFramesUntil;
+using network_testing::ZipEntry;
+
+using Files = std::map<std::string, std::string>;
+
+constexpr const char* manifestPath = "manifests/package.manifest";
+
+bool isEnding(Code code) {
+    return code != Code::NewVersionFound && code != Code::Progress && code != Code::AssetUpdated;
+}
+
+struct Recorded {
+    AssetDownloadEvent event;
+    std::uint64_t frame;
+};
+
+class AssetDownloaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::FileUtils& files = engine::FileUtils::getInstance();
+        files.setResourceRoot(folder_.path() + "app");
+        files.setSearchPaths({""});
+        server_.serveFolder(packageFolder_);
+    }
+
+    void TearDown() override {
+        engine::FileUtils::getInstance().setSearchPaths({""});
+        engine::FileUtils::getInstance().setResourceRoot(".");
+        engine::AutoreleasePool::getInstance().drain();
+    }
+
+    /// Puts a package version on the server, with manifests written the way the tools write them.
+    void publish(const std::string& version, const Files& files) {
+        fs::remove_all(packageFolder_);
+        for (const auto& [path, content] : files)
+            folder_.write("package/" + path, content);
+        std::string error;
+        ASSERT_TRUE(devserver::PackageManifestWriter::write(
+            {.folder = packageFolder_, .version = version, .packageUrl = server_.packageUrl()}, error))
+            << error;
+    }
+
+    /// The manifest the application ships, with the files it lists bundled beside it.
+    void bundle(const std::string& version, const Files& files = {}, std::string packageUrl = {}) {
+        if (packageUrl.empty()) packageUrl = server_.packageUrl();
+        std::string assets;
+        for (const auto& [path, content] : files) {
+            folder_.write("app/" + path, content);
+            assets += std::string(assets.empty() ? "" : ",") + "\"" + path + "\": {\"md5\": \"" +
+                      engine::Md5::ofBytes(content) + "\", \"size\": " + std::to_string(content.size()) + "}";
+        }
+        folder_.write(std::string("app/") + manifestPath,
+                      "{\"version\": \"" + version + "\", \"packageUrl\": \"" + packageUrl +
+                          "\", \"remoteManifestUrl\": \"" + packageUrl +
+                          "package.manifest\", \"remoteVersionUrl\": \"" + packageUrl +
+                          "version.manifest\", \"assets\": {" + assets + "}}");
+    }
+
+    /// A downloader as the download scene makes one at start-up.
+    engine::RefPtr<AssetDownloader> start() {
+        engine::RefPtr<AssetDownloader> downloader(AssetDownloader::create(manifestPath, storagePath_));
+        downloader->addEventListener([this](const AssetDownloadEvent& event) {
+            events_.push_back({event, engine::Director::getInstance().getTotalFrames()});
+        });
+        return downloader;
+    }
+
+    /// Runs `action` and steps frames until the ending event; returns every event of the run.
+    std::vector<Recorded> run(const std::function<void()>& action) {
+        events_.clear();
+        action();
+        stepFramesUntil([this] { return !events_.empty() && isEnding(events_.back().event.code); });
+        return events_;
+    }
+
+    std::vector<Recorded> update(AssetDownloader& downloader) {
+        return run([&] { downloader.update(); });
+    }
+
+    static std::vector<Code> codesWithoutProgress(const std::vector<Recorded>& events) {
+        std::vector<Code> codes;
+        for (const Recorded& recorded : events)
+            if (recorded.event.code != Code::Progress) codes.push_back(recorded.event.code);
+        return codes;
+    }
+
+    static std::vector<std::string> updatedAssets(const std::vector<Recorded>& events) {
+        std::vector<std::string> assets;
+        for (const Recorded& recorded : events)
+            if (recorded.event.code == Code::AssetUpdated) assets.push_back(recorded.event.assetId);
+        std::sort(assets.begin(), assets.end());
+        return assets;
+    }
+
+    std::string resource(const std::string& name) const {
+        return engine::FileUtils::getInstance().getStringFromFile(name);
+    }
+
+    testing_support::TemporaryFolder folder_;
+    testing_support::LogCapture log_;
+    FaultServer server_;
+    const std::string packageFolder_ = folder_.path() + "package/";
+    const std::string storagePath_ = folder_.path() + "writable/downloaded/";
+    std::vector<Recorded> events_;
+};
+
+TEST_F(AssetDownloaderTest, APackageAlreadyCurrentEndsAtTheVersionFile) {
+    bundle("1.0.1");
+    publish("1.0.1", {{"data/a.txt", "a"}});
+    auto downloader = start();
+    ASSERT_TRUE(downloader->isLocalManifestLoaded());
+    const auto events = update(*downloader);
+    EXPECT_EQ(codesWithoutProgress(events), std::vector<Code>{Code::AlreadyUpToDate});
+    for (const Recorded& recorded : events) {
+        if (recorded.event.code == Code::Progress) {
+            EXPECT_EQ(recorded.event.assetId, AssetDownloader::VersionFileId);
+        }
+    }
+    ASSERT_EQ(server_.requests().size(), 1u);
+    EXPECT_EQ(server_.requests()[0].path, "/package/version.manifest");
+}
+
+TEST_F(AssetDownloaderTest, UpdatesSeveralFilesWithProgressAndOverridesTheBundle) {
+    bundle("1.0.0", {{"data/a.txt", "bundled a"}, {"data/kept.txt", "kept"}});
+    const std::string zip = folder_.path() + "pack.zip";
+    network_testing::writeZip(zip, {{"stills/", "", ZipEntry::Kind::Directory},
+                                    {"stills/one.txt", "still one"},
+                                    {"stills/deep/two.txt", "still two"}});
+    publish("1.10.0", {{"data/a.txt", "downloaded a"},
+                       {"data/kept.txt", "kept"},
+                       {"data/b.txt", "b"},
+                       {"sounds/big.bin", std::string(300 * 1024, 'z')},
+                       {"pack.zip", network_testing::readFile(zip)}});
+    auto downloader = start();
+    const auto events = update(*downloader);
+
+    const std::vector<Code> codes = codesWithoutProgress(events);
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.front(), Code::NewVersionFound);
+    EXPECT_EQ(codes.back(), Code::UpdateFinished) << events.back().event.message;
+    EXPECT_EQ(updatedAssets(events),
+              (std::vector<std::string>{"data/a.txt", "data/b.txt", "pack.zip", "sounds/big.bin"}));
+
+    // Progress: the version and manifest files told apart, then package bytes rising to 100.
+    bool sawVersion = false, sawManifest = false;
+    float lastPercent = -1;
+    std::map<std::pair<std::uint64_t, std::string>, int> progressPerFrame;
+    for (const Recorded& recorded : events) {
+        if (recorded.event.code != Code::Progress) continue;
+        const bool isFile = recorded.event.assetId == AssetDownloader::VersionFileId ||
+                            recorded.event.assetId == AssetDownloader::ManifestFileId;
+        ++progressPerFrame[{recorded.frame, isFile ? recorded.event.assetId : "package"}];
+        if (recorded.event.assetId == AssetDownloader::VersionFileId) {
+            sawVersion = true;
+        } else if (recorded.event.assetId == AssetDownloader::ManifestFileId) {
+            sawManifest = true;
+        } else {
+            EXPECT_GE(recorded.event.percent, lastPercent);
+            lastPercent = recorded.event.percent;
+        }
+    }
+    EXPECT_TRUE(sawVersion);
+    EXPECT_TRUE(sawManifest);
+    EXPECT_FLOAT_EQ(lastPercent, 100.0f);
+    // Coalesced: one event per frame for each of the version file, the manifest and the package.
+    for (const auto& [key, count] : progressPerFrame)
+        EXPECT_EQ(count, 1) << "frame " << key.first << " " << key.second;
+
+    // The storage folder now comes first: downloaded files override the bundled ones.
+    EXPECT_EQ(engine::FileUtils::getInstance().getSearchPaths().front(), storagePath_);
+    EXPECT_EQ(resource("data/a.txt"), "downloaded a");
+    EXPECT_EQ(resource("data/b.txt"), "b");
+    EXPECT_EQ(resource("data/kept.txt"), "kept");
+    EXPECT_EQ(resource("stills/one.txt"), "still one");
+    EXPECT_EQ(resource("stills/deep/two.txt"), "still two");
+    EXPECT_FALSE(fs::exists(storagePath_ + "data/kept.txt")); // unchanged files are not fetched
+    EXPECT_FALSE(fs::exists(folder_.path() + "writable/downloaded.staging"));
+    EXPECT_EQ(downloader->getLocalManifest()->getVersion(), "1.10.0");
+
+    // The next start reads the stored manifest and finds nothing to do.
+    downloader.reset();
+    engine::FileUtils::getInstance().setSearchPaths({""});
+    auto next = start();
+    EXPECT_EQ(next->getLocalManifest()->getVersion(), "1.10.0");
+    EXPECT_EQ(codesWithoutProgress(update(*next)), std::vector<Code>{Code::AlreadyUpToDate});
+    EXPECT_EQ(resource("data/a.txt"), "downloaded a");
+}
+
+TEST_F(AssetDownloaderTest, AnMd5MismatchFailsThatFileAndARetryFetchesOnlyIt) {
+    bundle("1.0.0", {{"data/a.txt", "bundled a"}});
+    publish("1.1.0", {{"data/a.txt", "new a"}, {"data/b.txt", "new b"}, {"data/c.txt", "new c"}});
+    folder_.write("package/data/b.txt", "damaged on the server");
+    auto downloader = start();
+    const auto failed = update(*downloader);
+    EXPECT_EQ(failed.back().event.code, Code::UpdateFailed);
+    EXPECT_EQ(updatedAssets(failed), (std::vector<std::string>{"data/a.txt", "data/c.txt"}));
+    EXPECT_EQ(downloader->getFailedAssets(), std::vector<std::string>{"data/b.txt"});
+    // Nothing is committed while a file is missing.
+    EXPECT_EQ(downloader->getLocalManifest()->getVersion(), "1.0.0");
+    EXPECT_EQ(resource("data/a.txt"), "bundled a");
+
+    folder_.write("package/data/b.txt", "new b");
+    server_.clearRequests();
+    const auto retried = run([&] { downloader->downloadFailedAssets(); });
+    EXPECT_EQ(codesWithoutProgress(retried), (std::vector<Code>{Code::AssetUpdated, Code::UpdateFinished}));
+    ASSERT_EQ(server_.requests().size(), 1u);
+    EXPECT_EQ(server_.requests()[0].path, "/package/data/b.txt");
+    EXPECT_EQ(resource("data/a.txt"), "new a");
+    EXPECT_EQ(resource("data/b.txt"), "new b");
+}
+
+struct UnsafeZipCase {
+    const char* name;
+    ZipEntry entry;
+};
+
+class UnsafeZipTest : public AssetDownloaderTest, public ::testing::WithParamInterface<UnsafeZipCase> {};
+
+TEST_P(UnsafeZipTest, IsRefusedWithoutWritingAnything) {
+    const std::string zip = folder_.path() + "bad.zip";
+    network_testing::writeZip(zip, {{"fine.txt", "fine"}, GetParam().entry});
+    bundle("1.0.0");
+    publish("1.1.0", {{"data/a.txt", "a"}, {"bad.zip", network_testing::readFile(zip)}});
+    auto downloader = start();
+    const auto events = update(*downloader);
+    EXPECT_EQ(events.back().event.code, Code::DecompressError);
+    EXPECT_EQ(events.back().event.assetId, "bad.zip");
+    EXPECT_EQ(downloader->getLocalManifest()->getVersion(), "1.0.0");
+    EXPECT_FALSE(fs::exists(storagePath_));
+    for (const char* escaped : {"writable/x", "x", "writable/downloaded.staging/../x"})
+        EXPECT_FALSE(fs::exists(folder_.path() + escaped)) << escaped;
+    EXPECT_FALSE(fs::exists("/tmp/pomeline-escaped"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, UnsafeZipTest,
+                         ::testing::Values(UnsafeZipCase{"climbing", {"../x", "escaped"}},
+                                           UnsafeZipCase{"deep climbing", {"stills/../../x", "escaped"}},
+                                           UnsafeZipCase{"absolute", {"/tmp/pomeline-escaped", "escaped"}},
+                                           UnsafeZipCase{"symlink", {"link", "/etc/passwd", ZipEntry::Kind::Symlink}}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+struct ResumeCase {
+    const char* name;
+    RangeMode mode;
+    /// Whether the resumed run finishes at once, or fails the file and finishes on the retry.
+    bool finishesAtOnce;
+};
+
+class InterruptedUpdateTest : public AssetDownloaderTest, public ::testing::WithParamInterface<ResumeCase> {};
+
+TEST_P(InterruptedUpdateTest, LeavesTheOldPackageAndResumesAtTheNextStart) {
+    bundle("1.0.0");
+    publish("1.1.0", {{"data/a.txt", "version 1.1"}});
+    ASSERT_EQ(update(*start()).back().event.code, Code::UpdateFinished);
+
+    const std::string big(200 * 1024, 'q');
+    publish("1.2.0", {{"data/a.txt", "version 1.2"}, {"data/big.bin", big}, {"data/c.txt", "c"}});
+    server_.failOnce("data/big.bin", Fault::CloseMidBody);
+    auto interrupted = start();
+    EXPECT_EQ(update(*interrupted).back().event.code, Code::UpdateFailed);
+    // The previous package is untouched and still what the game reads.
+    EXPECT_EQ(resource("data/a.txt"), "version 1.1");
+    EXPECT_EQ(interrupted->getLocalManifest()->getVersion(), "1.1.0");
+
+    // The application stops here; the next start resumes from the staging folder.
+    interrupted.reset();
+    server_.setRangeMode(GetParam().mode);
+    server_.clearRequests();
+    auto resumed = start();
+    EXPECT_EQ(resumed->getLocalManifest()->getVersion(), "1.1.0");
+    auto events = update(*resumed);
+    EXPECT_TRUE(server_.requestsFor("data/a.txt").empty());
+    EXPECT_TRUE(server_.requestsFor("data/c.txt").empty());
+    const auto bigRequests = server_.requestsFor("data/big.bin");
+    ASSERT_EQ(bigRequests.size(), 1u);
+    EXPECT_EQ(bigRequests[0].range, "bytes=" + std::to_string(big.size() / 2) + "-");
+    if (!GetParam().finishesAtOnce) {
+        EXPECT_EQ(events.back().event.code, Code::UpdateFailed);
+        events = run([&] { resumed->downloadFailedAssets(); });
+        EXPECT_EQ(server_.requestsFor("data/big.bin").back().range, ""); // started over
+    }
+    EXPECT_EQ(events.back().event.code, Code::UpdateFinished) << events.back().event.message;
+    EXPECT_EQ(resource("data/a.txt"), "version 1.2");
+    EXPECT_EQ(resource("data/big.bin"), big);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, InterruptedUpdateTest,
+                         ::testing::Values(ResumeCase{"Resumed206", RangeMode::Honour, true},
+                                           ResumeCase{"Restarted200", RangeMode::IgnoreWithWholeFile, true},
+                                           ResumeCase{"WrongRange206", RangeMode::AnswerWrongRange, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AssetDownloaderTest, ReportsEveryWayTheManifestsCanFail) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        Code ending;
+        std::string_view assetId;
+    };
+    const std::string refused = "http://127.0.0.1:" + std::to_string(network_testing::refusedPort()) + "/package/";
+    const std::string md5 = engine::Md5::ofBytes("x");
+    const std::vector<Case> cases = {
+        {"server down", [&] { bundle("1.0.0", {}, refused); }, Code::ManifestDownloadFailed,
+         AssetDownloader::VersionFileId},
+        {"version file missing", [&] { bundle("1.0.0"); }, Code::ManifestDownloadFailed,
+         AssetDownloader::VersionFileId},
+        {"version file not JSON",
+         [&] {
+             bundle("1.0.0");
+             server_.stage("/package/version.manifest", {.contentType = "text/html", .body = "<html></html>"});
+         },
+         Code::ManifestParseFailed, AssetDownloader::VersionFileId},
+        {"manifest fails with 500",
+         [&] {
+             bundle("1.0.0");
+             publish("1.1.0", {{"a", "x"}});
+             server_.stage("/package/package.manifest", {.status = 500, .body = "oops"});
+         },
+         Code::ManifestDownloadFailed, AssetDownloader::ManifestFileId},
+        {"manifest with an unsafe path",
+         [&] {
+             bundle("1.0.0");
+             publish("1.1.0", {{"a", "x"}});
+             server_.stage("/package/package.manifest",
+                           {.body = R"({"version": "1.1.0", "packageUrl": ")" + server_.packageUrl() +
+                                    R"(", "assets": {"../../x": {"md5": ")" + md5 + R"(", "size": 1}}})"});
+         },
+         Code::ManifestParseFailed, AssetDownloader::ManifestFileId},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        testCase.arrange();
+        auto downloader = start();
+        const auto events = update(*downloader);
+        EXPECT_EQ(events.back().event.code, testCase.ending);
+        EXPECT_EQ(events.back().event.assetId, testCase.assetId);
+        EXPECT_FALSE(events.back().event.message.empty());
+        EXPECT_FALSE(fs::exists(storagePath_));
+        server_.clearStaged();
+        fs::remove_all(packageFolder_);
+    }
+}
+
+TEST_F(AssetDownloaderTest, WithoutALocalManifestTheUpdateEndsAtOnce) {
+    auto downloader = start();
+    EXPECT_FALSE(downloader->isLocalManifestLoaded());
+    EXPECT_EQ(codesWithoutProgress(update(*downloader)), std::vector<Code>{Code::NoLocalManifest});
+    EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(AssetDownloaderTest, AFinishedPackageIsKeptWhileTheDownloaderWorks) {
+    bundle("1.0.0");
+    publish("1.1.0", {{"data/a.txt", "a"}});
+    bool finished = false;
+    {
+        AssetDownloader* downloader = AssetDownloader::create(manifestPath, storagePath_);
+        downloader->addEventListener([&finished](const AssetDownloadEvent& event) {
+            finished = finished || event.code == Code::UpdateFinished;
+        });
+        downloader->update();
+        // The scene lets go of it at once: the work still runs to its end.
+    }
+    stepFramesUntil([&] { return finished; });
+    EXPECT_TRUE(finished);
+}
+
+TEST(ShippedPackageTest, TheDevelopmentServerBringsTheShippedManifestUpToDate) {
+    testing_support::TemporaryFolder folder;
+    devserver::DevServer server({.port = 0,
+                                 .databasePath = folder.path() + "accounts.sqlite",
+                                 .packageFolder = testing_support::sourcePath("content/package")});
+    ASSERT_TRUE(server.start());
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    files.setResourceRoot(testing_support::sourcePath("content"));
+    files.setSearchPaths({"res"});
+    engine::RefPtr<AssetDownloader> downloader(AssetDownloader::create(manifestPath, folder.path() + "downloaded"));
+    ASSERT_TRUE(downloader->isLocalManifestLoaded());
+    downloader->setPackageUrl(server.getPackageUrl());
+    std::optional<Code> ending;
+    downloader->addEventListener([&ending](const AssetDownloadEvent& event) {
+        if (isEnding(event.code)) ending = event.code;
+    });
+    downloader->update();
+    stepFramesUntil([&ending] { return ending.has_value(); });
+    EXPECT_EQ(ending, Code::UpdateFinished);
+    EXPECT_FALSE(files.getStringFromFile("data/package_notes.txt").empty());
+    EXPECT_FALSE(files.getStringFromFile("extras/readme.txt").empty());
+    files.setSearchPaths({""});
+    files.setResourceRoot(".");
+}
+
+} // namespace
