@@ -30,8 +30,8 @@ std::shared_ptr<engine::InProcessHostBridge> installDesktopHost(const DesktopHos
     DesktopNotifications::registerOn(*bridge, std::make_shared<DesktopNotifications>(*options.output));
     engine::HostBridge::install(bridge);
 
-    std::string analyticsPath = options.analyticsPath.empty() ? JsonLinesAnalytics::getDefaultPath()
-                                                              : options.analyticsPath;
+    std::string analyticsPath =
+        options.analyticsPath.empty() ? JsonLinesAnalytics::getDefaultPath() : options.analyticsPath;
     engine::Analytics::setSink(std::make_shared<JsonLinesAnalytics>(std::move(analyticsPath)));
     return bridge;
 }

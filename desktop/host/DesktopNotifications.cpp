@@ -44,15 +44,14 @@ std::string DesktopNotifications::getFilePath() {
 void DesktopNotifications::registerOn(engine::InProcessHostBridge& bridge,
                                       std::shared_ptr<DesktopNotifications> notifications) {
     std::string className(host_class::kLocalNotification);
-    bridge.registerStaticMethod(className, "scheduleLocal",
-                                "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
-                                [notifications](auto arguments) {
-                                    // The second title is the phone's status-bar text; a PC has none.
-                                    notifications->schedule(std::get<int>(arguments[0]),
-                                                            std::get<std::string>(arguments[1]),
-                                                            std::get<std::string>(arguments[3]));
-                                    return engine::HostValue(engine::HostNull{});
-                                });
+    bridge.registerStaticMethod(
+        className, "scheduleLocal", "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+        [notifications](auto arguments) {
+            // The second title is the phone's status-bar text; a PC has none.
+            notifications->schedule(std::get<int>(arguments[0]), std::get<std::string>(arguments[1]),
+                                    std::get<std::string>(arguments[3]));
+            return engine::HostValue(engine::HostNull{});
+        });
     bridge.registerStaticMethod(className, "clearAllLocal", "()V", [notifications](auto) {
         notifications->clearAll();
         return engine::HostValue(engine::HostNull{});
@@ -103,7 +102,8 @@ std::vector<DesktopNotifications::Pending> DesktopNotifications::readPending() c
 
 void DesktopNotifications::writePending(const std::vector<Pending>& pending) const {
     std::string text;
-    for (const Pending& entry : pending) text += toLine(entry) + "\n";
+    for (const Pending& entry : pending)
+        text += toLine(entry) + "\n";
     if (!engine::FileUtils::getInstance().writeFileAtomically(getFilePath(), text)) {
         engine::logError("cannot write " + getFilePath() + "; pending notifications are not kept");
     }

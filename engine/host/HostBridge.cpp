@@ -23,8 +23,7 @@ std::span<const HostValue> asSpan(std::initializer_list<HostValue> arguments) {
     return {arguments.begin(), arguments.size()};
 }
 
-template <class T>
-T resultOr(const std::optional<HostValue>& result, T neutral) {
+template <class T> T resultOr(const std::optional<HostValue>& result, T neutral) {
     if (!result) return neutral;
     if (const T* value = std::get_if<T>(&*result)) return *value;
     return neutral;
@@ -88,8 +87,7 @@ void HostBridge::reportMissing(std::string_view className, std::string_view meth
 
 void HostBridge::reportMisuse(std::string_view className, std::string_view method, std::string_view signature,
                               std::string_view problem) {
-    logError("host: " + describe(className, method, signature) + ": " + std::string(problem) +
-             "; the call is skipped");
+    logError("host: " + describe(className, method, signature) + ": " + std::string(problem) + "; the call is skipped");
 }
 
 } // namespace engine

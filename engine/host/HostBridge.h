@@ -45,8 +45,8 @@ public:
                                std::initializer_list<HostValue> arguments = {});
     static bool callStaticBool(std::string_view className, std::string_view method, std::string_view signature,
                                std::initializer_list<HostValue> arguments = {});
-    static std::string callStaticString(std::string_view className, std::string_view method,
-                                        std::string_view signature, std::initializer_list<HostValue> arguments = {});
+    static std::string callStaticString(std::string_view className, std::string_view method, std::string_view signature,
+                                        std::initializer_list<HostValue> arguments = {});
     static HostObjectPtr callStaticObject(std::string_view className, std::string_view method,
                                           std::string_view signature, std::initializer_list<HostValue> arguments = {});
     /// Instance calls; skipped for a null object.

@@ -24,12 +24,10 @@ bool HostCallbacks::hasCallback(std::string_view className, std::string_view met
 
 void HostCallbacks::removeAll() { callbacks_.clear(); }
 
-bool HostCallbacks::invoke(std::string_view className, std::string_view method,
-                           std::span<const HostValue> arguments) {
+bool HostCallbacks::invoke(std::string_view className, std::string_view method, std::span<const HostValue> arguments) {
     auto found = callbacks_.find(std::pair<std::string, std::string>(className, method));
     if (found == callbacks_.end()) {
-        logWarning("host callback " + std::string(className) + "." + std::string(method) +
-                   " has no handler; dropped");
+        logWarning("host callback " + std::string(className) + "." + std::string(method) + " has no handler; dropped");
         return false;
     }
     HostCallback callback = found->second;

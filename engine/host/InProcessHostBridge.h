@@ -50,10 +50,10 @@ public:
     /// Removes the class with all its methods.
     void unregisterClass(std::string_view className);
 
-    std::optional<HostValue> callStatic(std::string_view className, std::string_view method,
-                                        std::string_view signature, std::span<const HostValue> arguments) override;
-    std::optional<HostValue> callMethod(const HostObject& object, std::string_view method,
-                                        std::string_view signature, std::span<const HostValue> arguments) override;
+    std::optional<HostValue> callStatic(std::string_view className, std::string_view method, std::string_view signature,
+                                        std::span<const HostValue> arguments) override;
+    std::optional<HostValue> callMethod(const HostObject& object, std::string_view method, std::string_view signature,
+                                        std::span<const HostValue> arguments) override;
     bool hasStaticMethod(std::string_view className, std::string_view method, std::string_view signature) override;
 
 private:

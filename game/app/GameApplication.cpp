@@ -93,7 +93,8 @@ void GameApplication::scheduleNotifications() {
     // only: the state was saved above, so a process killed now schedules
     // them again on its next run.
     if (data.getFirstLaunch()) {
-        for (std::size_t i = 1; i < kNotifications.size(); ++i) schedule(kNotifications[i], kNotifications[i].delay);
+        for (std::size_t i = 1; i < kNotifications.size(); ++i)
+            schedule(kNotifications[i], kNotifications[i].delay);
         data.setFirstLaunch(false);
     }
 }

@@ -41,13 +41,11 @@ int LanguageManager::languageNumberForCode(std::string_view code) {
 }
 
 int LanguageManager::getCurrentLanguage() {
-    return languageNumberForCode(engine::HostBridge::callStaticString(
-        host_class::kAppActivity, kGetCurrentLanguage, kGetCurrentLanguageSignature));
+    return languageNumberForCode(engine::HostBridge::callStaticString(host_class::kAppActivity, kGetCurrentLanguage,
+                                                                      kGetCurrentLanguageSignature));
 }
 
-std::string LanguageManager::getLanguageFileName() {
-    return getCurrentLanguage() == kJapanese ? "ja.json" : "en.json";
-}
+std::string LanguageManager::getLanguageFileName() { return getCurrentLanguage() == kJapanese ? "ja.json" : "en.json"; }
 
 void LanguageManager::load() {
     std::string fileName = getLanguageFileName();

@@ -28,10 +28,9 @@ void AppTest::SetUp() {
     host = std::make_shared<engine::InProcessHostBridge>();
     host->registerStaticMethod(std::string(host_class::kLocalNotification), "scheduleLocal",
                                "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;)V", [this](auto arguments) {
-                                   scheduled.push_back({std::get<int>(arguments[0]),
-                                                        std::get<std::string>(arguments[1]),
-                                                        std::get<std::string>(arguments[2]),
-                                                        std::get<std::string>(arguments[3])});
+                                   scheduled.push_back(
+                                       {std::get<int>(arguments[0]), std::get<std::string>(arguments[1]),
+                                        std::get<std::string>(arguments[2]), std::get<std::string>(arguments[3])});
                                    return HostValue(HostNull{});
                                });
     host->registerStaticMethod(std::string(host_class::kLocalNotification), "clearAllLocal", "()V", [this](auto) {

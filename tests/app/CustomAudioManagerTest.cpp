@@ -66,8 +66,8 @@ TEST_F(CustomAudioManagerTest, EffectsPlayOnceAtFullVolumeWhileTheEffectsSwitchI
     manager().play("Se", "pop.mp3");
     manager().play("Button", "ignored.mp3");
     manager().play("Fever", "ignored");
-    EXPECT_EQ(pathsOf(Player::Effect), (std::vector<std::string>{"sounds/se/pop.mp3", "sounds/se/button.mp3",
-                                                                  "sounds/voice/fever_03.mp3"}));
+    EXPECT_EQ(pathsOf(Player::Effect),
+              (std::vector<std::string>{"sounds/se/pop.mp3", "sounds/se/button.mp3", "sounds/voice/fever_03.mp3"}));
     for (const auto& playback : audio->playbacks()) {
         EXPECT_FALSE(playback.loop);
         EXPECT_FLOAT_EQ(playback.volume, 1.0f);

@@ -46,7 +46,8 @@ protected:
         engine::AutoreleasePool::getInstance().drain();
     }
     std::vector<Scheduled> welcomeMessages() const {
-        return {{10800, kTitle, kTitle, kWelcome1}, {86400, kTitle, kTitle, kWelcome2},
+        return {{10800, kTitle, kTitle, kWelcome1},
+                {86400, kTitle, kTitle, kWelcome2},
                 {172800, kTitle, kTitle, kWelcome3}};
     }
 
@@ -60,9 +61,9 @@ TEST_F(GameApplicationTest, TheWindowTheGameAsksFor) {
     EXPECT_EQ(settings.designSize, (engine::Size{750, 1334}));
     EXPECT_EQ(settings.policy, ResolutionPolicy::ExactFit);
     const SurfaceAttributes& surface = settings.surface;
-    EXPECT_EQ((std::vector<int>{surface.red, surface.green, surface.blue, surface.alpha, surface.depth,
-                                surface.stencil}),
-              (std::vector<int>{5, 6, 5, 0, 16, 8}));
+    EXPECT_EQ(
+        (std::vector<int>{surface.red, surface.green, surface.blue, surface.alpha, surface.depth, surface.stencil}),
+        (std::vector<int>{5, 6, 5, 0, 16, 8}));
 }
 
 TEST_F(GameApplicationTest, LaunchSetsTheEngineUpCancelsNotificationsAndStartsAnalytics) {
@@ -136,7 +137,8 @@ TEST_F(GameApplicationTest, NotificationsScheduledWhenTheAppLeaves) {
         std::vector<Scheduled> expected;
         if (test.talkNotification) expected.push_back({test.talkRecoveryIn, kTitle, kTitle, kTalkText});
         if (test.firstLaunch) {
-            for (const Scheduled& welcome : welcomeMessages()) expected.push_back(welcome);
+            for (const Scheduled& welcome : welcomeMessages())
+                expected.push_back(welcome);
         }
         EXPECT_EQ(scheduled, expected);
         EXPECT_EQ(keys().hasKey("SaveData"), test.saved);

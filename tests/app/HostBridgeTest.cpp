@@ -60,8 +60,8 @@ TEST(HostSignatureTest, ParsesTheKindsOfTheHostContract) {
 }
 
 TEST(HostSignatureTest, RefusesSignaturesOutsideTheContract) {
-    for (const char* signature : {"", "V", "()", "(V)V", "(J)V", "()D", "([I)V", "(L;)V", "(Ljava/lang/String)V",
-                                  "()VV", "(I"}) {
+    for (const char* signature :
+         {"", "V", "()", "(V)V", "(J)V", "()D", "([I)V", "(L;)V", "(Ljava/lang/String)V", "()VV", "(I"}) {
         EXPECT_FALSE(engine::HostSignature::parse(signature)) << signature;
     }
 }
@@ -82,7 +82,8 @@ TEST_F(HostBridgeTest, MissingClassesAndMethodsGiveNeutralResults) {
 
 TEST_F(HostBridgeTest, AMissingMethodIsLoggedOnceNotOnEveryCall) {
     testing_support::LogCapture log;
-    for (int i = 0; i < 3; ++i) HostBridge::callStaticVoid("Quiet", "repeated", "()V");
+    for (int i = 0; i < 3; ++i)
+        HostBridge::callStaticVoid("Quiet", "repeated", "()V");
     EXPECT_EQ(log.lines().size(), 1u);
 }
 
@@ -132,9 +133,8 @@ TEST_F(HostBridgeTest, ArgumentsOrResultsThatBreakTheSignatureSkipTheCall) {
 }
 
 TEST_F(HostBridgeTest, AHostThatThrowsIsTreatedAsMissing) {
-    bridge->registerStaticMethod("Host", "hasVideo", "()Z", [](auto) -> HostValue {
-        throw std::runtime_error("network down");
-    });
+    bridge->registerStaticMethod("Host", "hasVideo", "()Z",
+                                 [](auto) -> HostValue { throw std::runtime_error("network down"); });
     testing_support::LogCapture log;
     EXPECT_FALSE(HostBridge::callStaticBool("Host", "hasVideo", "()Z"));
     EXPECT_TRUE(log.contains("network down"));
@@ -195,7 +195,8 @@ TEST(DeviceTest, LanguageCodeFromTheLocale) {
         {"zh_TW.UTF-8", "zh"}, {"C", "en"},           {"POSIX", "en"},      {"", "en"},
         {"ja", "ja"},
     };
-    for (const auto& [locale, code] : cases) EXPECT_EQ(engine::Device::languageCodeFromLocale(locale), code) << locale;
+    for (const auto& [locale, code] : cases)
+        EXPECT_EQ(engine::Device::languageCodeFromLocale(locale), code) << locale;
 }
 
 TEST(DeviceTest, JapaneseWithOrWithoutRegion) {

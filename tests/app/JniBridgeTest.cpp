@@ -11,8 +11,8 @@
 
 #include "engine/host/HostBridge.h"
 #include "engine/host/HostCallbacks.h"
-#include "engine/host/TextEncoding.h"
 #include "engine/host/jni/JniHostBridge.h"
+#include "engine/host/TextEncoding.h"
 #include "game/app/HostClasses.h"
 #include "game/app/LanguageManager.h"
 #include "game/app/LocalNotification.h"
@@ -74,7 +74,8 @@ protected:
     static std::string lengths(const std::string& text) {
         std::u16string utf16 = engine::utf8ToUtf16(text);
         std::size_t codePoints = 0;
-        for (char16_t unit : utf16) codePoints += unit < 0xDC00 || unit > 0xDFFF;
+        for (char16_t unit : utf16)
+            codePoints += unit < 0xDC00 || unit > 0xDFFF;
         return std::to_string(utf16.size()) + "|" + std::to_string(codePoints);
     }
 };
@@ -137,7 +138,8 @@ TEST_F(JniBridgeTest, NativeCallbacksReachTheGamesHandlers) {
         received.push_back("loaded " + std::to_string(std::get<int>(arguments[0])));
     });
 
-    for (int code : {1, 2, 0}) HostBridge::callStaticVoid(host_class::kTwitter, "finish", "(I)V", {code});
+    for (int code : {1, 2, 0})
+        HostBridge::callStaticVoid(host_class::kTwitter, "finish", "(I)V", {code});
     HostBridge::callStaticVoid(host_class::kAdMob, "reportLoaded", "(I)V", {2});
     EXPECT_EQ(received, (std::vector<std::string>{"success", "cancelled", "fail", "loaded 2"}));
 }

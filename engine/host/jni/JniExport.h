@@ -19,14 +19,14 @@
 #define POMELINE_JNI_NAME(mangledClass, method) POMELINE_JNI_CONCAT(POMELINE_JNI_PREFIX, mangledClass##_##method)
 
 /// A callback without arguments: `static native void method();`
-#define POMELINE_HOST_CALLBACK(mangledClass, className, method)                                                    \
-    extern "C" JNIEXPORT void JNICALL POMELINE_JNI_NAME(mangledClass, method)(JNIEnv*, jclass) {                   \
-        engine::HostCallbacks::getInstance().invoke(className, #method);                                           \
+#define POMELINE_HOST_CALLBACK(mangledClass, className, method)                                                        \
+    extern "C" JNIEXPORT void JNICALL POMELINE_JNI_NAME(mangledClass, method)(JNIEnv*, jclass) {                       \
+        engine::HostCallbacks::getInstance().invoke(className, #method);                                               \
     }
 
 /// A callback with one int: `static native void method(int value);`
-#define POMELINE_HOST_CALLBACK_INT(mangledClass, className, method)                                                \
-    extern "C" JNIEXPORT void JNICALL POMELINE_JNI_NAME(mangledClass, method)(JNIEnv*, jclass, jint value) {       \
-        const engine::HostValue arguments[] = {static_cast<int>(value)};                                           \
-        engine::HostCallbacks::getInstance().invoke(className, #method, arguments);                                \
+#define POMELINE_HOST_CALLBACK_INT(mangledClass, className, method)                                                    \
+    extern "C" JNIEXPORT void JNICALL POMELINE_JNI_NAME(mangledClass, method)(JNIEnv*, jclass, jint value) {           \
+        const engine::HostValue arguments[] = {static_cast<int>(value)};                                               \
+        engine::HostCallbacks::getInstance().invoke(className, #method, arguments);                                    \
     }

@@ -47,9 +47,8 @@ std::optional<std::string> takeException(JNIEnv* env) {
     env->ExceptionClear();
     std::string description = "a Java exception";
     jclass throwable = env->FindClass("java/lang/Throwable");
-    jmethodID toString = throwable && !env->ExceptionCheck()
-                             ? env->GetMethodID(throwable, "toString", "()Ljava/lang/String;")
-                             : nullptr;
+    jmethodID toString =
+        throwable && !env->ExceptionCheck() ? env->GetMethodID(throwable, "toString", "()Ljava/lang/String;") : nullptr;
     if (env->ExceptionCheck()) toString = nullptr;
     if (toString) {
         auto text = static_cast<jstring>(env->CallObjectMethod(thrown, toString));
@@ -117,15 +116,13 @@ jclass JniHostBridge::findClass(JNIEnv* env, std::string_view className) const {
 }
 
 std::optional<HostValue> JniHostBridge::callStatic(std::string_view className, std::string_view method,
-                                                   std::string_view signature,
-                                                   std::span<const HostValue> arguments) {
+                                                   std::string_view signature, std::span<const HostValue> arguments) {
     Call call{className, method, signature, arguments};
     return run(call);
 }
 
 std::optional<HostValue> JniHostBridge::callMethod(const HostObject& object, std::string_view method,
-                                                   std::string_view signature,
-                                                   std::span<const HostValue> arguments) {
+                                                   std::string_view signature, std::span<const HostValue> arguments) {
     const auto* javaObject = dynamic_cast<const JniHostObject*>(&object);
     if (!javaObject) {
         reportMisuse("(object)", method, signature, "the object does not come from the Java host");
@@ -135,8 +132,7 @@ std::optional<HostValue> JniHostBridge::callMethod(const HostObject& object, std
     return run(call);
 }
 
-bool JniHostBridge::hasStaticMethod(std::string_view className, std::string_view method,
-                                    std::string_view signature) {
+bool JniHostBridge::hasStaticMethod(std::string_view className, std::string_view method, std::string_view signature) {
     JNIEnv* env = getEnv();
     if (!env) return false;
     LocalFrame frame(env, 8);
@@ -244,8 +240,7 @@ std::optional<HostValue> JniHostBridge::run(Call& call) {
     }
     }
     if (std::optional<std::string> thrown = takeException(env)) {
-        logError("host: " + std::string(call.className) + "." + method + " threw " + *thrown +
-                 "; treated as missing");
+        logError("host: " + std::string(call.className) + "." + method + " threw " + *thrown + "; treated as missing");
         return std::nullopt;
     }
     return result;

@@ -38,10 +38,10 @@ public:
     JniHostBridge(const JniHostBridge&) = delete;
     JniHostBridge& operator=(const JniHostBridge&) = delete;
 
-    std::optional<HostValue> callStatic(std::string_view className, std::string_view method,
-                                        std::string_view signature, std::span<const HostValue> arguments) override;
-    std::optional<HostValue> callMethod(const HostObject& object, std::string_view method,
-                                        std::string_view signature, std::span<const HostValue> arguments) override;
+    std::optional<HostValue> callStatic(std::string_view className, std::string_view method, std::string_view signature,
+                                        std::span<const HostValue> arguments) override;
+    std::optional<HostValue> callMethod(const HostObject& object, std::string_view method, std::string_view signature,
+                                        std::span<const HostValue> arguments) override;
     bool hasStaticMethod(std::string_view className, std::string_view method, std::string_view signature) override;
 
     /// The library was loaded by a JVM: installs a bridge over `vm` that
