@@ -11,6 +11,12 @@ constexpr int cornerSegments = 8;
 
 SDL_Color toSdl(Color4B color) { return {color.r, color.g, color.b, color.a}; }
 
+SDL_BlendMode blendModeOf(SDL_Texture* texture) {
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(texture, &mode);
+    return mode;
+}
+
 } // namespace
 
 Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer) {
@@ -144,7 +150,10 @@ void Painter::drawTexture(SDL_Texture* texture, const AffineTransform& world, co
     indices_.insert(indices_.end(), {0, 1, 2, 0, 2, 3});
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
+    const bool blendForOpacity = modulate.a < 255 && blendModeOf(texture) == SDL_BLENDMODE_NONE;
+    if (blendForOpacity) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     drawGeometry(texture);
+    if (blendForOpacity) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
 }
 
 void Painter::pushClip(const AffineTransform& world, const Rect& local) {

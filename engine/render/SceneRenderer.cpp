@@ -166,10 +166,7 @@ void SceneRenderer::drawGlyph(TextGlyph& glyph, const AffineTransform& world) {
     const float height = glyph.getContentSize().height;
     // The font's line box sits centred in the glyph's line.
     if (const int outline = text->getOutlineSize(); outline > 0) {
-        FontLibrary& fonts = FontLibrary::getInstance();
-        TTF_Font* outlined = fonts.fontForCodepoint(fonts.getFont(text->getFontName(), text->getFontSize(), outline),
-                                                    glyph.getCodepoint(), text->getFontSize(), outline);
-        const GlyphCache::Glyph& border = glyphs_.get(outlined, glyph.getCodepoint());
+        const GlyphCache::Glyph& border = glyphs_.get(getOutlinedFont(*text, glyph), glyph.getCodepoint());
         if (border.texture) {
             const auto borderHeight = static_cast<float>(border.height);
             painter_.drawTexture(border.texture, world,
@@ -234,6 +231,19 @@ void SceneRenderer::drawRenderTexture(RenderTexture& node, const AffineTransform
         capture.revision = image.revision;
     }
     painter_.drawTexture(capture.texture, world, contentRect(node), TextureRegion{}, modulate);
+}
+
+TTF_Font* SceneRenderer::getOutlinedFont(const Text& text, const TextGlyph& glyph) {
+    const int outline = text.getOutlineSize();
+    const std::pair<TTF_Font*, int> key{glyph.getFont(), outline};
+    if (auto found = outlinedFonts_.find(key); found != outlinedFonts_.end()) return found->second;
+    // The glyph's font is the text's own or the fallback, whichever has the letter; its outlined
+    // variant is the same choice made among the outlined fonts.
+    FontLibrary& fonts = FontLibrary::getInstance();
+    TTF_Font* outlined = fonts.fontForCodepoint(fonts.getFont(text.getFontName(), text.getFontSize(), outline),
+                                                glyph.getCodepoint(), text.getFontSize(), outline);
+    outlinedFonts_.emplace(key, outlined);
+    return outlined;
 }
 
 SDL_Texture* SceneRenderer::getDotTexture() {

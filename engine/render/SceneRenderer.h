@@ -33,6 +33,7 @@ class Button;
 class LoadingBar;
 class ParticleSystem;
 class RenderTexture;
+class Text;
 class TextGlyph;
 class TransitionFade;
 
@@ -73,6 +74,7 @@ private:
     void drawGlyph(TextGlyph& glyph, const AffineTransform& world);
     void drawParticles(ParticleSystem& particles, const AffineTransform& world, Color4B modulate);
     void drawRenderTexture(RenderTexture& node, const AffineTransform& world, Color4B modulate);
+    TTF_Font* getOutlinedFont(const Text& text, const TextGlyph& glyph);
     SDL_Texture* getDotTexture();
     void forgetUnusedCaptures();
 
@@ -81,6 +83,13 @@ private:
     GlyphCache glyphs_;
     SDL_Texture* dotTexture_ = nullptr;
     std::unordered_map<const RenderTexture*, CapturedTexture> captures_;
+    struct OutlineKeyHash {
+        std::size_t operator()(const std::pair<TTF_Font*, int>& key) const {
+            return std::hash<const void*>{}(key.first) ^ static_cast<std::size_t>(key.second);
+        }
+    };
+    /// Outlined variant of each glyph font, so a frame never looks fonts up by name.
+    std::unordered_map<std::pair<TTF_Font*, int>, TTF_Font*, OutlineKeyHash> outlinedFonts_;
     std::uint64_t frame_ = 0;
 };
 

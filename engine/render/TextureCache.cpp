@@ -7,6 +7,21 @@
 #include "engine/platform/FileUtils.h"
 
 namespace engine {
+namespace {
+
+/// `surface` is ARGB8888.
+bool isOpaque(const SDL_Surface* surface) {
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            if ((row[x] >> 24) != 0xff) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 TextureCache::~TextureCache() { clear(); }
 
@@ -44,13 +59,27 @@ SDL_Texture* TextureCache::load(std::string_view name) {
         logError("texture: cannot read " + fullPath + ": " + IMG_GetError());
         return nullptr;
     }
+    // Pictures take the canvas' own pixel format, so the software renderer copies and blends
+    // them on its fast paths instead of converting every pixel of every frame.
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(surface);
+        surface = converted;
+        if (!surface) {
+            logError("texture: cannot convert " + fullPath + ": " + SDL_GetError());
+            return nullptr;
+        }
+    }
+    const bool opaque = isOpaque(surface);
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
     if (!texture) {
         logError("texture: cannot upload " + fullPath + ": " + SDL_GetError());
         return nullptr;
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    // Opaque pictures (backgrounds) are copied, not blended: much cheaper for the software renderer.
+    // The painter blends them when they are drawn with less than full opacity.
+    SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     ++uploadCount_;
     return texture;
 }
