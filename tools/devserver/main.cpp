@@ -12,6 +12,7 @@
 #include <pthread.h>
 
 #include "engine/base/Log.h"
+#include "engine/platform/network/AssetManifest.h"
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/PackageManifestWriter.h"
 
@@ -58,6 +59,10 @@ int main(int argc, char** argv) {
         }
     }
     if (!manifestVersion.empty()) {
+        if (!engine::AssetManifest::isValidVersion(manifestVersion)) {
+            engine::logError("the version must be dotted numbers such as 1.0.2, not " + manifestVersion);
+            return 2;
+        }
         std::string error;
         const devserver::PackageDescription package{.folder = packageFolder,
                                                     .version = manifestVersion,
