@@ -103,6 +103,10 @@ void GameApplication::applicationWillEnterForeground() {
     LocalNotification::clearAllLocal();
     engine::Director::getInstance().startAnimation();
     DataManager& data = DataManager::getInstance();
-    data.setLaunchTime(engine::KeyValueStore::getInstance().getIntegerForKey(state_config::kLaunchTimeKey));
+    // Before the first save outside the tutorial there is no stored moment;
+    // reading it as 0 (1970) would make the room's daily reset hand out the
+    // daily allowances again on every return, so the value in memory stays.
+    const int launchTime = engine::KeyValueStore::getInstance().getIntegerForKey(state_config::kLaunchTimeKey);
+    if (launchTime != 0) data.setLaunchTime(launchTime);
     data.updateAllStatus();
 }

@@ -185,6 +185,15 @@ TEST_F(GameApplicationTest, ForegroundCancelsNotificationsAndAppliesTheTimeAway)
     EXPECT_EQ(comeBacks, 1);
 }
 
+TEST_F(GameApplicationTest, AReturnBeforeAnySaveKeepsTheLaunchTimeInMemory) {
+    data().setTutorialNum(3);
+    data().setLaunchTime(kNow - 100);
+    backgroundAndDrain();
+    engine::Clock::advance(60);
+    application.applicationWillEnterForeground();
+    EXPECT_EQ(data().getLaunchTime(), kNow - 100);
+}
+
 TEST_F(GameApplicationTest, WithoutTheNotificationHostTheSequencesStillRun) {
     removeNotificationHost();
     playedPastTheTutorial();
