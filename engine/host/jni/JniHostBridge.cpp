@@ -136,7 +136,10 @@ bool JniHostBridge::hasStaticMethod(std::string_view className, std::string_view
     JNIEnv* env = getEnv();
     if (!env) return false;
     LocalFrame frame(env, 8);
-    if (!frame.isPushed()) return takeException(env), false;
+    if (!frame.isPushed()) {
+        takeException(env);
+        return false;
+    }
     jclass found = findClass(env, className);
     if (takeException(env) || !found) return false;
     jmethodID id = env->GetStaticMethodID(found, std::string(method).c_str(), std::string(signature).c_str());
