@@ -106,6 +106,13 @@ TEST_F(JniBridgeTest, TheDeviceLanguageComesFromTheJavaHost) {
     EXPECT_EQ(LanguageManager::getLanguageFileName(), "ja.json");
 }
 
+TEST_F(JniBridgeTest, BooleansCrossBothWays) {
+    for (bool shown : {true, false}) {
+        HostBridge::callStaticVoid(host_class::kAppActivity, "showNativeAd", "(Z)V", {shown});
+        EXPECT_EQ(HostBridge::callStaticBool(host_class::kAppActivity, "isNativeAdShown", "()Z"), shown);
+    }
+}
+
 TEST_F(JniBridgeTest, MissingClassesMethodsAndSignaturesGiveNeutralResults) {
     testing_support::LogCapture log;
     EXPECT_FALSE(HostBridge::callStaticBool("Nowhere", "hasVideo", "()Z"));
