@@ -41,13 +41,12 @@ void ScrollView::setContentSize(Size size) {
     Layout::setContentSize(size);
     if (!inner_) return;
     setInnerContainerSize(inner_->getContentSize());
-    scrollToTop();
 }
 
 void ScrollView::setInnerContainerSize(Size size) {
     const Size viewport = getContentSize();
     inner_->setContentSize(Size{std::max(size.width, viewport.width), std::max(size.height, viewport.height)});
-    inner_->setPosition(clamp(inner_->getPosition()));
+    scrollToTop();
 }
 
 Size ScrollView::getInnerContainerSize() const { return inner_->getContentSize(); }

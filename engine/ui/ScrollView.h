@@ -23,7 +23,7 @@ public:
     std::string_view getTypeName() const override { return "ScrollView"; }
 
     Layout* getInnerContainer() const { return inner_; }
-    /// Never smaller than the viewport.
+    /// Never smaller than the viewport. Shows the top of the container afterwards.
     void setInnerContainerSize(Size size);
     Size getInnerContainerSize() const;
     void setDirection(Direction direction) { direction_ = direction; }

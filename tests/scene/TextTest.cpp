@@ -1,0 +1,93 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/scene/Actions.h"
+#include "engine/ui/FontLibrary.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Utf8.h"
+#include "tests/support/SceneHarness.h"
+
+using namespace engine;
+
+namespace {
+
+class TextTest : public testing::Test {
+protected:
+    testing_support::SceneHarness harness;
+};
+
+TEST_F(TextTest, EveryDrawnCharacterHasAGlyphAndSpacesAndLineBreaksHaveNone) {
+    Text* text = Text::create("ab c\r\nd　え", "ChiaroStd-B", 30);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getStringLength(), 9);
+    const bool hasGlyph[] = {true, true, false, true, false, false, true, false, true};
+    for (int index = 0; index < 9; ++index) {
+        EXPECT_EQ(text->getLetter(index) != nullptr, hasGlyph[index]) << "character " << index;
+    }
+    EXPECT_EQ(text->getLetter(9), nullptr);
+    EXPECT_EQ(text->getLetter(-1), nullptr);
+    EXPECT_EQ(text->getGlyphs().size(), 5u);
+    EXPECT_EQ(text->getLetter(8)->getCodepoint(), U'え');
+    EXPECT_EQ(text->getLetter(8)->getCharacterIndex(), 8);
+}
+
+TEST_F(TextTest, GlyphMetricsComeFromTheFallbackFontThatCoversJapanese) {
+    TTF_Font* font = FontLibrary::getInstance().getFont("ChiaroStd-B", 30);
+    ASSERT_NE(font, nullptr) << "the fallback font (fonts-ipafont-gothic) must be installed";
+    Text* text = Text::create("さくら", "ChiaroStd-B", 30);
+    for (TextGlyph* glyph : text->getGlyphs()) {
+        EXPECT_EQ(glyph->getFont(), font);
+        EXPECT_GT(glyph->getContentSize().width, 20) << "a full-width letter at 30 points";
+    }
+    EXPECT_LT(text->getLetter(0)->getPositionX(), text->getLetter(1)->getPositionX());
+    EXPECT_NEAR(text->getContentSize().width,
+                text->getLetter(2)->getPositionX() + text->getLetter(2)->getContentSize().width, 0.01);
+}
+
+TEST_F(TextTest, LinesStackDownwardsByTheLineHeight) {
+    Text* text = Text::create("A\nB", "", 24);
+    text->setLineHeight(36);
+    EXPECT_FLOAT_EQ(text->getContentSize().height, 72);
+    EXPECT_FLOAT_EQ(text->getLetter(0)->getPositionY(), 36);
+    EXPECT_FLOAT_EQ(text->getLetter(2)->getPositionY(), 0);
+}
+
+TEST_F(TextTest, ATextAreaWrapsBetweenAnyTwoCharactersAndAligns) {
+    Text* text = Text::create("ああああ", "", 30);
+    const float letter = text->getLetter(0)->getContentSize().width;
+    text->setTextAreaSize({letter * 2.5f, 0});
+    EXPECT_FLOAT_EQ(text->getLetter(2)->getPositionX(), 0) << "third letter starts the second line";
+    EXPECT_LT(text->getLetter(2)->getPositionY(), text->getLetter(1)->getPositionY());
+    text->setTextHorizontalAlignment(TextHAlignment::Right);
+    EXPECT_FLOAT_EQ(text->getLetter(1)->getPositionX() + letter, letter * 2.5f);
+}
+
+TEST_F(TextTest, LettersRevealOneByOneWithActions) {
+    harness.runScene(Scene::create());
+    Text* text = Text::create("はい、", "", 30);
+    harness.getRunningScene()->addChild(text);
+    text->setLettersOpacity(0);
+    const int length = text->getStringLength();
+    for (int index = 0; index < length; ++index) {
+        if (TextGlyph* glyph = text->getLetter(index)) {
+            glyph->runAction(Sequence::create(
+                {Delay::create(index * 0.05f), CallFunction::create([glyph] { glyph->setOpacity(255); })}));
+        }
+    }
+    harness.stepFrames(1);
+    EXPECT_EQ(text->getLetter(0)->getOpacity(), 255);
+    EXPECT_EQ(text->getLetter(1)->getOpacity(), 0);
+    harness.stepSeconds(0.05f);
+    EXPECT_EQ(text->getLetter(1)->getOpacity(), 255);
+    EXPECT_EQ(text->getLetter(2)->getOpacity(), 0);
+}
+
+TEST_F(TextTest, Utf8HelpersCountCharactersAndSurviveBrokenBytes) {
+    EXPECT_EQ(utf8::length("さくらab"), 5);
+    EXPECT_EQ(utf8::truncate("さくらab", 2), "さく");
+    EXPECT_EQ(utf8::removeLast("さくら"), "さく");
+    EXPECT_EQ(utf8::decode("a\xE3\x81").size(), 3u) << "a truncated sequence decodes byte by byte";
+    EXPECT_EQ(Text::create("\xFF\xFE", "", 20)->getStringLength(), 2);
+}
+
+} // namespace
