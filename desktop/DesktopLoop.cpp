@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "desktop/DesktopWindow.h"
-#include "desktop/ServerUrlSetting.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/host/Device.h"
@@ -17,6 +16,7 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/FontLibrary.h"
+#include "game/download/ServerConfig.h"
 
 namespace desktop {
 namespace {
@@ -63,7 +63,7 @@ bool DesktopLoop::setUpServices() {
     } else {
         files.setSearchPaths({"res_en", "res"});
     }
-    if (!options_.serverUrl.empty()) applyServerUrlSetting(options_.serverUrl);
+    if (!options_.serverUrl.empty()) ServerConfig::setServerUrl(options_.serverUrl);
     // Headless runs make no sound; a window plays through SDL2_mixer (the dummy driver when there is no device).
     if (!options_.headless) engine::AudioEngine::install(std::make_shared<engine::SdlMixerAudioEngine>());
     if (options_.headless) {
