@@ -442,6 +442,8 @@ struct NodeType {
     std::span<const Property> properties;
     /// Whether "size" sets the content size (pictures then stop following their texture).
     bool takesSize;
+    /// Properties inherited from the base type (a scroll view is also a layout panel).
+    std::span<const Property> baseProperties = {};
 };
 
 template <class T> Node* createPlain(const Json&, const BuildContext&) { return T::create(); }
@@ -473,7 +475,7 @@ const NodeType kNodeTypes[] = {
     {"Text", createPlain<Text>, true, kTextProperties, false},
     {"LoadingBar", createPlain<LoadingBar>, true, kLoadingBarProperties, true},
     {"Layout", createPlain<Layout>, true, kLayoutProperties, true},
-    {"ScrollView", createPlain<ScrollView>, true, kScrollViewProperties, true},
+    {"ScrollView", createPlain<ScrollView>, true, kScrollViewProperties, true, kLayoutProperties},
     {"EditBox", createEditBox, true, kEditBoxProperties, true},
     {"ParticleSystem", createParticles, false, {}, true},
 };
@@ -596,9 +598,11 @@ Node* TreeBuilder::build(const Json& object, const std::string& parentPath) {
 
 void TreeBuilder::applyProperties(Node& node, const NodeType& type, const Json& object, const BuildContext& context) {
     // Type properties first, in table order (textures before an explicit size, fonts before text).
-    for (const Property& property : type.properties) {
-        if (auto found = object.FindMember(property.key.data()); found != object.MemberEnd()) {
-            property.set(node, found->value, context, property.key);
+    for (std::span<const Property> table : {type.baseProperties, type.properties}) {
+        for (const Property& property : table) {
+            if (auto found = object.FindMember(property.key.data()); found != object.MemberEnd()) {
+                property.set(node, found->value, context, property.key);
+            }
         }
     }
     for (const auto& member : object.GetObject()) {
@@ -607,7 +611,7 @@ void TreeBuilder::applyProperties(Node& node, const NodeType& type, const Json& 
             property->set(node, member.value, context, key);
         } else if (type.widget && findProperty(kWidgetProperties, key)) {
             findProperty(kWidgetProperties, key)->set(node, member.value, context, key);
-        } else if (!findProperty(type.properties, key) &&
+        } else if (!findProperty(type.properties, key) && !findProperty(type.baseProperties, key) &&
                    std::find(std::begin(kStructuralKeys), std::end(kStructuralKeys), key) ==
                        std::end(kStructuralKeys)) {
             reader_.problem(context.path, "unknown property '" + std::string(key) + "' for " + std::string(type.name));
