@@ -21,6 +21,7 @@
 #include <picojson.h>
 
 #include "engine/base/Ref.h"
+#include "engine/scene/RenderTexture.h"
 #include "game/state/Character.h"
 #include "game/state/Csv.h"
 #include "game/state/Flow.h"
@@ -251,6 +252,13 @@ public:
     /// ItemCount and Mood; always posts "ComeBack".
     void updateAllStatus();
 
+    /// Captures the running scene into an image of the visible size (whole
+    /// pixels) placed at the centre of the screen, and keeps it in place of
+    /// the previous capture. The share layer shows and saves it.
+    void setScreenShot();
+    /// The kept capture; null before the first setScreenShot().
+    engine::RenderTexture* getScreenShot() const { return screenShot_.get(); }
+
 private:
     friend class DataManagerTesting;
 
@@ -272,4 +280,5 @@ private:
     /// Names of the "SaveData" members the last loadData could not decode.
     std::vector<std::string> damagedMembers_;
     BgmSwitchListener bgmSwitchListener_;
+    engine::RefPtr<engine::RenderTexture> screenShot_;
 };
