@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -116,6 +120,21 @@ protected:
         return assets;
     }
 
+    // Runs in a child process: a file size limit makes writes fail with EFBIG,
+    // as a full disk fails them with ENOSPC. True when the update ended in an
+    // UpdatingError and the game still reads the old package.
+    bool updateWithFileSizeLimit() {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        limit.rlim_cur = 64 * 1024;
+        limit.rlim_max = RLIM_INFINITY;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        auto downloader = start();
+        const auto events = update(*downloader);
+        return events.back().event.code == Code::UpdatingError && resource("data/a.txt") == "bundled a" &&
+               !fs::exists(storagePath_);
+    }
+
     std::string resource(const std::string& name) const {
         return engine::FileUtils::getInstance().getStringFromFile(name);
     }
@@ -180,6 +199,7 @@ TEST_F(AssetDownloaderTest, UpdatesSeveralFilesWithProgressAndOverridesTheBundle
             sawManifest = true;
         } else {
             EXPECT_GE(recorded.event.percent, lastPercent);
+            EXPECT_FALSE(recorded.event.assetId.empty());
             lastPercent = recorded.event.percent;
         }
     }
@@ -367,6 +387,13 @@ TEST_F(AssetDownloaderTest, ReportsEveryWayTheManifestsCanFail) {
         server_.clearStaged();
         fs::remove_all(packageFolder_);
     }
+}
+
+TEST_F(AssetDownloaderTest, AFullDiskIsAnUpdatingErrorThatLeavesTheOldPackage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    bundle("1.0.0", {{"data/a.txt", "bundled a"}});
+    publish("1.1.0", {{"data/a.txt", "new a"}, {"data/big.bin", std::string(512 * 1024, 'b')}});
+    EXPECT_EXIT(std::_Exit(updateWithFileSizeLimit() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AssetDownloaderTest, WithoutALocalManifestTheUpdateEndsAtOnce) {

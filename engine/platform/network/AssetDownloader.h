@@ -65,7 +65,8 @@ enum class AssetDownloadEventCode {
 
 struct AssetDownloadEvent {
     AssetDownloadEventCode code;
-    /// The asset concerned, VersionFileId or ManifestFileId; empty when none.
+    /// The asset concerned (for package progress, the file arriving), VersionFileId
+    /// or ManifestFileId; empty when none.
     std::string assetId;
     /// Progress: 0 to 100 of the current file (version, manifest) or of all package bytes.
     float percent = 0;

@@ -327,13 +327,15 @@ std::optional<AssetDownloadEvent> PackageUpdateJob::downloadAll(const std::vecto
     for (const std::string& path : paths)
         totalBytes_ += assets.at(path).size;
     failed_.clear();
+    // Nothing left to fetch (all staged before) still reports where the package stands.
+    if (paths.empty()) reportBytes({}, 0);
     for (const std::string& path : paths) {
         const ManifestAsset& asset = assets.at(path);
         std::string error;
         const Fetch result = fetchAsset(path, asset, error);
         if (result == Fetch::DiskFull) return failure(AssetDownloadEventCode::UpdatingError, path, error);
         finishedBytes_ += asset.size;
-        reportBytes(0);
+        reportBytes(path, 0);
         if (result == Fetch::Failed) {
             logWarning("package update: " + path + ": " + error);
             failed_.push_back(path);
@@ -346,8 +348,8 @@ std::optional<AssetDownloadEvent> PackageUpdateJob::downloadAll(const std::vecto
                      std::to_string(failed_.size()) + " of " + std::to_string(paths.size()) + " files failed");
 }
 
-void PackageUpdateJob::reportBytes(std::uint64_t bytesOfCurrentFile) {
-    AssetDownloadEvent event = makeEvent(AssetDownloadEventCode::Progress);
+void PackageUpdateJob::reportBytes(const std::string& path, std::uint64_t bytesOfCurrentFile) {
+    AssetDownloadEvent event = makeEvent(AssetDownloadEventCode::Progress, path);
     const double done = static_cast<double>(finishedBytes_ + bytesOfCurrentFile);
     event.percent =
         totalBytes_ == 0 ? 100.0f : static_cast<float>(100.0 * std::min(1.0, done / static_cast<double>(totalBytes_)));
@@ -360,7 +362,7 @@ PackageUpdateJob::Fetch PackageUpdateJob::fetchAsset(const std::string& path, co
     std::error_code ignored;
     fs::create_directories(staged.parent_path(), ignored);
     FileTransfer transfer;
-    transfer.onBytes = [this](std::uint64_t bytes) { reportBytes(bytes); };
+    transfer.onBytes = [this, &path](std::uint64_t bytes) { reportBytes(path, bytes); };
     transfer.asset = &asset;
     transfer.part = staged.string() + "." + asset.md5 + std::string(partSuffix);
     transfer.offset = fileSize(transfer.part);

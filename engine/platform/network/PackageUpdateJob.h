@@ -64,7 +64,8 @@ private:
     Fetch transferAsset(const std::string& path, FileTransfer& transfer, std::string& error);
     AssetDownloadEvent commit();
     void resetHandle();
-    void reportBytes(std::uint64_t bytesOfCurrentFile);
+    /// Package progress while `path` arrives (bytes of it so far).
+    void reportBytes(const std::string& path, std::uint64_t bytesOfCurrentFile);
 
     PackageUpdateInput input_;
     EventSink events_;
