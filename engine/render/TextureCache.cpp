@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <vector>
+
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -19,6 +21,37 @@ bool isOpaque(const SDL_Surface* surface) {
         }
     }
     return true;
+}
+
+/// Gives fully transparent pixels the colour of their visible neighbours (keeping them
+/// transparent). Filtering a scaled picture mixes neighbouring pixels, and the black of
+/// transparent pixels would otherwise show as a dark fringe around every shape.
+void bleedIntoTransparentPixels(SDL_Surface* surface) {
+    const int width = surface->w;
+    const int height = surface->h;
+    const int stride = surface->pitch / 4;
+    auto* pixels = static_cast<Uint32*>(surface->pixels);
+    std::vector<Uint32> source(pixels, pixels + static_cast<std::ptrdiff_t>(stride) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if ((source[y * stride + x] >> 24) != 0) continue;
+            Uint32 red = 0, green = 0, blue = 0, count = 0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+                    const Uint32 neighbour = source[ny * stride + nx];
+                    if ((neighbour >> 24) == 0) continue;
+                    red += (neighbour >> 16) & 0xff;
+                    green += (neighbour >> 8) & 0xff;
+                    blue += neighbour & 0xff;
+                    ++count;
+                }
+            }
+            if (count > 0) pixels[y * stride + x] = (red / count) << 16 | (green / count) << 8 | (blue / count);
+        }
+    }
 }
 
 } // namespace
@@ -71,6 +104,7 @@ SDL_Texture* TextureCache::load(std::string_view name) {
         }
     }
     const bool opaque = isOpaque(surface);
+    if (!opaque) bleedIntoTransparentPixels(surface);
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
     if (!texture) {
@@ -80,6 +114,8 @@ SDL_Texture* TextureCache::load(std::string_view name) {
     // Opaque pictures (backgrounds) are copied, not blended: much cheaper for the software renderer.
     // The painter blends them when they are drawn with less than full opacity.
     SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    // Scaled pictures (bubbles popping, the shrunken screenshot) are filtered, not blocky.
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     ++uploadCount_;
     return texture;
 }

@@ -37,7 +37,8 @@ TEST_P(LayoutScreenshots, MatchTheirGoldenPictures) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LayoutScreenshots,
                          testing::Values(GoldenCase{"layout/Shapes.json", "", 1, "shapes.png"},
-                                         GoldenCase{"layout/Widgets.json", "", 45, "widgets.png"}),
+                                         GoldenCase{"layout/Widgets.json", "", 45, "widgets.png"},
+                                         GoldenCase{"layout/sample/Gallery.csb", "Idle", 60, "gallery.png"}),
                          [](const testing::TestParamInfo<GoldenCase>& info) {
                              std::string name = info.param.golden;
                              return name.substr(0, name.find('.'));
