@@ -20,6 +20,7 @@ RenderTexture* RenderTexture::create(int width, int height) {
     texture->image_.width = std::max(0, width);
     texture->image_.height = std::max(0, height);
     texture->image_.pixels.assign(static_cast<std::size_t>(texture->image_.width) * texture->image_.height * 4, 0);
+    texture->setAnchorPoint(Vec2{0.5f, 0.5f});
     texture->setContentSize(
         Size{static_cast<float>(texture->image_.width), static_cast<float>(texture->image_.height)});
     return autoreleaseAfterInit(texture);

@@ -42,7 +42,8 @@ public:
 
 class RenderTexture : public Node {
 public:
-    /// A transparent image of `width` x `height` pixels (content size the same in points). Autoreleased.
+    /// A transparent image of `width` x `height` pixels (content size the same in points),
+    /// anchored at its centre. Autoreleased.
     static RenderTexture* create(int width, int height);
     std::string_view getTypeName() const override { return "RenderTexture"; }
 

@@ -5,8 +5,10 @@
 // line breaks, characters no font has) get no node.
 //
 // A renderer draws the codepoint with getFont() (FontLibrary) at the glyph's
-// world transform, coloured with the Text's text colour times the glyph's
-// displayed colour, alpha = text colour alpha x displayed opacity.
+// world transform, the font's height centred vertically in the cell, coloured
+// with the Text's text colour times the glyph's displayed colour, alpha =
+// text colour alpha x displayed opacity. For an outline it asks FontLibrary
+// for the outlined variant of the same font file and size.
 
 #include <SDL_ttf.h>
 
