@@ -230,6 +230,20 @@ TEST_F(AssetDownloaderTest, UpdatesSeveralFilesWithProgressAndOverridesTheBundle
     EXPECT_EQ(resource("data/a.txt"), "downloaded a");
 }
 
+TEST_F(AssetDownloaderTest, ANewVersionWithNothingToFetchIsStillCommitted) {
+    bundle("1.0.0");
+    publish("1.1.0", {{"data/a.txt", "a"}, {"data/b.txt", "b"}});
+    ASSERT_EQ(update(*start()).back().event.code, Code::UpdateFinished);
+    publish("1.2.0", {{"data/a.txt", "a"}});
+    server_.clearRequests();
+    auto downloader = start();
+    const auto events = update(*downloader);
+    EXPECT_EQ(codesWithoutProgress(events), (std::vector<Code>{Code::NewVersionFound, Code::UpdateFinished}));
+    EXPECT_EQ(downloader->getLocalManifest()->getVersion(), "1.2.0");
+    EXPECT_EQ(server_.requestsFor("data/a.txt").size(), 0u);
+    EXPECT_EQ(resource("data/b.txt"), "b"); // files already stored stay
+}
+
 TEST_F(AssetDownloaderTest, AnMd5MismatchFailsThatFileAndARetryFetchesOnlyIt) {
     bundle("1.0.0", {{"data/a.txt", "bundled a"}});
     publish("1.1.0", {{"data/a.txt", "new a"}, {"data/b.txt", "new b"}, {"data/c.txt", "new c"}});

@@ -174,6 +174,8 @@ int reportFileProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_
 // Moves every finished file of the staging tree to the same place in the storage tree.
 bool moveStagedFiles(const fs::path& staging, const fs::path& storage, std::string& error, int& errorNumber) {
     std::error_code walkError;
+    // A version that only drops or reuses files stages nothing.
+    if (!fs::exists(staging, walkError)) return true;
     for (auto it = fs::recursive_directory_iterator(staging, walkError); !walkError && it != fs::end(it);
          it.increment(walkError)) {
         if (!it->is_regular_file()) continue;
