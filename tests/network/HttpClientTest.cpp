@@ -201,6 +201,15 @@ TEST_F(HttpClientTest, RefusesClearTextOffLoopbackAndOtherSchemes) {
     }
 }
 
+TEST_F(HttpClientTest, VerifiesTheServerCertificate) {
+    network_testing::SelfSignedTlsServer tlsServer;
+    const Outcome outcome = send(tlsServer.url("/api/login/"));
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_NE(outcome.error.find("certificate"), std::string::npos) << outcome.error;
+    EXPECT_EQ(tlsServer.completedHandshakes(), 0);
+}
+
 TEST_F(HttpClientTest, FollowsRedirectsOnlyToHttps) {
     server_.stage("/target", {.body = "{}"});
     server_.stage("/moved", {.status = 302, .body = "", .headers = {{"Location", server_.url("/target")}}});

@@ -2,6 +2,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,6 +142,66 @@ bool FaultServer::serveFile(const devserver::ServerRequest& request, devserver::
     }
     answer(reply, connection);
     return true;
+}
+
+SelfSignedTlsServer::SelfSignedTlsServer() {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* certificate = X509_new();
+    X509_set_version(certificate, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), -60);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), 60 * 60);
+    X509_set_pubkey(certificate, key);
+    X509_NAME* name = X509_get_subject_name(certificate);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
+    X509_set_issuer_name(certificate, name);
+    X509_sign(certificate, key, EVP_sha256());
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    if (!key || !context || SSL_CTX_use_certificate(context, certificate) != 1 ||
+        SSL_CTX_use_PrivateKey(context, key) != 1)
+        std::abort();
+    X509_free(certificate);
+    EVP_PKEY_free(key);
+    context_ = context;
+
+    listenSocket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listenSocket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listenSocket_, 8) != 0)
+        std::abort();
+    socklen_t length = sizeof address;
+    ::getsockname(listenSocket_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+}
+
+SelfSignedTlsServer::~SelfSignedTlsServer() {
+    ::shutdown(listenSocket_, SHUT_RDWR);
+    thread_.join();
+    ::close(listenSocket_);
+    SSL_CTX_free(static_cast<SSL_CTX*>(context_));
+}
+
+void SelfSignedTlsServer::serve() {
+    for (;;) {
+        const int client = ::accept(listenSocket_, nullptr, nullptr);
+        if (client < 0) return;
+        SSL* connection = SSL_new(static_cast<SSL_CTX*>(context_));
+        SSL_set_fd(connection, client);
+        if (SSL_accept(connection) == 1) {
+            ++handshakes_;
+            char request[4096];
+            SSL_read(connection, request, sizeof request);
+            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
+            SSL_write(connection, reply.data(), static_cast<int>(reply.size()));
+            SSL_shutdown(connection);
+        }
+        SSL_free(connection);
+        ::close(client);
+    }
 }
 
 int stepFramesUntil(const std::function<bool()>& done) {

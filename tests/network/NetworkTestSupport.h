@@ -3,11 +3,13 @@
 // stages (faults included), a frame loop that steps the Director while the
 // worker threads run, and zip archives built to order.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/devserver/LoopbackServer.h"
@@ -74,6 +76,27 @@ private:
     RangeMode rangeMode_ = RangeMode::Honour;
     std::vector<RecordedRequest> requests_;
     devserver::LoopbackServer server_;
+};
+
+/// An https server on 127.0.0.1 with a freshly made self-signed certificate
+/// for "127.0.0.1", which a verifying client must refuse. A client that does
+/// not verify would get the reply "{}".
+class SelfSignedTlsServer {
+public:
+    SelfSignedTlsServer();
+    ~SelfSignedTlsServer();
+    std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
+    /// TLS handshakes completed (0 when every client refused the certificate).
+    int completedHandshakes() const { return handshakes_; }
+
+private:
+    void serve();
+
+    void* context_ = nullptr; // SSL_CTX
+    int listenSocket_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<int> handshakes_{0};
+    std::thread thread_;
 };
 
 /// Steps the Director (1/60 s frames) until `done` holds; a generous wall-clock
