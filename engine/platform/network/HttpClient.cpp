@@ -182,9 +182,10 @@ void HttpClient::Worker::deliver(Transfer* transfer, long code, bool succeeded, 
 }
 
 HttpClient& HttpClient::getInstance() {
-    // Never destroyed: replies may still be queued for the main thread while the process ends.
-    static HttpClient* instance = new HttpClient();
-    return *instance;
+    // The queue that replies go to is made first, so it outlives the client at exit.
+    MainThreadQueue::getInstance();
+    static HttpClient instance;
+    return instance;
 }
 
 HttpClient::HttpClient(HttpClientSettings settings) : settings_(settings), worker_(std::make_shared<Worker>()) {

@@ -28,7 +28,7 @@ struct HttpClientSettings {
 
 class HttpClient {
 public:
-    /// The game's client, with the default settings. Lives for the whole process.
+    /// The game's client, with the default settings. Stopped at process exit.
     static HttpClient& getInstance();
 
     explicit HttpClient(HttpClientSettings settings = {});
