@@ -1,6 +1,7 @@
 #include "engine/scene/EventDispatcher.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace engine {
 
@@ -75,10 +76,17 @@ void EventDispatcher::dispatchCustomEvent(std::string_view name, void* userData)
 
 void EventDispatcher::compact() {
     if (dispatchDepth_ > 0 || !needsCompaction_) return;
-    for (auto& [name, list] : listeners_) {
-        std::erase_if(list, [](const auto& listener) { return listener->removed; });
-    }
     needsCompaction_ = false;
+    // A callback may hold the last reference to a node whose destructor removes
+    // its own listeners here; the removed listeners leave the lists first and
+    // are destroyed afterwards, when no list is being edited.
+    ListenerList removed;
+    for (auto& [name, list] : listeners_) {
+        auto kept =
+            std::stable_partition(list.begin(), list.end(), [](const auto& listener) { return !listener->removed; });
+        removed.insert(removed.end(), std::make_move_iterator(kept), std::make_move_iterator(list.end()));
+        list.erase(kept, list.end());
+    }
 }
 
 std::size_t EventDispatcher::listenerCount(std::string_view name) const {

@@ -154,6 +154,23 @@ TEST_F(NodeAndSchedulerTest, AListenerOfANodeRemovedDuringTheDispatchIsSkipped) 
     EXPECT_TRUE(harness.wasPosted("Close"));
 }
 
+TEST_F(NodeAndSchedulerTest, RemovingAListenerThatKeepsTheLastReferenceToAListeningNodeIsSafe) {
+    auto& events = engine::EventDispatcher::getInstance();
+    engine::RefPtr<Node> node(Node::create());
+    int calls = 0;
+    events.addCustomEventListener(
+        "Other", [&](const auto&) { ++calls; }, node.get());
+    // The only reference left to the node lives in this listener: removing it frees the node,
+    // whose destructor removes the node's own listeners from the same dispatcher.
+    const engine::ListenerId keeper = events.addCustomEventListener("Keep", [node](const auto&) {});
+    node.reset();
+    harness.stepFrames(1);
+    events.removeEventListener(keeper);
+    events.dispatchCustomEvent("Other");
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(events.listenerCount("Keep"), 0u);
+}
+
 // --- scheduler ------------------------------------------------------------------
 
 TEST_F(NodeAndSchedulerTest, TimerFiresEveryIntervalWithTheTimeSinceItsPreviousCall) {
