@@ -219,6 +219,7 @@ TEST_F(AssetDownloaderTest, UpdatesSeveralFilesWithProgressAndOverridesTheBundle
     EXPECT_EQ(resource("stills/deep/two.txt"), "still two");
     EXPECT_FALSE(fs::exists(storagePath_ + "data/kept.txt")); // unchanged files are not fetched
     EXPECT_FALSE(fs::exists(folder_.path() + "writable/downloaded.staging"));
+    EXPECT_FALSE(fs::exists(folder_.path() + "writable/downloaded.parts"));
     EXPECT_EQ(downloader->getLocalManifest()->getVersion(), "1.10.0");
 
     // The next start reads the stored manifest and finds nothing to do.

@@ -150,6 +150,7 @@ void AssetDownloader::startJob(JobKind kind) {
                              .localManifest = *localManifest_,
                              .storagePath = storagePath_,
                              .stagingPath = storagePath_.substr(0, storagePath_.size() - 1) + ".staging/",
+                             .partsPath = storagePath_.substr(0, storagePath_.size() - 1) + ".parts/",
                              .localManifestPath = localManifestPath_,
                              .packageUrlOverride = packageUrlOverride_,
                              .settings = settings_,

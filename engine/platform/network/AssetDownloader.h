@@ -20,8 +20,9 @@
 // one for the manifest and one for the package, each with the latest figures. A file that fails to download is not an
 // UpdatingError; that event means the update could not continue (disk full, storage not writable).
 //
-// Safety: files arrive in a staging folder beside the storage folder
-// (storagePath + ".staging"); every file's size and md5 are checked; a
+// Safety: files arrive in folders beside the storage folder (partial ones in
+// storagePath + ".parts", finished ones in storagePath + ".staging"); every
+// file's size and md5 are checked; a
 // partial file resumes only when the server answers 206 with the requested
 // range and restarts otherwise; zip entries that are absolute, climb with
 // ".." or are links refuse the archive (DecompressError). The staged files

@@ -1,6 +1,7 @@
 #include "engine/platform/network/PackageUpdateJob.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,8 +19,6 @@ namespace fs = std::filesystem;
 
 namespace engine {
 namespace {
-
-constexpr std::string_view partSuffix = ".part";
 
 bool isDiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
@@ -179,8 +178,6 @@ bool moveStagedFiles(const fs::path& staging, const fs::path& storage, std::stri
     for (auto it = fs::recursive_directory_iterator(staging, walkError); !walkError && it != fs::end(it);
          it.increment(walkError)) {
         if (!it->is_regular_file()) continue;
-        const std::string name = it->path().filename().string();
-        if (name.size() > partSuffix.size() && name.ends_with(partSuffix)) continue;
         const fs::path target = storage / fs::relative(it->path(), staging);
         std::error_code ignored;
         fs::create_directories(target.parent_path(), ignored);
@@ -366,7 +363,9 @@ PackageUpdateJob::Fetch PackageUpdateJob::fetchAsset(const std::string& path, co
     FileTransfer transfer;
     transfer.onBytes = [this, &path](std::uint64_t bytes) { reportBytes(path, bytes); };
     transfer.asset = &asset;
-    transfer.part = staged.string() + "." + asset.md5 + std::string(partSuffix);
+    // Named by content, so a part is only ever resumed for the same file.
+    transfer.part = input_.partsPath + asset.md5;
+    fs::create_directories(input_.partsPath, ignored);
     transfer.offset = fileSize(transfer.part);
     if (transfer.offset > asset.size) {
         fs::remove(transfer.part, ignored);
@@ -462,6 +461,7 @@ AssetDownloadEvent PackageUpdateJob::commit() {
     if (!FileUtils::getInstance().writeFileAtomically(manifestPath, input_.remoteManifestText))
         return failure(AssetDownloadEventCode::UpdatingError, {}, "cannot write " + manifestPath);
     fs::remove_all(input_.stagingPath, ignored);
+    fs::remove_all(input_.partsPath, ignored);
     logInfo("package updated to version " + remote.getVersion() + " in " + input_.storagePath);
     return makeEvent(AssetDownloadEventCode::UpdateFinished, {}, remote.getVersion());
 }

@@ -22,6 +22,8 @@ struct PackageUpdateInput {
     /// Both end with '/'.
     std::string storagePath;
     std::string stagingPath;
+    /// Partial downloads, named by md5; ends with '/'.
+    std::string partsPath;
     /// Where the committed manifest goes, relative to the storage folder.
     std::string localManifestPath;
     std::string packageUrlOverride;
