@@ -11,6 +11,8 @@
 //   off the running scene). Timers scheduled on a paused target start paused.
 // - Scheduling and unscheduling from inside a callback are safe: a removed
 //   timer is not called again, a new one is first called on a later frame.
+// Frame time is not wall time: game rules that count time away or real
+// seconds read engine::Clock instead of summing these deltas.
 // Targets are compared by address; unscheduleAllForTarget must run before a
 // target is freed (Node does it in cleanup and in its destructor).
 // Main thread only.

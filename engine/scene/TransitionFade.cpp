@@ -31,7 +31,10 @@ void TransitionFade::begin(Scene* outgoing, bool outgoingStaysOnStack) {
 
 bool TransitionFade::advance(float deltaSeconds) {
     if (finished_) return false;
+    // Float frame steps sum to a hair under the duration; finish on the frame that reaches it.
+    constexpr float kTolerance = 1e-4f;
     elapsed_ = std::min(duration_, elapsed_ + deltaSeconds);
+    if (elapsed_ + kTolerance >= duration_) elapsed_ = duration_;
     return elapsed_ >= duration_;
 }
 

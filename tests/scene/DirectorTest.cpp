@@ -104,6 +104,45 @@ TEST_F(DirectorTest, ResetToSceneDiscardsTheCoveredScenes) {
     EXPECT_EQ(director.getSceneCount(), 1u);
 }
 
+TEST_F(DirectorTest, PopToRootUnwindsEveryCoveredScene) {
+    harness.runScene(scene("Root"));
+    director.pushScene(scene("Middle"));
+    harness.stepFrames(1);
+    director.pushScene(scene("Top"));
+    harness.stepFrames(1);
+    journal.clear();
+    director.popToRootScene();
+    harness.stepFrames(1);
+    EXPECT_THAT(journal, ElementsAre("Top.exitStarted", "Top.exit", "Top.cleanup", "Root.enter", "Root.enterFinished",
+                                     "Middle.cleanup"));
+    EXPECT_EQ(director.getSceneCount(), 1u);
+}
+
+TEST_F(DirectorTest, PoppingTheLastSceneLeavesNothingRunning) {
+    harness.runScene(scene("Only"));
+    director.popScene();
+    harness.stepFrames(1);
+    EXPECT_EQ(director.getRunningScene(), nullptr);
+    EXPECT_EQ(director.getSceneCount(), 0u);
+    harness.stepFrames(1);
+}
+
+TEST_F(DirectorTest, BothScenesKeepTheirTimersDuringAFade) {
+    harness.runScene(scene("A"));
+    int outgoing = 0;
+    int incoming = 0;
+    director.getRunningScene()->schedule([&](float) { ++outgoing; }, 0, "tick");
+    RecordingScene* b = scene("B");
+    b->schedule([&](float) { ++incoming; }, 0, "tick");
+    director.replaceScene(fade(b));
+    harness.stepSeconds(1.0f);
+    EXPECT_EQ(outgoing, 60);
+    EXPECT_EQ(incoming, 60);
+    harness.stepSeconds(1.5f);
+    EXPECT_EQ(outgoing, 120) << "the outgoing scene stops on the frame the 2 s fade ends";
+    EXPECT_EQ(incoming, 150);
+}
+
 TEST_F(DirectorTest, ASceneMayReplaceItselfFromItsOwnCallback) {
     harness.runScene(scene("A"));
     journal.clear();
