@@ -4,7 +4,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
 
 #include <optional>
 #include <set>
@@ -17,6 +21,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using network_testing::stepFramesUntil;
 
 constexpr std::int32_t dayStart = 1'700'006'400; // a midnight, UTC
@@ -183,6 +188,43 @@ TEST_F(DevServerTest, NeverServesOutsideThePackageFolder) {
         EXPECT_EQ(reply.rfind("HTTP/1.1 404", 0), 0u) << reply;
         EXPECT_EQ(reply.find("outside"), std::string::npos);
     }
+}
+
+TEST(DevServerProgramTest, StartsOnAFreePortAnswersAndStopsOnSigterm) {
+    testing_support::TemporaryFolder folder;
+    int output[2];
+    ASSERT_EQ(::pipe(output), 0);
+    // Everything the child needs is made before the fork: it may only exec.
+    const std::string data = folder.path() + "data";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(output[1], STDOUT_FILENO);
+        ::close(output[0]);
+        ::execl(DEVSERVER_PROGRAM, DEVSERVER_PROGRAM, "--port", "0", "--data", data.c_str(),
+                static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    ::close(output[1]);
+    std::string line;
+    char c;
+    while (::read(output[0], &c, 1) == 1 && c != '\n')
+        line.push_back(c);
+    ::close(output[0]);
+    const std::string prefix = "listening on http://127.0.0.1:";
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+    const auto port = static_cast<std::uint16_t>(std::stoi(line.substr(prefix.size())));
+
+    const std::string reply =
+        rawExchange(port, "POST /api/account/ HTTP/1.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    EXPECT_NE(reply.find("\"uuid\":"), std::string::npos) << reply;
+    EXPECT_TRUE(fs::exists(folder.path() + "data/accounts.sqlite"));
+
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace
