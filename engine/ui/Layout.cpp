@@ -2,10 +2,12 @@
 
 namespace engine {
 
-Layout* Layout::create() {
-    Layout* layout = autoreleaseAfterInit(new Layout());
-    if (layout) layout->setAnchorPoint(Vec2{0, 0});
-    return layout;
+Layout* Layout::create() { return autoreleaseAfterInit(new Layout()); }
+
+bool Layout::init() {
+    if (!Widget::init()) return false;
+    setAnchorPoint(Vec2{0, 0});
+    return true;
 }
 
 void Layout::setBackGroundColorType(BackgroundColorType type) {

@@ -28,6 +28,8 @@ public:
 
 protected:
     Layout() = default;
+    /// Anchors at the bottom-left corner.
+    bool init() override;
 
 private:
     void updateFill();

@@ -5,11 +5,7 @@
 
 namespace engine {
 
-ScrollView* ScrollView::create() {
-    ScrollView* view = autoreleaseAfterInit(new ScrollView());
-    if (view) view->setAnchorPoint(Vec2{0, 0});
-    return view;
-}
+ScrollView* ScrollView::create() { return autoreleaseAfterInit(new ScrollView()); }
 
 bool ScrollView::init() {
     if (!Layout::init()) return false;

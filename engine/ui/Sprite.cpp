@@ -4,10 +4,11 @@
 
 namespace engine {
 
-Sprite* Sprite::create() {
-    auto* sprite = autoreleaseAfterInit(new Sprite());
-    if (sprite) sprite->setAnchorPoint(Vec2{0.5f, 0.5f});
-    return sprite;
+Sprite* Sprite::create() { return autoreleaseAfterInit(new Sprite()); }
+
+bool Sprite::init() {
+    setAnchorPoint(Vec2{0.5f, 0.5f});
+    return true;
 }
 
 Sprite* Sprite::create(const std::string& textureFile) {

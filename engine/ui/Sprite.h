@@ -21,6 +21,8 @@ public:
 
 protected:
     Sprite() = default;
+    /// Anchors at the centre.
+    bool init() override;
 
 private:
     std::string textureFile_;

@@ -4,6 +4,7 @@
 #include "engine/base/MainThreadQueue.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/ui/Widget.h"
 #include "tests/scene/RecordingScene.h"
@@ -221,6 +222,8 @@ TEST_F(DirectorTest, VisibleAreaIsTheDesignResolution) {
     EXPECT_EQ(director.getVisibleSize(), (engine::Size{750, 1334}));
     EXPECT_EQ(director.getVisibleOrigin(), (engine::Vec2{0, 0}));
     EXPECT_DOUBLE_EQ(director.getAnimationInterval(), 1.0 / 60.0);
+    EXPECT_EQ(engine::Layer::create()->getContentSize(), director.getVisibleSize());
+    EXPECT_EQ(engine::Scene::create()->getContentSize(), director.getVisibleSize());
 }
 
 } // namespace
