@@ -86,7 +86,7 @@ protected:
 
     /// A downloader as the download scene makes one at start-up.
     engine::RefPtr<AssetDownloader> start() {
-        engine::RefPtr<AssetDownloader> downloader(AssetDownloader::create(manifestPath, storagePath_));
+        engine::RefPtr<AssetDownloader> downloader(AssetDownloader::create(manifestPath, storagePath_, settings_));
         downloader->addEventListener([this](const AssetDownloadEvent& event) {
             events_.push_back({event, engine::Director::getInstance().getTotalFrames()});
         });
@@ -145,6 +145,7 @@ protected:
     const std::string packageFolder_ = folder_.path() + "package/";
     const std::string storagePath_ = folder_.path() + "writable/downloaded/";
     std::vector<Recorded> events_;
+    engine::AssetDownloaderSettings settings_;
 };
 
 TEST_F(AssetDownloaderTest, APackageAlreadyCurrentEndsAtTheVersionFile) {
@@ -271,9 +272,16 @@ TEST_F(AssetDownloaderTest, AnMd5MismatchFailsThatFileAndARetryFetchesOnlyIt) {
 struct UnsafeZipCase {
     const char* name;
     ZipEntry entry;
+    const char* reason;
 };
 
-class UnsafeZipTest : public AssetDownloaderTest, public ::testing::WithParamInterface<UnsafeZipCase> {};
+class UnsafeZipTest : public AssetDownloaderTest, public ::testing::WithParamInterface<UnsafeZipCase> {
+protected:
+    void SetUp() override {
+        AssetDownloaderTest::SetUp();
+        settings_.maxUnpackedBytesPerZip = 1024 * 1024;
+    }
+};
 
 TEST_P(UnsafeZipTest, IsRefusedWithoutWritingAnything) {
     const std::string zip = folder_.path() + "bad.zip";
@@ -284,6 +292,7 @@ TEST_P(UnsafeZipTest, IsRefusedWithoutWritingAnything) {
     const auto events = update(*downloader);
     EXPECT_EQ(events.back().event.code, Code::DecompressError);
     EXPECT_EQ(events.back().event.assetId, "bad.zip");
+    EXPECT_NE(events.back().event.message.find(GetParam().reason), std::string::npos) << events.back().event.message;
     EXPECT_EQ(downloader->getLocalManifest()->getVersion(), "1.0.0");
     EXPECT_FALSE(fs::exists(storagePath_));
     for (const char* escaped : {"writable/x", "x", "writable/downloaded.staging/../x"})
@@ -291,16 +300,18 @@ TEST_P(UnsafeZipTest, IsRefusedWithoutWritingAnything) {
     EXPECT_FALSE(fs::exists("/tmp/pomeline-escaped"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, UnsafeZipTest,
-                         ::testing::Values(UnsafeZipCase{"climbing", {"../x", "escaped"}},
-                                           UnsafeZipCase{"deep climbing", {"stills/../../x", "escaped"}},
-                                           UnsafeZipCase{"absolute", {"/tmp/pomeline-escaped", "escaped"}},
-                                           UnsafeZipCase{"symlink", {"link", "/etc/passwd", ZipEntry::Kind::Symlink}}),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             std::replace(name.begin(), name.end(), ' ', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Entries, UnsafeZipTest,
+    ::testing::Values(UnsafeZipCase{"climbing", {"../x", "escaped"}, "leaves its folder"},
+                      UnsafeZipCase{"deep climbing", {"stills/../../x", "escaped"}, "leaves its folder"},
+                      UnsafeZipCase{"absolute", {"/tmp/pomeline-escaped", "escaped"}, "absolute path"},
+                      UnsafeZipCase{"symlink", {"link", "/etc/passwd", ZipEntry::Kind::Symlink}, "symbolic link"},
+                      UnsafeZipCase{"oversized", {"zeros.bin", std::string(2 * 1024 * 1024, '\0')}, "unpacks to"}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 struct ResumeCase {
     const char* name;

@@ -84,6 +84,8 @@ struct AssetDownloaderSettings {
         .connectSeconds = 10, .lowSpeedBytesPerSecond = 1, .lowSpeedSeconds = 20, .overallSeconds = 0};
     /// Largest version or manifest file accepted, in bytes.
     std::size_t maxManifestBytes = 4 * 1024 * 1024;
+    /// Most bytes one zip asset may unpack to; a larger archive is a DecompressError.
+    std::uint64_t maxUnpackedBytesPerZip = 512ull * 1024 * 1024;
 };
 
 class AssetDownloader : public Ref {

@@ -443,7 +443,8 @@ AssetDownloadEvent PackageUpdateJob::commit() {
         const fs::path zip = input_.stagingPath + path;
         if (!asset.compressed || !fs::is_regular_file(zip, ignored)) continue;
         std::string error;
-        const ExtractResult extracted = ZipExtractor::extract(zip.string(), zip.parent_path().string(), error);
+        const ExtractResult extracted = ZipExtractor::extract(zip.string(), zip.parent_path().string(),
+                                                              input_.settings.maxUnpackedBytesPerZip, error);
         if (extracted == ExtractResult::Refused) {
             // The archive is not kept: it must not reach the storage folder.
             fs::remove(zip, ignored);

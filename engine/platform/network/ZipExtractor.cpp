@@ -51,7 +51,8 @@ std::string refusal(zip_t* archive, zip_uint64_t index, const std::string& name)
     return {};
 }
 
-ExtractResult writeEntry(zip_t* archive, const Entry& entry, const fs::path& target, std::string& error) {
+ExtractResult writeEntry(zip_t* archive, const Entry& entry, const fs::path& target, std::uint64_t& budget,
+                         std::string& error) {
     std::unique_ptr<zip_file_t, EntryCloser> source(zip_fopen_index(archive, entry.index, 0));
     if (!source) {
         error = "cannot read entry \"" + entry.name + "\": " + zip_strerror(archive);
@@ -72,6 +73,11 @@ ExtractResult writeEntry(zip_t* archive, const Entry& entry, const fs::path& tar
             return ExtractResult::Refused;
         }
         if (read == 0) break;
+        if (static_cast<std::uint64_t>(read) > budget) {
+            error = "entry \"" + entry.name + "\" unpacks to more than the archive may hold";
+            return ExtractResult::Refused;
+        }
+        budget -= static_cast<std::uint64_t>(read);
         if (std::fwrite(buffer, 1, static_cast<std::size_t>(read), output.get()) != static_cast<std::size_t>(read)) {
             error = "cannot write " + target.string() + ": " + std::strerror(errno);
             return isDiskFull(errno) ? ExtractResult::DiskFull : ExtractResult::WriteFailed;
@@ -86,7 +92,8 @@ ExtractResult writeEntry(zip_t* archive, const Entry& entry, const fs::path& tar
 
 } // namespace
 
-ExtractResult ZipExtractor::extract(const std::string& zipPath, const std::string& folder, std::string& error) {
+ExtractResult ZipExtractor::extract(const std::string& zipPath, const std::string& folder, std::uint64_t maxBytes,
+                                    std::string& error) {
     int openError = 0;
     std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(zipPath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
     if (!archive) {
@@ -98,6 +105,7 @@ ExtractResult ZipExtractor::extract(const std::string& zipPath, const std::strin
     }
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     std::vector<Entry> entries;
+    std::uint64_t declared = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         const char* rawName = zip_get_name(archive.get(), index, ZIP_FL_ENC_RAW);
@@ -107,7 +115,14 @@ ExtractResult ZipExtractor::extract(const std::string& zipPath, const std::strin
             return ExtractResult::Refused;
         }
         entries.push_back({index, name, name.back() == '/'});
+        zip_stat_t stat;
+        if (zip_stat_index(archive.get(), index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) declared += stat.size;
     }
+    if (declared > maxBytes) {
+        error = zipPath + " unpacks to " + std::to_string(declared) + " bytes, more than " + std::to_string(maxBytes);
+        return ExtractResult::Refused;
+    }
+    std::uint64_t budget = maxBytes;
     const fs::path root(folder);
     for (const Entry& entry : entries) {
         const fs::path target = root / entry.name;
@@ -116,7 +131,7 @@ ExtractResult ZipExtractor::extract(const std::string& zipPath, const std::strin
             fs::create_directories(target, ignored);
             continue;
         }
-        if (const ExtractResult result = writeEntry(archive.get(), entry, target, error);
+        if (const ExtractResult result = writeEntry(archive.get(), entry, target, budget, error);
             result != ExtractResult::Extracted) {
             error = zipPath + ": " + error;
             return result;
