@@ -807,7 +807,8 @@ std::shared_ptr<const TimelineData> LayoutLoader::loadTimelineData(std::string_v
     const Reader reader(fileNameFor(name));
     Document document = parse(reader.file());
     auto data = readTimeline(reader, document.ok ? &document.json : nullptr, name);
-    cacheTimeline(name, data);
+    // A missing or broken file is not remembered: the downloaded package may bring it later.
+    if (document.ok) cacheTimeline(name, data);
     return data;
 }
 

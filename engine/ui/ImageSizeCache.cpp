@@ -57,7 +57,8 @@ std::optional<Size> ImageSizeCache::getSize(std::string_view fileName) {
     const std::vector<std::uint8_t> data = FileUtils::getInstance().getDataFromFile(fileName);
     std::optional<Size> size = pngSize(data);
     if (!size) size = jpegSize(data);
-    sizes_.emplace(std::move(key), size);
+    // Misses are not remembered: the downloaded package may bring the picture later.
+    if (size) sizes_.emplace(std::move(key), *size);
     return size;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Pixel sizes of image files (PNG and JPEG headers), so sprites take the size
 // of their picture without decoding it. Files are found through FileUtils.
-// Sizes are cached by file name for the life of the process.
+// Sizes found are cached by file name until clear() (call it when the
+// resource package changes).
 
 #include <optional>
 #include <string>
@@ -22,7 +23,7 @@ public:
 
 private:
     ImageSizeCache() = default;
-    std::unordered_map<std::string, std::optional<Size>> sizes_;
+    std::unordered_map<std::string, Size> sizes_;
 };
 
 } // namespace engine
