@@ -143,6 +143,17 @@ TEST_F(WidgetsTest, SpritesTakeThePixelSizeOfTheirPicture) {
     EXPECT_FALSE(ImageSizeCache::getInstance().getSize("layout/sample/missing.png").has_value());
 }
 
+TEST_F(WidgetsTest, JpegSizesComeFromTheFrameHeader) {
+    // SOI, an APP0 segment of 16 bytes, then a baseline frame header: 8 bits, height 300, width 200.
+    const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F',
+                                  0,    1,    1,    0,    0,    1,    0,    1,    0,    0,
+                                  0xFF, 0xC0, 0x00, 0x11, 0x08, 0x01, 0x2C, 0x00, 0xC8, 0x03};
+    content.write("photo.jpg", std::string(reinterpret_cast<const char*>(jpeg), sizeof jpeg));
+    content.write("broken.png", "\x89PNG but nothing more");
+    EXPECT_EQ(ImageSizeCache::getInstance().getSize("photo.jpg"), (Size{200, 300}));
+    EXPECT_FALSE(ImageSizeCache::getInstance().getSize("broken.png").has_value());
+}
+
 TEST_F(WidgetsTest, RenderTextureWithoutARendererFailsCleanlyAndReportsAnEmptyPath) {
     RenderTexture* capture = RenderTexture::create(750, 1334);
     EXPECT_EQ(capture->getImage().pixels.size(), 750u * 1334u * 4u);
