@@ -29,7 +29,9 @@
 //
 // Cleanup (removeFromParent(), removeChild(child, true), or a scene that is
 // replaced) stops the subtree's actions and timers and removes the custom
-// event listeners each node added with itself as owner.
+// event listeners each node added with itself as owner. Without cleanup they
+// stay (paused while the node is off the running scene), and running actions
+// keep their node alive until they end.
 //
 // Main thread only.
 
