@@ -7,13 +7,17 @@
 namespace desktop {
 namespace {
 
-/// Room left for the window frame and panels when the window is fitted to the screen.
-constexpr float screenMargin = 0.92f;
+/// Room left for the window's title bar and frame.
+constexpr float frameAllowance = 40;
 
-engine::Size usableScreenSize() {
+/// The window size: the design size where it fits the screen (the cheapest to show, one
+/// pixel per point), else the largest size of the same proportions that does.
+engine::Size windowSizeFor(engine::Size design) {
     SDL_Rect bounds{};
-    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return {750, 1334};
-    return {static_cast<float>(bounds.w) * screenMargin, static_cast<float>(bounds.h) * screenMargin};
+    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return design;
+    const engine::Size available{static_cast<float>(bounds.w) - frameAllowance,
+                                 static_cast<float>(bounds.h) - frameAllowance};
+    return engine::ExactFitViewport::fitWindowSize(design, available);
 }
 
 } // namespace
@@ -23,7 +27,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, eng
         engine::logError(std::string("window: no display to open a window on: ") + SDL_GetError());
         return nullptr;
     }
-    const engine::Size size = engine::ExactFitViewport::fitWindowSize(designSize, usableScreenSize());
+    const engine::Size size = windowSizeFor(designSize);
     SDL_Window* window =
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),
                          static_cast<int>(size.height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

@@ -62,8 +62,7 @@ void Painter::fillRect(const AffineTransform& world, const Rect& local, Color4B 
         const PixelRect rect = toPixelRect(world, local);
         if (rect.width <= 0 || rect.height <= 0) return;
         const SDL_Rect sdlRect{rect.x, rect.y, rect.width, rect.height};
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+        setDrawColor(color);
         SDL_RenderFillRect(renderer_, &sdlRect);
         return;
     }
@@ -74,7 +73,7 @@ void Painter::fillRect(const AffineTransform& world, const Rect& local, Color4B 
     addVertex(world, local.getMaxX(), local.getMaxY(), color, 0, 0);
     addVertex(world, local.getMinX(), local.getMaxY(), color, 0, 0);
     indices_.insert(indices_.end(), {0, 1, 2, 0, 2, 3});
-    drawGeometry(nullptr);
+    drawGeometry(nullptr, color);
 }
 
 void Painter::fillRoundedRect(const AffineTransform& world, const Rect& local, float radius, Color4B color) {
@@ -85,6 +84,11 @@ void Painter::fillRoundedRect(const AffineTransform& world, const Rect& local, f
         return;
     }
     if (color.a == 0) return;
+    if (isAxisAligned(world)) {
+        fillAlignedRoundedRect(toPixelRect(world, local),
+                               radius * std::min(std::abs(world.a) * scaleX_, std::abs(world.d) * scaleY_), color);
+        return;
+    }
     vertices_.clear();
     indices_.clear();
     const float centreX = local.getMinX() + local.size.width / 2;
@@ -109,7 +113,47 @@ void Painter::fillRoundedRect(const AffineTransform& world, const Rect& local, f
     const int rim = static_cast<int>(vertices_.size()) - 1;
     for (int i = 1; i <= rim; ++i)
         indices_.insert(indices_.end(), {0, i, i % rim + 1});
-    drawGeometry(nullptr);
+    drawGeometry(nullptr, color);
+}
+
+// The straight parts are plain rectangles (cheap for every renderer); only the four
+// corner squares are drawn as triangle fans. Everything is placed on whole pixels, so
+// the pieces meet without gaps or double-blended seams.
+void Painter::fillAlignedRoundedRect(const PixelRect& rect, float pixelRadius, Color4B color) {
+    const int radius = std::clamp(static_cast<int>(std::lround(pixelRadius)), 0, std::min(rect.width, rect.height) / 2);
+    if (rect.width <= 0 || rect.height <= 0) return;
+    setDrawColor(color);
+    const SDL_Rect bands[] = {
+        {rect.x + radius, rect.y, rect.width - 2 * radius, rect.height},
+        {rect.x, rect.y + radius, radius, rect.height - 2 * radius},
+        {rect.x + rect.width - radius, rect.y + radius, radius, rect.height - 2 * radius},
+    };
+    SDL_RenderFillRects(renderer_, bands, radius > 0 ? 3 : 1);
+    if (radius == 0) return;
+    vertices_.clear();
+    indices_.clear();
+    const auto r = static_cast<float>(radius);
+    // Corner centres in pixels (y down) and the angle where each quarter starts.
+    const struct {
+        float x, y, startAngle;
+    } corners[] = {
+        {static_cast<float>(rect.x + rect.width - radius), static_cast<float>(rect.y + radius), 0.0f},
+        {static_cast<float>(rect.x + radius), static_cast<float>(rect.y + radius), 0.5f},
+        {static_cast<float>(rect.x + radius), static_cast<float>(rect.y + rect.height - radius), 1.0f},
+        {static_cast<float>(rect.x + rect.width - radius), static_cast<float>(rect.y + rect.height - radius), 1.5f},
+    };
+    const SDL_Color sdlColor = toSdl(color);
+    for (const auto& corner : corners) {
+        const int centre = static_cast<int>(vertices_.size());
+        vertices_.push_back({{corner.x, corner.y}, sdlColor, {0, 0}});
+        for (int step = 0; step <= cornerSegments; ++step) {
+            const float angle =
+                (corner.startAngle + 0.5f * static_cast<float>(step) / cornerSegments) * std::numbers::pi_v<float>;
+            vertices_.push_back({{corner.x + r * std::cos(angle), corner.y - r * std::sin(angle)}, sdlColor, {0, 0}});
+            if (step > 0) indices_.insert(indices_.end(), {centre, centre + step, centre + step + 1});
+        }
+    }
+    drawGeometry(nullptr, color);
 }
 
 void Painter::drawTexture(SDL_Texture* texture, const AffineTransform& world, const Rect& local,
@@ -152,7 +196,7 @@ void Painter::drawTexture(SDL_Texture* texture, const AffineTransform& world, co
     SDL_SetTextureAlphaMod(texture, 255);
     const bool blendForOpacity = modulate.a < 255 && blendModeOf(texture) == SDL_BLENDMODE_NONE;
     if (blendForOpacity) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    drawGeometry(texture);
+    drawGeometry(texture, modulate);
     if (blendForOpacity) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
 }
 
@@ -197,7 +241,14 @@ void Painter::addVertex(const AffineTransform& world, float x, float y, Color4B 
     vertices_.push_back(vertex);
 }
 
-void Painter::drawGeometry(SDL_Texture* texture) {
+void Painter::setDrawColor(Color4B color) {
+    // Opaque fills replace what is below: the software renderer's fastest path.
+    SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+}
+
+void Painter::drawGeometry(SDL_Texture* texture, Color4B color) {
+    if (!texture) setDrawColor(color);
     SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                        static_cast<int>(indices_.size()));
 }

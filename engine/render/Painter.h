@@ -57,8 +57,11 @@ private:
     bool isAxisAligned(const AffineTransform& world) const;
     PixelRect toPixelRect(const AffineTransform& world, const Rect& local) const;
     void applyClip();
+    void fillAlignedRoundedRect(const PixelRect& rect, float pixelRadius, Color4B color);
+    void setDrawColor(Color4B color);
     void addVertex(const AffineTransform& world, float x, float y, Color4B color, float u, float v);
-    void drawGeometry(SDL_Texture* texture);
+    /// Untextured geometry takes `color`'s blending (opaque or not); textured geometry the texture's.
+    void drawGeometry(SDL_Texture* texture, Color4B color);
 
     SDL_Renderer* renderer_;
     Size designSize_;

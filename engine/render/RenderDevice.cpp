@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -15,19 +17,42 @@ RendererKind kindOf(SDL_Renderer* renderer) {
     return (info.flags & SDL_RENDERER_SOFTWARE) ? RendererKind::Software : RendererKind::Gpu;
 }
 
+/// True when an "accelerated" OpenGL renderer is really Mesa's rasteriser on the CPU
+/// (llvmpipe, softpipe: virtual displays, machines without a GPU driver). It costs more
+/// CPU than SDL's own software renderer and draws edges differently, so Automatic skips it.
+bool isEmulatedGpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || SDL_strncmp(info.name, "opengl", 6) != 0) {
+        return false;
+    }
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int glRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name = getString ? reinterpret_cast<const char*>(getString(glRenderer)) : nullptr;
+    if (!name) return false;
+    const std::string description(name);
+    return description.find("llvmpipe") != std::string::npos || description.find("softpipe") != std::string::npos ||
+           description.find("Software Rasterizer") != std::string::npos;
+}
+
 SDL_Renderer* createWindowRenderer(SDL_Window* window, RendererChoice choice) {
     if (choice != RendererChoice::Software) {
         if (SDL_Renderer* renderer =
                 SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE)) {
-            if (kindOf(renderer) == RendererKind::Gpu) return renderer;
+            const bool usable =
+                kindOf(renderer) == RendererKind::Gpu && (choice == RendererChoice::Gpu || !isEmulatedGpu(renderer));
+            if (usable) return renderer;
             SDL_DestroyRenderer(renderer);
         }
         if (choice == RendererChoice::Gpu) {
             logError(std::string("render: no GPU renderer works here: ") + SDL_GetError());
             return nullptr;
         }
-        logInfo("render: no GPU renderer works here, using the software renderer");
+        logInfo("render: no GPU renderer works here (or only an emulated one), using the software renderer");
     }
+    // The software renderer then shows frames through the window system's own image transfer;
+    // SDL would otherwise put a GPU renderer behind the window's surface.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer) logError(std::string("render: cannot create the software renderer: ") + SDL_GetError());
     return renderer;

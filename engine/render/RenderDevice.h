@@ -8,7 +8,9 @@
 // window's picture and a headless picture are the same pixels.
 //
 // Renderer choice for windows: Automatic takes SDL's accelerated renderer
-// when one can be created and falls back to the software renderer.
+// when one can be created on a real GPU and falls back to the software
+// renderer (also where OpenGL is only Mesa's CPU rasteriser, as under Xvfb);
+// Gpu insists on an accelerated renderer, emulated or not.
 
 #include <memory>
 #include <string>
