@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "desktop/DesktopWindow.h"
+#include "desktop/host/DesktopHost.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/host/Device.h"
@@ -37,6 +38,7 @@ struct DesktopLoop::Runtime {
     std::unique_ptr<engine::RenderDevice> device;
     std::unique_ptr<engine::SceneRenderer> renderer;
     std::unique_ptr<engine::SceneCapture> capture;
+    std::shared_ptr<engine::InProcessHostBridge> hostBridge;
 };
 
 DesktopLoop::DesktopLoop(DesktopOptions options)
@@ -56,7 +58,9 @@ bool DesktopLoop::setUpServices() {
     engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setResourceRoot(contentDirectory());
     files.setWritablePath(options_.dataDirectory);
-    if (!options_.language.empty()) engine::Device::setLanguageCode(options_.language);
+    desktop::DesktopHostOptions host;
+    host.language = options_.language;
+    runtime_->hostBridge = installDesktopHost(host);
     // English content overrides the shared resources; the application may set its own paths at launch.
     if (engine::Device::isJapanese()) {
         files.setSearchPaths({"res"});

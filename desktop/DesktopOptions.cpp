@@ -87,6 +87,10 @@ ParseResult parseDesktopOptions(const std::vector<std::string>& arguments) {
             options.headless = true;
             continue;
         }
+        if (flag == "--game") {
+            options.runGame = true;
+            continue;
+        }
         if (flag == "--help" || flag == "-h") {
             options.showHelp = true;
             continue;
@@ -101,6 +105,7 @@ ParseResult parseDesktopOptions(const std::vector<std::string>& arguments) {
     if (!options.animationName.empty() && options.layoutFile.empty()) {
         return {std::nullopt, "--play needs --layout"};
     }
+    if (options.runGame && !options.layoutFile.empty()) return {std::nullopt, "--game and --layout exclude each other"};
     if (options.dataDirectory.empty()) options.dataDirectory = defaultDataDirectory();
     return {options, {}};
 }
@@ -116,7 +121,7 @@ std::string defaultDataDirectory() {
 const char* desktopUsage() {
     return "usage: pomeline [--headless] [--frames N] [--screenshot FILE] [--lang ja|en] [--data-dir DIR]\n"
            "                [--clock-offset SECONDS] [--layout FILE [--play NAME]] [--server-url URL]\n"
-           "                [--renderer auto|software|gpu]\n";
+           "                [--renderer auto|software|gpu] [--game]\n";
 }
 
 } // namespace desktop

@@ -13,6 +13,7 @@
 //   --play NAME             with --layout: play that animation, looping
 //   --server-url URL        the game server's base URL (development servers)
 //   --renderer auto|software|gpu   window renderer choice (default auto)
+//   --game                  run the game's application instead of the sample preview
 //   --help                  print this and exit
 
 #include <cstdint>
@@ -36,6 +37,7 @@ struct DesktopOptions {
     std::string animationName;
     std::string serverUrl;
     engine::RendererChoice renderer = engine::RendererChoice::Automatic;
+    bool runGame = false;
     bool showHelp = false;
 
     /// The frames to run: a headless run without --frames draws one.

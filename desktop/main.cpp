@@ -7,6 +7,7 @@
 #include "desktop/DesktopLoop.h"
 #include "desktop/DesktopOptions.h"
 #include "desktop/LayoutPreview.h"
+#include "game/app/GameApplication.h"
 
 int main(int argc, char** argv) {
     const desktop::ParseResult parsed = desktop::parseDesktopOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -19,9 +20,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     const desktop::DesktopOptions& options = *parsed.options;
-    desktop::LayoutPreview preview(
-        options.layoutFile.empty() ? desktop::LayoutPreview::sampleLayout : options.layoutFile,
-        options.layoutFile.empty() ? desktop::LayoutPreview::sampleAnimation : options.animationName);
     desktop::DesktopLoop loop(options);
+    if (options.runGame) {
+        GameApplication game;
+        return loop.run(game);
+    }
+    // Until the game's first scene exists, the default run previews the sample gallery.
+    const bool sample = options.layoutFile.empty();
+    desktop::LayoutPreview preview(sample ? desktop::LayoutPreview::sampleLayout : options.layoutFile,
+                                   sample ? desktop::LayoutPreview::sampleAnimation : options.animationName);
     return loop.run(preview);
 }

@@ -29,6 +29,11 @@ TEST(DesktopOptions, ReadsEveryFlag) {
     EXPECT_EQ(options.renderer, engine::RendererChoice::Software);
 }
 
+TEST(DesktopOptions, GameRunsOnlyWhenAskedFor) {
+    EXPECT_FALSE(parseDesktopOptions({}).options->runGame);
+    EXPECT_TRUE(parseDesktopOptions({"--game"}).options->runGame);
+}
+
 TEST(DesktopOptions, FrameLimitDefaults) {
     EXPECT_EQ(parseDesktopOptions({}).options->getFrameLimit(), std::nullopt);
     EXPECT_EQ(parseDesktopOptions({"--headless"}).options->getFrameLimit(), 1);
@@ -49,6 +54,7 @@ TEST(DesktopOptions, RefusesBadFlagsWithOneLineNamingThem) {
         {{"--renderer", "vulkan"}, "--renderer"},
         {{"--play", "Loop"}, "--play"},
         {{"--fullscreen"}, "--fullscreen"},
+        {{"--game", "--layout", "layout/a.json"}, "--game"},
     };
     for (const auto& c : cases) {
         const auto result = parseDesktopOptions(c.arguments);
