@@ -135,7 +135,7 @@ void DesktopWindow::handleKey(const SDL_KeyboardEvent& key) {
 WindowEvent DesktopWindow::handleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        updateViewport();
+        viewport_.setWindowSize({static_cast<float>(event.data1), static_cast<float>(event.data2)});
         return WindowEvent::None;
     case SDL_WINDOWEVENT_MINIMIZED:
         minimised_ = true;

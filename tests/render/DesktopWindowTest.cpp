@@ -1,0 +1,166 @@
+// The desktop window's input: the mouse as touches in design points at any
+// window size, typed text for the focused edit box, and the lifecycle
+// changes that minimising, focus and closing mean. Needs a display (Xvfb
+// under scripts/test.sh).
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "desktop/DesktopLoop.h"
+#include "desktop/DesktopWindow.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/Widget.h"
+#include "tests/support/SceneHarness.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using desktop::WindowEvent;
+
+SDL_Event windowEvent(Uint8 kind, int data1 = 0, int data2 = 0) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = kind;
+    event.window.data1 = data1;
+    event.window.data2 = data2;
+    return event;
+}
+
+SDL_Event mouseButton(Uint32 type, int x, int y) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = x;
+    event.button.y = y;
+    return event;
+}
+
+class DesktopWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no display (scripts/test.sh runs the suite under Xvfb)";
+        window_ = desktop::DesktopWindow::open("test", {750, 1334});
+        ASSERT_TRUE(window_);
+    }
+
+    std::unique_ptr<desktop::DesktopWindow> window_;
+    testing_support::SceneHarness harness_;
+};
+
+TEST_F(DesktopWindowTest, TheMouseTouchesDesignPointsWhateverTheWindowSize) {
+    engine::Scene* scene = engine::Scene::create();
+    engine::Widget* target = engine::Widget::create();
+    target->setAnchorPoint({0, 0});
+    target->setContentSize({100, 100});
+    target->setPosition(600, 100); // design (600..700, 100..200): bottom right
+    target->setTouchEnabled(true);
+    std::vector<engine::TouchEventType> seen;
+    target->addTouchEventListener([&](engine::Widget*, engine::TouchEventType type) { seen.push_back(type); });
+    scene->addChild(target);
+    harness_.runScene(scene);
+
+    // Half size: design (650, 150) is window (325, 592).
+    window_->handleEvent(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 375, 667));
+    window_->handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 325, 592));
+    window_->handleEvent(mouseButton(SDL_MOUSEBUTTONUP, 325, 592));
+    EXPECT_EQ(seen, (std::vector{engine::TouchEventType::Began, engine::TouchEventType::Ended}));
+
+    // Stretched twice as wide: the same window point is now left of the target.
+    seen.clear();
+    window_->handleEvent(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 750, 667));
+    window_->handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 325, 592));
+    window_->handleEvent(mouseButton(SDL_MOUSEBUTTONUP, 325, 592));
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(DesktopWindowTest, MinimisingFocusAndClosingBecomeLifecycleChanges) {
+    const struct {
+        SDL_Event event;
+        WindowEvent expected;
+    } steps[] = {
+        {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), WindowEvent::EnteredBackground},
+        {windowEvent(SDL_WINDOWEVENT_MINIMIZED), WindowEvent::None},    // already in the background
+        {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), WindowEvent::None}, // still minimised
+        {windowEvent(SDL_WINDOWEVENT_RESTORED), WindowEvent::EnteredForeground},
+        {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), WindowEvent::None},
+        {windowEvent(SDL_WINDOWEVENT_MINIMIZED), WindowEvent::EnteredBackground},
+        {windowEvent(SDL_WINDOWEVENT_RESTORED), WindowEvent::EnteredForeground},
+        {windowEvent(SDL_WINDOWEVENT_CLOSE), WindowEvent::CloseRequested},
+    };
+    int step = 0;
+    for (const auto& entry : steps) {
+        EXPECT_EQ(window_->handleEvent(entry.event), entry.expected) << "step " << step;
+        ++step;
+    }
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_EQ(window_->handleEvent(quit), WindowEvent::CloseRequested);
+}
+
+TEST_F(DesktopWindowTest, TypedTextGoesToTheFocusedEditBox) {
+    engine::Scene* scene = engine::Scene::create();
+    engine::EditBox* box = engine::EditBox::create({300, 60});
+    box->setMaxLength(4);
+    scene->addChild(box);
+    harness_.runScene(scene);
+    box->beginEditing();
+    window_->syncTextInput();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "さくらab", sizeof(text.text.text)); // committed IME text, cut to 4 letters
+    window_->handleEvent(text);
+    EXPECT_EQ(box->getText(), "さくらa");
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_BACKSPACE;
+    window_->handleEvent(key);
+    EXPECT_EQ(box->getText(), "さくら");
+    key.key.keysym.sym = SDLK_RETURN;
+    window_->handleEvent(key);
+    EXPECT_FALSE(box->isEditing());
+    window_->syncTextInput();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+/// Records what the loop asks of the application.
+class RecordingApplication : public engine::ApplicationDelegate {
+public:
+    bool applicationDidFinishLaunching() override {
+        calls.push_back("launch");
+        engine::Director::getInstance().runWithScene(engine::Scene::create());
+        return true;
+    }
+    void applicationDidEnterBackground() override { calls.push_back("background"); }
+    void applicationWillEnterForeground() override { calls.push_back("foreground"); }
+
+    std::vector<std::string> calls;
+};
+
+TEST(DesktopLoop, AHeadlessRunLaunchesStepsAndSavesBeforeItEnds) {
+    testing_support::TemporaryFolder folder;
+    desktop::DesktopOptions options;
+    options.headless = true;
+    options.frames = 5;
+    options.dataDirectory = folder.path();
+    options.screenshotPath = folder.path() + "shot.png";
+    RecordingApplication application;
+    {
+        desktop::DesktopLoop loop(options);
+        EXPECT_EQ(loop.run(application), 0);
+        EXPECT_EQ(loop.getFrameCount(), 5);
+        EXPECT_EQ(engine::Director::getInstance().getTotalFrames(), 5u);
+    }
+    EXPECT_EQ(application.calls, (std::vector<std::string>{"launch", "background"}));
+    EXPECT_FALSE(engine::Image::load(folder.path() + "shot.png").isEmpty());
+}
+
+} // namespace
