@@ -121,18 +121,27 @@ protected:
     }
 
     // Runs in a child process: a file size limit makes writes fail with EFBIG,
-    // as a full disk fails them with ENOSPC. True when the update ended in an
-    // UpdatingError and the game still reads the old package.
-    bool updateWithFileSizeLimit() {
+    // as a full disk fails them with ENOSPC. Returns the number of the first
+    // expectation that failed, 0 when all held.
+    int updateOnAFullDiskThenRetry() {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{};
         limit.rlim_cur = 64 * 1024;
         limit.rlim_max = RLIM_INFINITY;
         setrlimit(RLIMIT_FSIZE, &limit);
         auto downloader = start();
-        const auto events = update(*downloader);
-        return events.back().event.code == Code::UpdatingError && resource("data/a.txt") == "bundled a" &&
-               !fs::exists(storagePath_);
+        if (update(*downloader).back().event.code != Code::UpdatingError) return 1;
+        if (resource("data/a.txt") != "bundled a" || fs::exists(storagePath_)) return 2;
+        // Space again, and the damaged file repaired: the retry fetches what
+        // failed and what the first run never reached.
+        limit.rlim_cur = RLIM_INFINITY;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        folder_.write("package/data/a.txt", "new a");
+        if (run([&] { downloader->downloadFailedAssets(); }).back().event.code != Code::UpdateFinished) return 3;
+        if (resource("data/a.txt") != "new a" || resource("data/big.bin").size() != 512 * 1024 ||
+            resource("data/z.txt") != "z")
+            return 4;
+        return 0;
     }
 
     std::string resource(const std::string& name) const {
@@ -415,11 +424,12 @@ TEST_F(AssetDownloaderTest, ReportsEveryWayTheManifestsCanFail) {
     }
 }
 
-TEST_F(AssetDownloaderTest, AFullDiskIsAnUpdatingErrorThatLeavesTheOldPackage) {
+TEST_F(AssetDownloaderTest, AFullDiskIsAnUpdatingErrorThatLeavesTheOldPackageAndARetryCompletes) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     bundle("1.0.0", {{"data/a.txt", "bundled a"}});
-    publish("1.1.0", {{"data/a.txt", "new a"}, {"data/big.bin", std::string(512 * 1024, 'b')}});
-    EXPECT_EXIT(std::_Exit(updateWithFileSizeLimit() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    publish("1.1.0", {{"data/a.txt", "new a"}, {"data/big.bin", std::string(512 * 1024, 'b')}, {"data/z.txt", "z"}});
+    folder_.write("package/data/a.txt", "damaged"); // fails its md5 before the disk fills up
+    EXPECT_EXIT(std::_Exit(updateOnAFullDiskThenRetry()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AssetDownloaderTest, WithoutALocalManifestTheUpdateEndsAtOnce) {

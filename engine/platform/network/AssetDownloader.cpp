@@ -155,16 +155,14 @@ void AssetDownloader::startJob(JobKind kind) {
                              .packageUrlOverride = packageUrlOverride_,
                              .settings = settings_,
                              .remoteManifest = std::nullopt,
-                             .remoteManifestText = {},
-                             .retryAssets = {}};
+                             .remoteManifestText = {}};
     if (kind == JobKind::RetryFailed) {
-        if (!lastJob_ || !lastJob_->work->getRemoteManifest() || failedAssets_.empty()) {
-            // Nothing failed before: a retry is a whole update.
+        if (!lastJob_ || !lastJob_->work->getRemoteManifest()) {
+            // No unfinished remote manifest in hand: a retry is a whole update.
             input.kind = PackageUpdateKind::Full;
         } else {
             input.remoteManifest = lastJob_->work->getRemoteManifest();
             input.remoteManifestText = lastJob_->work->getRemoteManifestText();
-            input.retryAssets = failedAssets_;
         }
     }
     if (thread_ && thread_->joinable()) thread_->join();
@@ -192,7 +190,8 @@ void AssetDownloader::startJob(JobKind kind) {
 }
 
 void AssetDownloader::finishJob(const std::shared_ptr<Job>& job, AssetDownloadEvent ending) {
-    lastJob_ = job;
+    // A committed manifest leaves nothing to retry.
+    lastJob_ = ending.code == AssetDownloadEventCode::UpdateFinished ? nullptr : job;
     busy_ = false;
     failedAssets_ = job->work->getFailedAssets();
     const bool stored = ending.code == AssetDownloadEventCode::UpdateFinished ||

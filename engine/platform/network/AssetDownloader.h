@@ -113,7 +113,9 @@ public:
 
     /// Starts checking for and applying a new version. Ignored (logged) while busy.
     void update();
-    /// Fetches again only the files that failed in the last update.
+    /// Finishes the last update without fetching its manifests again: only the
+    /// files not yet staged (those that failed) are fetched. A whole update
+    /// when there is no unfinished one.
     void downloadFailedAssets();
     /// Ids of the files that failed in the last update.
     const std::vector<std::string>& getFailedAssets() const { return failedAssets_; }
@@ -141,7 +143,7 @@ private:
     bool usingStoredManifest_ = false;
     std::string packageUrlOverride_;
     std::vector<std::string> failedAssets_;
-    // The remote manifest of the last update, kept for downloadFailedAssets().
+    // The last run that did not commit, kept for downloadFailedAssets().
     std::shared_ptr<Job> lastJob_;
     bool busy_ = false;
     std::unique_ptr<std::thread> thread_;

@@ -223,12 +223,13 @@ void PackageUpdateJob::resetHandle() {
 
 AssetDownloadEvent PackageUpdateJob::run() {
     if (!easy_) return failure(AssetDownloadEventCode::UpdatingError, {}, "cannot create a transfer");
-    std::vector<std::string> paths = input_.retryAssets;
     if (input_.kind == PackageUpdateKind::Full) {
         if (std::optional<AssetDownloadEvent> ending = checkForNewVersion()) return *ending;
-        paths = planDownloads();
     }
-    if (std::optional<AssetDownloadEvent> ending = downloadAll(paths)) return *ending;
+    // A retry plans again too: besides the files that failed, an earlier run
+    // cut short (a full disk) may have left files it never reached, and a
+    // commit must never name a file that is not there.
+    if (std::optional<AssetDownloadEvent> ending = downloadAll(planDownloads())) return *ending;
     return commit();
 }
 

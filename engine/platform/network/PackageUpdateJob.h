@@ -28,10 +28,10 @@ struct PackageUpdateInput {
     std::string localManifestPath;
     std::string packageUrlOverride;
     AssetDownloaderSettings settings;
-    /// RetryFailed: the remote manifest of the earlier run and the files to fetch again.
+    /// RetryFailed: the remote manifest of the earlier run; files already
+    /// staged or stored with the right md5 are not fetched again.
     std::optional<AssetManifest> remoteManifest;
     std::string remoteManifestText;
-    std::vector<std::string> retryAssets;
 };
 
 class PackageUpdateJob {
