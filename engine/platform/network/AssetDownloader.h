@@ -17,18 +17,19 @@
 // NoLocalManifest ends an update() whose local manifest was not loaded.
 // Exactly one ending event follows every update() and downloadFailedAssets().
 // Progress events are coalesced: per frame at most one for the version file,
-// one for the manifest and one for the package, each with the latest figures. A file that fails to download is not an
-// UpdatingError; that event means the update could not continue (disk full, storage not writable).
+// one for the manifest and one for the package, each with the latest figures.
+// A file that fails to download is not an UpdatingError; that event means the
+// update could not go on (a full disk, a storage folder that cannot be written).
 //
 // Safety: files arrive in folders beside the storage folder (partial ones in
-// storagePath + ".parts", finished ones in storagePath + ".staging"); every
-// file's size and md5 are checked; a
-// partial file resumes only when the server answers 206 with the requested
-// range and restarts otherwise; zip entries that are absolute, climb with
-// ".." or are links refuse the archive (DecompressError). The staged files
-// then move into the storage folder and the new local manifest is written
-// last, by rename, so an interrupted update leaves the previous package and
-// manifest in place and the next start resumes from the staging folder.
+// storagePath + ".parts", finished ones in storagePath + ".staging"). Every
+// file's size and md5 are checked; a partial file resumes only when the server
+// answers 206 with the requested range and restarts otherwise; zip entries
+// that are absolute, climb with "..", are links, or unpack to too much refuse
+// the archive (DecompressError). The staged files then move into the storage
+// folder and the new local manifest is written last, by rename, so an
+// interrupted update leaves the previous package and manifest in place and the
+// next start resumes from the staging folder.
 // After UpdateFinished (and AlreadyUpToDate with a stored package) the
 // storage folder is first in FileUtils' search paths.
 
