@@ -110,6 +110,9 @@ void DesktopLoop::runFrames(engine::ApplicationDelegate& application) {
     engine::Director& director = engine::Director::getInstance();
     DesktopWindow* window = runtime_->window.get();
     const std::optional<int> limit = options_.getFrameLimit();
+    // A run of a set number of frames is scripted (screenshots, checks): it never pauses, so
+    // another window taking the focus cannot change or stall its result.
+    const bool scripted = limit.has_value();
     const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
     Uint64 nextFrame = SDL_GetPerformanceCounter();
     bool closing = false;
@@ -121,10 +124,10 @@ void DesktopLoop::runFrames(engine::ApplicationDelegate& application) {
                 closing = true;
                 break;
             case WindowEvent::EnteredBackground:
-                application.applicationDidEnterBackground();
+                if (!scripted) application.applicationDidEnterBackground();
                 break;
             case WindowEvent::EnteredForeground:
-                application.applicationWillEnterForeground();
+                if (!scripted) application.applicationWillEnterForeground();
                 nextFrame = SDL_GetPerformanceCounter();
                 break;
             case WindowEvent::None:
@@ -132,7 +135,7 @@ void DesktopLoop::runFrames(engine::ApplicationDelegate& application) {
             }
         }
         if (closing) break;
-        if (window && window->isInBackground()) {
+        if (window && !scripted && window->isInBackground()) {
             SDL_WaitEventTimeout(nullptr, 100);
             continue;
         }
@@ -153,7 +156,7 @@ void DesktopLoop::runFrames(engine::ApplicationDelegate& application) {
         if (waitMilliseconds > 0) SDL_WaitEventTimeout(nullptr, waitMilliseconds);
     }
     // Closing the window (or the end of a limited run) is the last chance to save.
-    if (!window || !window->isInBackground()) application.applicationDidEnterBackground();
+    if (!window || scripted || !window->isInBackground()) application.applicationDidEnterBackground();
 }
 
 bool DesktopLoop::saveScreenshot() const {

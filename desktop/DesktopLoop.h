@@ -7,7 +7,8 @@
 // animation interval (1/60 s; fixed, also when the machine is slow, so a run
 // is reproducible) and draws the running scene. A window paces frames by the
 // wall clock; headless runs go as fast as they can. While the window is in
-// the background, frames stop and the loop only waits for events.
+// the background, frames stop and the loop only waits for events (except in
+// runs of a set number of frames, which are scripted and never pause).
 
 #include <memory>
 

@@ -3,7 +3,8 @@
 //
 //   --headless              no window: draw with the software renderer into memory
 //   --frames N              stop after N frames (default: run until the window closes;
-//                           a headless run without --frames draws one frame)
+//                           a headless run without --frames draws one frame); such a
+//                           scripted run is not paused by focus changes or minimising
 //   --screenshot FILE       after the last frame, save it as a PNG to FILE
 //   --lang ja|en            language of the content (search paths and strings)
 //   --data-dir DIR          writable folder (default: $XDG_DATA_HOME/pomeline,
