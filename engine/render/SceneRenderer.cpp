@@ -191,6 +191,9 @@ void SceneRenderer::drawParticles(ParticleSystem& system, const AffineTransform&
     if (!texture) return;
     // Free particles live in world space; relative ones move with the emitter.
     const AffineTransform& space = definition.freePositions ? AffineTransform::identity() : world;
+    // Particles always blend (additively when asked), also with a picture that is opaque elsewhere.
+    SDL_BlendMode pictureMode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(texture, &pictureMode);
     SDL_SetTextureBlendMode(texture, definition.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     for (const Particle& particle : system.getParticles()) {
         const float half = particle.size / 2;
@@ -198,7 +201,7 @@ void SceneRenderer::drawParticles(ParticleSystem& system, const AffineTransform&
                              {{particle.position.x - half, particle.position.y - half}, {particle.size, particle.size}},
                              TextureRegion{}, modulateBy(particle.color, modulate));
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(texture, pictureMode);
 }
 
 void SceneRenderer::drawRenderTexture(RenderTexture& node, const AffineTransform& world, Color4B modulate) {
