@@ -70,7 +70,8 @@ bool DesktopLoop::setUpServices() {
     if (!options_.serverUrl.empty()) ServerConfig::setServerUrl(options_.serverUrl);
     // Headless runs make no sound; a window plays through SDL2_mixer (the dummy driver when there is no device).
     if (!options_.headless) engine::AudioEngine::install(std::make_shared<engine::SdlMixerAudioEngine>());
-    if (options_.headless) {
+    // Nobody is there to close a dialog in headless and scripted runs: message boxes go to the log.
+    if (options_.headless || options_.frames) {
         engine::MessageBox::setPresenter([](const std::string& message, const std::string& title) {
             engine::logInfo("message box: " + title + ": " + message);
         });
