@@ -17,6 +17,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/SceneCapture.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -147,6 +148,20 @@ void BM_RoomFrameHeadlessSoftware(benchmark::State& state) {
     measureFrames(state, *device);
 }
 BENCHMARK(BM_RoomFrameHeadlessSoftware)->Unit(benchmark::kMillisecond);
+
+/// The share screenshot: the room captured into an image and written as "share.png".
+void BM_ShareScreenshotCaptureAndSave(benchmark::State& state) {
+    auto device = engine::RenderDevice::createHeadless(750, 1334);
+    engine::SceneRenderer renderer(*device);
+    engine::SceneCapture capture(renderer);
+    engine::RgbaImage image{750, 1334, {}, 0};
+    testing_support::TemporaryFolder folder;
+    for (auto _ : state) {
+        capture.renderNode(*room().getScene(), image);
+        capture.savePng(image, folder.path() + "share.png");
+    }
+}
+BENCHMARK(BM_ShareScreenshotCaptureAndSave)->Unit(benchmark::kMillisecond);
 
 void windowFrames(benchmark::State& state, engine::RendererChoice choice) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
