@@ -169,6 +169,14 @@ void DesktopWindow::syncTextInput() {
     if (wanted == textInputOn_) return;
     textInputOn_ = wanted;
     if (wanted) {
+        // The IME's candidate list opens next to the box being edited.
+        const engine::EditBox* box = engine::EditBox::getFocused();
+        const engine::Size size = box->getContentSize();
+        const engine::Vec2 topLeft = viewport_.designToWindow(box->convertToWorldSpace({0, size.height}));
+        const engine::Vec2 bottomRight = viewport_.designToWindow(box->convertToWorldSpace({size.width, 0}));
+        SDL_Rect area{static_cast<int>(topLeft.x), static_cast<int>(topLeft.y),
+                      static_cast<int>(bottomRight.x - topLeft.x), static_cast<int>(bottomRight.y - topLeft.y)};
+        SDL_SetTextInputRect(&area);
         SDL_StartTextInput();
     } else {
         SDL_StopTextInput();
