@@ -2,10 +2,29 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
 
 namespace engine {
+namespace {
+
+// Blending onto a transparent target leaves colours multiplied by their coverage
+// (a half-transparent white reads back as grey at alpha 128). The image keeps straight
+// alpha, as PNG files and textures expect, so those colours are divided back out.
+void unpremultiply(RgbaImage& image) {
+    for (std::size_t offset = 0; offset + 3 < image.pixels.size(); offset += 4) {
+        const unsigned alpha = image.pixels[offset + 3];
+        if (alpha == 0 || alpha == 255) continue;
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+            const unsigned value = (image.pixels[offset + channel] * 255u + alpha / 2) / alpha;
+            image.pixels[offset + channel] = static_cast<std::uint8_t>(std::min(value, 255u));
+        }
+    }
+}
+
+} // namespace
 
 bool SceneCapture::renderNode(Node& root, RgbaImage& target) {
     if (target.width <= 0 || target.height <= 0) {
@@ -30,6 +49,7 @@ bool SceneCapture::renderNode(Node& root, RgbaImage& target) {
     const bool read =
         SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, target.pixels.data(), target.width * 4) == 0;
     if (!read) logError(std::string("render texture: cannot read the capture: ") + SDL_GetError());
+    if (read) unpremultiply(target);
     SDL_SetRenderTarget(sdl, previous);
     SDL_DestroyTexture(texture);
     ++target.revision;
