@@ -94,7 +94,8 @@ WindowEvent DesktopWindow::handleEvent(const SDL_Event& event) {
 }
 
 void DesktopWindow::handleMouseButton(const SDL_MouseButtonEvent& button) {
-    if (button.button != SDL_BUTTON_LEFT || button.which == SDL_TOUCH_MOUSEID) return;
+    // A touch screen arrives here too, as SDL's mouse emulation of the first finger.
+    if (button.button != SDL_BUTTON_LEFT) return;
     const engine::Vec2 location =
         viewport_.windowToDesign({static_cast<float>(button.x), static_cast<float>(button.y)});
     auto& touches = engine::TouchDispatcher::getInstance();
