@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/ui/Button.h"
@@ -52,6 +53,7 @@ SceneRenderer::~SceneRenderer() {
 
 void SceneRenderer::drawFrame(Node* scene) {
     ++frame_;
+    forgetPicturesOfOldSearchPaths();
     device_.beginFrame(backgroundColor);
     if (scene)
         drawInto(*scene, Size{static_cast<float>(device_.getWidth()), static_cast<float>(device_.getHeight())},
@@ -267,6 +269,15 @@ SDL_Texture* SceneRenderer::getDotTexture() {
     dotTexture_ = SDL_CreateTextureFromSurface(device_.getRenderer(), dot.getSurface());
     if (dotTexture_) SDL_SetTextureBlendMode(dotTexture_, SDL_BLENDMODE_BLEND);
     return dotTexture_;
+}
+
+void SceneRenderer::forgetPicturesOfOldSearchPaths() {
+    // A downloaded package goes first in the search paths and may replace pictures by
+    // the same names: textures loaded before then would show the old ones.
+    const std::vector<std::string>& paths = FileUtils::getInstance().getSearchPaths();
+    if (paths == searchPaths_) return;
+    if (!searchPaths_.empty()) device_.getTextureCache().clear();
+    searchPaths_ = paths;
 }
 
 void SceneRenderer::forgetUnusedCaptures() {

@@ -16,11 +16,14 @@
 // A TransitionFade draws its outgoing or incoming scene and the fade colour over it.
 //
 // Pictures come from the device's texture cache and letters from a glyph
-// cache; steady frames neither decode, upload nor allocate.
+// cache; steady frames neither decode, upload nor allocate. When FileUtils'
+// search paths change (a downloaded package goes first), pictures are read again.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/GlyphCache.h"
 #include "engine/render/Painter.h"
@@ -77,6 +80,7 @@ private:
     TTF_Font* getOutlinedFont(const Text& text, const TextGlyph& glyph);
     SDL_Texture* getDotTexture();
     void forgetUnusedCaptures();
+    void forgetPicturesOfOldSearchPaths();
 
     RenderDevice& device_;
     Painter painter_;
@@ -91,6 +95,8 @@ private:
     /// Outlined variant of each glyph font, so a frame never looks fonts up by name.
     std::unordered_map<std::pair<TTF_Font*, int>, TTF_Font*, OutlineKeyHash> outlinedFonts_;
     std::uint64_t frame_ = 0;
+    /// The search paths the cached pictures were found through.
+    std::vector<std::string> searchPaths_;
 };
 
 /// Modulation colour of a node: its displayed colour with its displayed opacity as alpha.

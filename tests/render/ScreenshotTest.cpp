@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/TransitionFade.h"
+#include "engine/ui/Sprite.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/support/SceneHarness.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -132,6 +137,26 @@ TEST(SceneRenderer, SteadyFramesNeitherUploadNorRasteriseAgain) {
     }
     EXPECT_EQ(fixture.getDevice().getTextureCache().getUploadCount(), uploads);
     EXPECT_EQ(fixture.getRenderer().getGlyphCache().getRasterisedCount(), letters);
+}
+
+TEST(SceneRenderer, PicturesFollowANewSearchPathInFront) {
+    RenderFixture fixture;
+    testing_support::SceneHarness harness;
+    testing_support::TemporaryFolder package;
+    engine::Image replacement(64, 64);
+    SDL_FillRect(replacement.getSurface(), nullptr, 0xff102030u);
+    ASSERT_TRUE(replacement.savePng(package.path() + "images/quadrants.png"));
+
+    engine::Scene* scene = engine::Scene::create();
+    engine::Sprite* sprite = engine::Sprite::create("images/quadrants.png");
+    sprite->setPosition(100, 100);
+    scene->addChild(sprite);
+    harness.runScene(scene);
+    // The top-left quadrant of the shipped picture is red.
+    EXPECT_TRUE(near(fixture.drawFrame().getPixel(80, 1334 - 120), {230, 60, 60, 255}));
+
+    engine::FileUtils::getInstance().addSearchPath(package.path(), true);
+    EXPECT_TRUE(near(fixture.drawFrame().getPixel(80, 1334 - 120), {0x10, 0x20, 0x30, 255}));
 }
 
 } // namespace
