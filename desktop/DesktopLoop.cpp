@@ -53,7 +53,7 @@ DesktopLoop::~DesktopLoop() {
     SDL_Quit();
 }
 
-bool DesktopLoop::setUpServices() {
+void DesktopLoop::setUpServices() {
     engine::Clock::setOffset(options_.clockOffset);
     engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setResourceRoot(contentDirectory());
@@ -76,7 +76,6 @@ bool DesktopLoop::setUpServices() {
             engine::logInfo("message box: " + title + ": " + message);
         });
     }
-    return true;
 }
 
 bool DesktopLoop::setUpDisplay() {
@@ -98,7 +97,8 @@ bool DesktopLoop::setUpDisplay() {
 }
 
 int DesktopLoop::run(engine::ApplicationDelegate& application) {
-    if (!setUpServices() || !setUpDisplay()) return 1;
+    setUpServices();
+    if (!setUpDisplay()) return 1;
     if (!application.applicationDidFinishLaunching()) {
         engine::logError("desktop: the application did not start");
         return 1;

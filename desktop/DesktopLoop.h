@@ -33,7 +33,7 @@ public:
 private:
     struct Runtime;
 
-    bool setUpServices();
+    void setUpServices();
     bool setUpDisplay();
     void runFrames(engine::ApplicationDelegate& application);
     bool saveScreenshot() const;
