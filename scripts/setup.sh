@@ -8,7 +8,7 @@ PACKAGES=(
     build-essential cmake pkg-config git
     picojson-dev rapidjson-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev
     libcurl4-openssl-dev libssl-dev libzip-dev zlib1g-dev
     default-jdk-headless
     fonts-ipafont-gothic
