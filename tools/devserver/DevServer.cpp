@@ -75,15 +75,15 @@ struct ByteRange {
 std::optional<ByteRange> parseRange(const std::string& header, std::uint64_t size) {
     constexpr std::string_view prefix = "bytes=";
     if (header.rfind(prefix, 0) != 0) return std::nullopt;
-    const std::string spec = header.substr(prefix.size());
-    const std::size_t dash = spec.find('-');
+    const std::string rangeText = header.substr(prefix.size());
+    const std::size_t dash = rangeText.find('-');
     if (dash == std::string::npos || dash == 0) return std::nullopt;
     try {
         std::size_t used = 0;
-        const std::uint64_t first = std::stoull(spec.substr(0, dash), &used);
+        const std::uint64_t first = std::stoull(rangeText.substr(0, dash), &used);
         if (used != dash) return std::nullopt;
         std::uint64_t last = size == 0 ? 0 : size - 1;
-        if (dash + 1 < spec.size()) last = std::min<std::uint64_t>(last, std::stoull(spec.substr(dash + 1)));
+        if (dash + 1 < rangeText.size()) last = std::min<std::uint64_t>(last, std::stoull(rangeText.substr(dash + 1)));
         return ByteRange{first, last};
     } catch (const std::exception&) {
         return std::nullopt;
