@@ -72,7 +72,7 @@ TEST_F(RenderTextureTest, KeepsTransparencyWhereNothingWasDrawn) {
     harness_.stepFrames(1);
     const engine::Image readBack = engine::Image::load(folder_.path() + "alpha.png");
     ASSERT_EQ(readBack.getWidth(), 200);
-    EXPECT_EQ(readBack.getPixel(150, 50).a, 0);              // nothing drawn there
+    EXPECT_EQ(readBack.getPixel(150, 50).a, 0);                 // nothing drawn there
     const engine::Color4B covered = readBack.getPixel(50, 150); // rows from the top
     EXPECT_NEAR(covered.a, 128, 2);
     EXPECT_NEAR(covered.r, 255, 2) << "straight alpha: the fill stays white, not grey";
