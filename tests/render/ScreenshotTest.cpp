@@ -8,8 +8,11 @@
 
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/TouchDispatcher.h"
 #include "engine/scene/TransitionFade.h"
+#include "engine/ui/LoadingBar.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/support/SceneHarness.h"
 #include "tests/support/TestSupport.h"
@@ -137,6 +140,55 @@ TEST(SceneRenderer, SteadyFramesNeitherUploadNorRasteriseAgain) {
     }
     EXPECT_EQ(fixture.getDevice().getTextureCache().getUploadCount(), uploads);
     EXPECT_EQ(fixture.getRenderer().getGlyphCache().getRasterisedCount(), letters);
+}
+
+/// How many pixels of `area` (design rectangle) differ from `color`.
+int pixelsUnlike(const engine::Image& frame, engine::Rect area, Color4B color) {
+    int count = 0;
+    for (int y = static_cast<int>(area.getMinY()); y < static_cast<int>(area.getMaxY()); ++y) {
+        for (int x = static_cast<int>(area.getMinX()); x < static_cast<int>(area.getMaxX()); ++x) {
+            if (!near(frame.getPixel(x, 1334 - 1 - y), color)) ++count;
+        }
+    }
+    return count;
+}
+
+TEST(SceneRenderer, WidgetsDrawTheirState) {
+    RenderFixture fixture;
+    testing_support::SceneHarness harness;
+    harness.runScene(RenderFixture::createLayoutScene("layout/Widgets.json"));
+    engine::Node* root = harness.getRunningScene()->getChildren().front();
+    const Color4B background{250, 246, 238, 255};
+
+    // Pressing the button shows its pressed picture (button at 200, 1020; 120 x 48).
+    const engine::Vec2 button{200, 1020};
+    EXPECT_TRUE(near(fixture.drawFrame().getPixel(200, 1334 - 1030), {250, 180, 200, 255}));
+    engine::TouchDispatcher::getInstance().touchBegan(button);
+    EXPECT_TRUE(near(fixture.drawFrame().getPixel(200, 1334 - 1030), {200, 120, 150, 255}));
+    engine::TouchDispatcher::getInstance().touchCanceled();
+
+    // A loading bar shows the share of its picture its percent says (bar 200 wide at 375, 900).
+    auto* bar = dynamic_cast<engine::LoadingBar*>(root->getChildByName("Bar"));
+    ASSERT_NE(bar, nullptr);
+    bar->setPercent(25);
+    const engine::Image quarter = fixture.drawFrame();
+    EXPECT_FALSE(near(quarter.getPixel(320, 1334 - 900), background));
+    EXPECT_TRUE(near(quarter.getPixel(330, 1334 - 900), background));
+
+    // Hidden letters draw nothing; revealing the first draws only inside its glyph.
+    auto* text = dynamic_cast<engine::Text*>(root->getChildByName("Right"));
+    ASSERT_NE(text, nullptr);
+    const engine::Rect area = text->getBoundingBox();
+    text->setLettersOpacity(0);
+    EXPECT_EQ(pixelsUnlike(fixture.drawFrame(), area, background), 0);
+    engine::TextGlyph* first = text->getLetter(0);
+    ASSERT_NE(first, nullptr);
+    first->setOpacity(255);
+    const engine::Image revealed = fixture.drawFrame();
+    const engine::Rect glyph = first->getBoundingBox();
+    const engine::Rect glyphInWorld{text->convertToWorldSpace(glyph.origin), glyph.size};
+    EXPECT_GT(pixelsUnlike(revealed, glyphInWorld, background), 0);
+    EXPECT_EQ(pixelsUnlike(revealed, area, background), pixelsUnlike(revealed, glyphInWorld, background));
 }
 
 TEST(SceneRenderer, PicturesFollowANewSearchPathInFront) {
