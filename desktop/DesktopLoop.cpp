@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "desktop/DesktopWindow.h"
@@ -116,48 +117,56 @@ void DesktopLoop::runFrames(engine::ApplicationDelegate& application) {
     const bool scripted = limit.has_value();
     const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
     Uint64 nextFrame = SDL_GetPerformanceCounter();
-    bool closing = false;
-    while (!closing && (!limit || frames_ < *limit)) {
-        SDL_Event event;
-        while (window && !closing && SDL_PollEvent(&event)) {
-            switch (window->handleEvent(event)) {
-            case WindowEvent::CloseRequested:
-                closing = true;
-                break;
-            case WindowEvent::EnteredBackground:
-                if (!scripted) application.applicationDidEnterBackground();
-                break;
-            case WindowEvent::EnteredForeground:
-                if (!scripted) application.applicationWillEnterForeground();
-                nextFrame = SDL_GetPerformanceCounter();
-                break;
-            case WindowEvent::None:
-                break;
+    while (!limit || frames_ < *limit) {
+        if (window) {
+            const LoopEvent event = handleWindowEvents(application, scripted);
+            if (event == LoopEvent::Close) break;
+            if (event == LoopEvent::Resumed) nextFrame = SDL_GetPerformanceCounter();
+            if (!scripted && window->isInBackground()) {
+                SDL_WaitEventTimeout(nullptr, 100);
+                continue;
+            }
+            // Events (the mouse moving) wake the wait early; frames still come only on time.
+            const Uint64 now = SDL_GetPerformanceCounter();
+            if (now < nextFrame) {
+                const auto waitMilliseconds = static_cast<int>((nextFrame - now) * 1000 / ticksPerSecond);
+                SDL_WaitEventTimeout(nullptr, std::max(waitMilliseconds, 1));
+                if (SDL_GetPerformanceCounter() < nextFrame) continue;
             }
         }
-        if (closing) break;
-        if (window && !scripted && window->isInBackground()) {
-            SDL_WaitEventTimeout(nullptr, 100);
-            continue;
-        }
-        const auto interval = static_cast<float>(director.getAnimationInterval());
-        director.step(interval);
+        const double interval = director.getAnimationInterval();
+        director.step(static_cast<float>(interval));
         runtime_->renderer->drawFrame(director.getDrawnScene());
         ++frames_;
         if (!window) continue;
         window->syncTextInput();
         nextFrame += static_cast<Uint64>(interval * static_cast<double>(ticksPerSecond));
-        const Uint64 now = SDL_GetPerformanceCounter();
-        if (now >= nextFrame) {
-            // Too slow for the frame rate: carry on from now instead of racing to catch up.
-            nextFrame = now;
-            continue;
-        }
-        const auto waitMilliseconds = static_cast<int>((nextFrame - now) * 1000 / ticksPerSecond);
-        if (waitMilliseconds > 0) SDL_WaitEventTimeout(nullptr, waitMilliseconds);
+        // Too slow for the frame rate: carry on from now instead of racing to catch up.
+        nextFrame = std::max(nextFrame, SDL_GetPerformanceCounter());
     }
     // Closing the window (or the end of a limited run) is the last chance to save.
     if (!window || scripted || !window->isInBackground()) application.applicationDidEnterBackground();
+}
+
+DesktopLoop::LoopEvent DesktopLoop::handleWindowEvents(engine::ApplicationDelegate& application, bool scripted) {
+    LoopEvent result = LoopEvent::None;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (runtime_->window->handleEvent(event)) {
+        case WindowEvent::CloseRequested:
+            return LoopEvent::Close;
+        case WindowEvent::EnteredBackground:
+            if (!scripted) application.applicationDidEnterBackground();
+            break;
+        case WindowEvent::EnteredForeground:
+            if (!scripted) application.applicationWillEnterForeground();
+            result = LoopEvent::Resumed;
+            break;
+        case WindowEvent::None:
+            break;
+        }
+    }
+    return result;
 }
 
 bool DesktopLoop::saveScreenshot() const {

@@ -35,7 +35,11 @@ private:
 
     void setUpServices();
     bool setUpDisplay();
+    enum class LoopEvent { None, Resumed, Close };
+
     void runFrames(engine::ApplicationDelegate& application);
+    /// Handles every waiting window event; lifecycle changes go to `application` unless `scripted`.
+    LoopEvent handleWindowEvents(engine::ApplicationDelegate& application, bool scripted);
     bool saveScreenshot() const;
 
     DesktopOptions options_;
