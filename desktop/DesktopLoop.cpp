@@ -23,8 +23,6 @@
 namespace desktop {
 namespace {
 
-constexpr const char* windowTitle = "Pomeline";
-
 /// The folder that holds "res" and "res_en": the build's content folder unless the environment names another.
 std::string contentDirectory() {
     const char* fromEnvironment = std::getenv("POMELINE_CONTENT_DIR");
@@ -85,7 +83,7 @@ bool DesktopLoop::setUpDisplay() {
         runtime_->device =
             engine::RenderDevice::createHeadless(static_cast<int>(design.width), static_cast<int>(design.height));
     } else {
-        runtime_->window = DesktopWindow::open(windowTitle, design);
+        runtime_->window = DesktopWindow::open(options_.windowTitle, design);
         if (!runtime_->window) return false;
         runtime_->device = runtime_->window->createRenderDevice(options_.renderer);
     }

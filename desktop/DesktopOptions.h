@@ -40,6 +40,8 @@ struct DesktopOptions {
     engine::RendererChoice renderer = engine::RendererChoice::Automatic;
     bool runGame = false;
     bool showHelp = false;
+    /// Not a flag: the window's title, chosen by the application that runs.
+    std::string windowTitle = "Pomeline";
 
     /// The frames to run: a headless run without --frames draws one.
     std::optional<int> getFrameLimit() const;

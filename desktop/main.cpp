@@ -19,12 +19,14 @@ int main(int argc, char** argv) {
         std::cout << desktop::desktopUsage();
         return 0;
     }
-    const desktop::DesktopOptions& options = *parsed.options;
-    desktop::DesktopLoop loop(options);
+    desktop::DesktopOptions options = *parsed.options;
     if (options.runGame) {
+        options.windowTitle = std::string(GameApplication::getWindowSettings().name);
+        desktop::DesktopLoop loop(options);
         GameApplication game;
         return loop.run(game);
     }
+    desktop::DesktopLoop loop(options);
     // Until the game's first scene exists, the default run previews the sample gallery.
     const bool sample = options.layoutFile.empty();
     desktop::LayoutPreview preview(sample ? desktop::LayoutPreview::sampleLayout : options.layoutFile,
