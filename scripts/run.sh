@@ -6,8 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
 build_dir="${POMELINE_BUILD_DIR:-build}"
-if [ -x "$build_dir/desktop/pomeline" ]; then
-    exec "$build_dir/desktop/pomeline" "$@"
+if [ $# -eq 0 ]; then
+    echo "run: the game's first scene is not built yet, so this opens the newest runnable piece:"
+    echo "run: the desktop window previewing the sample layout (scripts/run.sh --game runs the application shell)"
 fi
-echo "run: the game's window is not built yet; showing the newest runnable piece, the game state tool"
-exec "$build_dir/tools/pomeline-state" --content content "$@"
+exec "$build_dir/desktop/pomeline" "$@"
