@@ -14,6 +14,8 @@ struct Language {
     std::vector<std::string> searchPaths;
 };
 
+void PrintTo(const Language& language, std::ostream* out) { *out << language.name; }
+
 } // namespace
 
 class ContentTest : public StateTest, public ::testing::WithParamInterface<Language> {
@@ -66,10 +68,12 @@ TEST_P(ContentTest, FlowsFormOneLapOfThirteenPersonalities) {
     }
     EXPECT_EQ(data.flows.at(0).getStory(), "story_00.csv");
 
+    // The level-up that reaches flow 12 plays the last chapter, whose end
+    // starts the next lap: flow 11's goal is all the experience a lap takes.
     // Even nonstop tapping at the best multiplier (a bubble every 4 s, the
-    // best grumble every time) needs more than an hour for a lap.
+    // best grumble every time) needs more than an hour for it.
     const int bestTapsPerHour = 3600 / 4 * 5;
-    EXPECT_GT(previousGoal, bestTapsPerHour * 5 * 10);
+    EXPECT_GT(data.flows.at(11).getMaxexp(), bestTapsPerHour * 5 * 10);
 }
 
 TEST_P(ContentTest, TheLoginBonusCoversFortyDays) {
@@ -80,6 +84,10 @@ TEST_P(ContentTest, TheLoginBonusCoversFortyDays) {
         EXPECT_EQ(day.getDay(), static_cast<int>(index) + 1);
         EXPECT_TRUE(day.getItemName() == "voice" || day.getItemName() == "fever") << day.getItemName();
         EXPECT_EQ(day.getFileName().empty(), day.getItemName() == "fever") << "day " << day.getDay();
+        // The special scene loads the name as it stands and records it as seen.
+        if (!day.getFileName().empty()) {
+            EXPECT_EQ(day.getFileName().rfind("data/special/", 0), 0u) << day.getFileName();
+        }
         EXPECT_FALSE(day.getDescription().empty());
     }
 }
