@@ -107,8 +107,10 @@ void DataManager::loadItem(std::string_view fileName) {
     const Line& experienceRow = lines[1];
     for (std::size_t index = 2; index < lines.size(); ++index) {
         const Line& line = lines[index];
-        // A line without fields has no group key of its own.
-        if (line.empty()) continue;
+        // An empty line has no group key of its own; in a file with CR LF
+        // line ends it holds just the CR, and reading that as group 0 would
+        // replace the real group 0 with an empty one.
+        if (line.empty() || (line.size() == 1 && line[0] == "\r")) continue;
         std::vector<ItemPrototype> group;
         for (std::size_t column = 1; column < line.size(); ++column) {
             ItemPrototype& item = group.emplace_back();

@@ -101,9 +101,12 @@ TEST_F(MasterDataTest, ReadsTheItemMatrix) {
 }
 
 TEST_F(MasterDataTest, ItemGroupsKeepCarriageReturnsAndSkipEmptyLines) {
-    writeContent("data/items.csv", "h\r\nExp\t5\t6\r\n1\tx\ty\r\n\n1\tz\r\n");
+    writeContent("data/items.csv", "h\r\nExp\t5\t6\r\n0\tw\r\n1\tx\ty\r\n\n\r\n1\tz\r\n");
     DataManager& data = rebuild();
-    ASSERT_EQ(data.items.size(), 1u);
+    // Neither the bare nor the CR LF empty line is a group 0 of its own.
+    ASSERT_EQ(data.items.size(), 2u);
+    ASSERT_EQ(data.items.at(0).size(), 1u);
+    EXPECT_EQ(data.items.at(0)[0].getBoyaki(), "w\r");
     // A later line for the same group replaces the earlier one.
     ASSERT_EQ(data.items.at(1).size(), 1u);
     EXPECT_EQ(data.items.at(1)[0].getBoyaki(), "z\r");
