@@ -1,6 +1,7 @@
 // pomeline-state: builds the game state from the content and a data folder,
 // applies the rules a developer asks for, and prints a summary. Any action
-// saves the state as the app does when it goes to the background.
+// saves the state as the app does when it goes to the background (which is
+// not at all while the tutorial runs).
 //
 //   pomeline-state [--content DIR] [--lang ja|en] [--data-dir DIR] [--clock-offset S]
 //                  [--finish-tutorial] [--tap N] [--talk] [--mood N] [--away S] [--chapter-end]
@@ -52,7 +53,7 @@ const char* const kUsage =
     "  --mood N           change the mood by N\n"
     "  --away S           come back after S seconds in the background\n"
     "  --chapter-end      finish the pending chapter, naming the next personality\n"
-    "Any action saves the state afterwards.\n";
+    "Any action saves the state afterwards, unless the tutorial is still running.\n";
 
 std::string defaultDataDirectory() {
     if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome && *dataHome) {
@@ -152,6 +153,8 @@ void endChapter(DataManager& data) {
     data.setFeverCnt(2);
 }
 
+bool tutorialRuns(const DataManager& data) { return data.getTutorialNum() >= 1 && data.getTutorialNum() <= 12; }
+
 void saveLikeGoingToBackground(DataManager& data) {
     auto& store = engine::KeyValueStore::getInstance();
     const int now = engine::Clock::now();
@@ -250,8 +253,15 @@ int main(int argc, char** argv) {
 
     printSummary(data);
     if (options.hasActions()) {
-        saveLikeGoingToBackground(data);
-        std::cout << "saved\n";
+        // The app going to the background saves nothing while the tutorial
+        // runs, so a restart begins the tutorial again.
+        if (tutorialRuns(data)) {
+            std::cout << "not saved: the tutorial is running (the app saves nothing until it is over; "
+                         "--finish-tutorial ends it)\n";
+        } else {
+            saveLikeGoingToBackground(data);
+            std::cout << "saved\n";
+        }
     }
     engine::KeyValueStore::getInstance().close();
     return 0;
