@@ -16,7 +16,49 @@ struct Language {
 
 void PrintTo(const Language& language, std::ostream* out) { *out << language.name; }
 
+/// Everything in the master data that the rules and the file names depend
+/// on, leaving out the texts the player reads.
+std::vector<std::string> rulesOf(DataManager& data) {
+    std::vector<std::string> rows;
+    const auto row = [&rows](auto... fields) {
+        std::string text;
+        ((text += std::string(fields) + "|"), ...);
+        rows.push_back(text);
+    };
+    const auto number = [](int value) { return std::to_string(value); };
+    for (const auto& [id, flow] : data.flows) {
+        row("flow", number(id), flow.getStory(), flow.getTalk(), flow.getMoviePath(), flow.getSd(),
+            number(flow.getBoyaki()), number(flow.getMaxexp()), number(flow.getBefore()), flow.getRoomBg(),
+            number(flow.getCharaId()), flow.getFeverVoice(), flow.getFeverText(), flow.getIconName());
+    }
+    for (const auto& [group, grumbles] : data.items) {
+        for (const ItemPrototype& item : grumbles)
+            row("item", number(group), number(item.getExp()));
+    }
+    for (const Character& character : data.characters) {
+        row("character", number(character.getId()), character.getSdName(), character.getCharaName(),
+            character.getThumbnail(), character.getSpecialVoice(), character.getSpecialScene(),
+            character.getNormalVoice(), character.getStill(), character.getIconName());
+    }
+    for (const StoryList& chapter : data.storyLists)
+        row("chapter", number(chapter.getId()), chapter.getFileName());
+    for (const LoginBonus& day : data.loadLoginBonus("data/loginbonus.csv"))
+        row("day", number(day.getDay()), day.getItemName(), day.getImgName(), day.getFileName());
+    return rows;
+}
+
 } // namespace
+
+using ContentLanguagesTest = StateTest;
+
+TEST_F(ContentLanguagesTest, TheEnglishTablesChangeOnlyTheTexts) {
+    auto& files = engine::FileUtils::getInstance();
+    files.setResourceRoot(testing_support::sourcePath("content"));
+    files.setSearchPaths({"res"});
+    const std::vector<std::string> japanese = rulesOf(rebuild());
+    files.setSearchPaths({"res_en", "res"});
+    EXPECT_EQ(rulesOf(rebuild()), japanese);
+}
 
 class ContentTest : public StateTest, public ::testing::WithParamInterface<Language> {
 protected:
