@@ -13,13 +13,16 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 
+#include "engine/base/MainThreadQueue.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SceneCapture.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/FontLibrary.h"
 #include "engine/ui/ParticleSystem.h"
@@ -149,19 +152,52 @@ void BM_RoomFrameHeadlessSoftware(benchmark::State& state) {
 }
 BENCHMARK(BM_RoomFrameHeadlessSoftware)->Unit(benchmark::kMillisecond);
 
-/// The share screenshot: the room captured into an image and written as "share.png".
-void BM_ShareScreenshotCaptureAndSave(benchmark::State& state) {
+/// The share screenshot's capture: the room drawn into an image and read back.
+void BM_ShareScreenshotCapture(benchmark::State& state) {
     auto device = engine::RenderDevice::createHeadless(750, 1334);
     engine::SceneRenderer renderer(*device);
     engine::SceneCapture capture(renderer);
     engine::RgbaImage image{750, 1334, {}, 0};
-    testing_support::TemporaryFolder folder;
     for (auto _ : state) {
         capture.renderNode(*room().getScene(), image);
-        capture.savePng(image, folder.path() + "share.png");
     }
 }
-BENCHMARK(BM_ShareScreenshotCaptureAndSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShareScreenshotCapture)->Unit(benchmark::kMillisecond);
+
+/// Saving the captured room as "share.png": `main_thread` times only the call, which is what
+/// a frame pays; `until_done` times the call up to its completion on the main thread.
+void shareScreenshotSave(benchmark::State& state, bool untilDone) {
+    auto device = engine::RenderDevice::createHeadless(750, 1334);
+    engine::SceneRenderer renderer(*device);
+    engine::SceneCapture capture(renderer);
+    engine::RenderTextureBackend::install(&capture);
+    testing_support::TemporaryFolder folder;
+    engine::FileUtils::getInstance().setWritablePath(folder.path());
+    const engine::RefPtr<engine::RenderTexture> texture(engine::RenderTexture::create(750, 1334));
+    texture->render(*room().getScene());
+    engine::MainThreadQueue& queue = engine::MainThreadQueue::getInstance();
+    long failures = 0;
+    for (auto _ : state) {
+        bool finished = false;
+        texture->saveToFile("share.png", [&](const std::string& fullPath) {
+            finished = true;
+            if (fullPath.empty()) ++failures;
+        });
+        if (!untilDone) state.PauseTiming();
+        while (!finished) {
+            if (queue.runPending() == 0) std::this_thread::yield();
+        }
+        if (!untilDone) state.ResumeTiming();
+    }
+    engine::RenderTextureBackend::install(nullptr);
+    if (failures) state.SkipWithError("a save failed");
+}
+
+void BM_ShareScreenshotSaveMainThread(benchmark::State& state) { shareScreenshotSave(state, false); }
+BENCHMARK(BM_ShareScreenshotSaveMainThread)->Unit(benchmark::kMillisecond);
+
+void BM_ShareScreenshotSaveUntilDone(benchmark::State& state) { shareScreenshotSave(state, true); }
+BENCHMARK(BM_ShareScreenshotSaveUntilDone)->Unit(benchmark::kMillisecond);
 
 void windowFrames(benchmark::State& state, engine::RendererChoice choice) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

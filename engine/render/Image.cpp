@@ -1,17 +1,16 @@
 #include "engine/render/Image.h"
 
-#include <png.h>
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <utility>
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/PngEncoder.h"
 
 namespace engine {
 namespace {
@@ -29,40 +28,6 @@ std::uint32_t pixelAt(const SDL_Surface* surface, int x, int y) {
     const auto* row =
         static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
     return reinterpret_cast<const std::uint32_t*>(row)[x];
-}
-
-/// Writes `surface` (ARGB8888) as an 8-bit RGBA PNG. libpng reports errors by jumping back
-/// here, so this function holds nothing that needs destroying. A light compression keeps
-/// a full-screen capture near 10 ms instead of the 60 ms of the default level.
-bool writePng(SDL_Surface* surface, const char* path) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_compression_level(png, 3);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(surface->w), static_cast<png_uint_32>(surface->h), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    // ARGB8888 words are B, G, R, A bytes in memory on little-endian machines.
-    if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
-        png_set_bgr(png);
-    } else {
-        png_set_swap_alpha(png);
-    }
-    for (int y = 0; y < surface->h; ++y) {
-        png_write_row(png,
-                      static_cast<png_const_bytep>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
 }
 
 int channelDifference(std::uint32_t a, std::uint32_t b) {
@@ -112,23 +77,13 @@ bool Image::savePng(const std::string& fullPath) const {
         logError("image: nothing to save to " + fullPath);
         return false;
     }
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path target(fullPath);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
-    const std::string temporary = fullPath + ".part";
-    if (!writePng(surface_, temporary.c_str())) {
-        logError("image: cannot write " + fullPath);
-        fs::remove(temporary, error);
+    const std::string png =
+        encodePng(surface_->pixels, surface_->w, surface_->h, surface_->pitch, PixelOrder::ArgbWords);
+    if (png.empty()) {
+        logError("image: cannot encode the picture for " + fullPath);
         return false;
     }
-    fs::rename(temporary, target, error);
-    if (error) {
-        logError("image: cannot move the picture into " + fullPath + ": " + error.message());
-        fs::remove(temporary, error);
-        return false;
-    }
-    return true;
+    return FileUtils::getInstance().writeFileAtomically(fullPath, png);
 }
 
 int Image::getWidth() const { return surface_ ? surface_->w : 0; }

@@ -28,9 +28,10 @@ public:
     /// Reads a PNG or JPEG file (full path). Empty, with one log line, when it cannot.
     static Image load(const std::string& fullPath);
 
-    /// Writes a PNG with alpha to `fullPath`: a temporary file beside it, then
-    /// renamed into place, so a reader never sees half a picture. Creates
-    /// missing folders. False, with one log line, when it cannot.
+    /// Writes a PNG with alpha to `fullPath` on the calling thread: a temporary
+    /// file beside it, flushed to disk, then renamed into place, so a reader
+    /// never sees half a picture. Creates missing folders. False, with one log
+    /// line, when it cannot.
     bool savePng(const std::string& fullPath) const;
 
     bool isEmpty() const { return surface_ == nullptr; }

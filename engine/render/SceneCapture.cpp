@@ -3,9 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/base/Log.h"
-#include "engine/render/Image.h"
 
 namespace engine {
 namespace {
@@ -56,23 +56,13 @@ bool SceneCapture::renderNode(Node& root, RgbaImage& target) {
     return read;
 }
 
-bool SceneCapture::savePng(const RgbaImage& image, const std::string& fullPath) {
+bool SceneCapture::startSavingPng(RgbaImage image, std::string fullPath, std::function<void(bool saved)> finished) {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() < static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
         logError("render texture: no captured image to save to " + fullPath);
         return false;
     }
-    // The surface only borrows the pixels; the Image converts them into its own copy.
-    SDL_Surface* borrowed =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.pixels.data()), image.width, image.height,
-                                           32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!borrowed) {
-        logError(std::string("render texture: cannot wrap the image for ") + fullPath + ": " + SDL_GetError());
-        return false;
-    }
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(borrowed, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(borrowed);
-    return Image(converted).savePng(fullPath);
+    return saves_.enqueue(std::move(image), std::move(fullPath), std::move(finished));
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/scene/RenderTexture.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
@@ -39,15 +40,21 @@ bool RenderTexture::render(Node& root) {
 }
 
 bool RenderTexture::saveToFile(const std::string& fileName, std::function<void(const std::string& fullPath)> done) {
-    const std::string fullPath = FileUtils::getInstance().getWritablePath() + fileName;
-    RenderTextureBackend* backend = RenderTextureBackend::get();
-    const bool saved = backend && backend->savePng(image_, fullPath);
-    if (!saved) logError("RenderTexture: could not save " + fullPath + (backend ? "" : " (no renderer installed)"));
-    if (done) {
+    std::string fullPath = FileUtils::getInstance().getWritablePath() + fileName;
+    // The backend calls this on its worker; game callbacks only ever run on the main thread. The
+    // callback is taken out before posting, so whatever it holds is released on the main thread too.
+    auto deliver = [done = std::move(done), fullPath](bool saved) mutable {
+        if (!done) return;
         MainThreadQueue::getInstance().post(
-            [done = std::move(done), result = saved ? fullPath : std::string()] { done(result); });
+            [done = std::exchange(done, nullptr), result = saved ? fullPath : std::string()] { done(result); });
+    };
+    RenderTextureBackend* backend = RenderTextureBackend::get();
+    if (!backend) logError("RenderTexture: could not save " + fullPath + " (no renderer installed)");
+    if (!backend || !backend->startSavingPng(image_, std::move(fullPath), deliver)) {
+        deliver(false);
+        return false;
     }
-    return saved;
+    return true;
 }
 
 } // namespace engine

@@ -4,7 +4,9 @@
 //
 // The pixels come from a RenderTextureBackend that the renderer installs; with
 // none installed (headless runs) capture fails, logs one line, and leaves the
-// image transparent. A renderer draws the node as an image of
+// image transparent; saving fails the same way. Capturing reads the pixels
+// back on the main thread, as the renderer requires; saving is the backend's
+// work off the main thread. A renderer draws the node as an image of
 // getImage() stretched over the content rectangle.
 
 #include <cstdint>
@@ -32,8 +34,11 @@ public:
     /// Draws `root` and its subtree as the screen would show it into `target`
     /// (which has its width and height set, in pixels of design points). False on failure.
     virtual bool renderNode(Node& root, RgbaImage& target) = 0;
-    /// Writes `image` as a PNG with alpha to `fullPath`. False on failure.
-    virtual bool savePng(const RgbaImage& image, const std::string& fullPath) = 0;
+    /// Starts writing `image` (now the save's own copy) as a PNG with alpha to `fullPath` and
+    /// returns without waiting for it. `finished` is called once, on any thread, when the save
+    /// has ended: true once the whole file is in place, false when it could not be written.
+    /// False, with one log line, when the save cannot start; `finished` is then never called.
+    virtual bool startSavingPng(RgbaImage image, std::string fullPath, std::function<void(bool saved)> finished) = 0;
 
     /// The installed backend, or null. The caller keeps it alive while installed.
     static RenderTextureBackend* get();
@@ -51,9 +56,14 @@ public:
     bool render(Node& root);
     const RgbaImage& getImage() const { return image_; }
 
-    /// Saves the image as "<writable path><fileName>" (PNG). `done` receives the
-    /// full path, or an empty string on failure; it runs on the main thread at
-    /// the start of the next frame, so saving is asynchronous for the caller.
+    /// Saves the image as captured now as "<writable path><fileName>", a PNG with alpha.
+    /// Returns at once: the pixels are copied and encoded and written on a worker thread.
+    /// `done` (may be empty) runs once on the main thread, at the start of a frame after the
+    /// save has ended, never inside this call. It receives the full path once the whole file
+    /// is in place, or an empty string when the file could not be written (the previous file,
+    /// if any, is then left as it was). The texture may be released or captured again while
+    /// the save runs. Returns false when the save could not even start (no renderer
+    /// installed); `done` still receives the empty string.
     bool saveToFile(const std::string& fileName, std::function<void(const std::string& fullPath)> done);
 
 protected:

@@ -26,6 +26,8 @@ public:
 
     engine::RenderDevice& getDevice() { return *device_; }
     engine::SceneRenderer& getRenderer() { return *renderer_; }
+    /// The installed render-texture backend, to wait for its background saves.
+    engine::SceneCapture& getCapture() { return *capture_; }
 
 private:
     std::unique_ptr<engine::RenderDevice> device_;
