@@ -1,6 +1,7 @@
 // The desktop host: notifications printed and kept with their due time,
 // cancelled as a phone would; the device language from the locale or the
-// flag; the analytics log of JSON lines.
+// flag; the analytics log of JSON lines; and the game's application leaving
+// and coming back on it.
 
 #include "desktop/host/DesktopHost.h"
 
@@ -16,8 +17,12 @@
 #include "engine/base/Clock.h"
 #include "engine/host/Device.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/Director.h"
+#include "game/app/GameApplication.h"
 #include "game/app/LanguageManager.h"
 #include "game/app/LocalNotification.h"
+#include "game/state/DataManager.h"
+#include "game/state/DataManagerTesting.h"
 #include "tests/app/AppTestFixture.h"
 
 namespace {
@@ -25,6 +30,8 @@ namespace {
 class DesktopHostTest : public AppTest {
 protected:
     void TearDown() override {
+        engine::Director::getInstance().reset();
+        engine::AutoreleasePool::getInstance().drain();
         engine::Device::setLanguageCode("ja");
         AppTest::TearDown();
     }
@@ -52,6 +59,24 @@ protected:
             lines.push_back(value);
         }
         return lines;
+    }
+
+    /// Past the tutorial, mood 60, the next conversation back in 20 minutes;
+    /// then launched and sent to the background.
+    void launchAndLeave(GameApplication& application) {
+        DataManager& data = DataManager::getInstance();
+        data.setTutorialNum(0);
+        data.setMood(60);
+        data.setTalkRecoveryTime(kNow + 1200);
+        ASSERT_TRUE(application.applicationDidFinishLaunching());
+        application.applicationDidEnterBackground();
+        engine::AutoreleasePool::getInstance().drain();
+    }
+    std::vector<std::int32_t> pendingDueTimes() {
+        std::vector<std::int32_t> due;
+        for (const auto& pending : desktop::DesktopNotifications(printed).readPending())
+            due.push_back(pending.due);
+        return due;
     }
 
     std::ostringstream printed;
@@ -134,6 +159,47 @@ TEST_F(DesktopHostTest, AnalyticsAreOneJsonLinePerCall) {
     EXPECT_EQ(lines[2].get("category").to_str(), "SHARE");
     EXPECT_EQ(lines[2].get("label").to_str(), "\"quoted\"\nlabel");
     EXPECT_EQ(lines[2].get("value").get<std::int64_t>(), 3);
+}
+
+TEST_F(DesktopHostTest, TheGameLeavingKeepsItsNotificationsWithTheirDueTimes) {
+    installWithLanguage("ja");
+    GameApplication application;
+    launchAndLeave(application);
+    EXPECT_EQ(pendingDueTimes(), (std::vector<std::int32_t>{kNow + 1200, kNow + 10800, kNow + 86400, kNow + 172800}));
+    auto pending = desktop::DesktopNotifications(printed).readPending();
+    EXPECT_EQ(pending[0].body, "会話数が回復したよ……僕に会いに来て……");
+    EXPECT_EQ(pending[0].title, "ポムリーヌ");
+}
+
+TEST_F(DesktopHostTest, TheGameComingBackAfterTwentyFiveMinutesCancelsAndAppliesTheTimeAway) {
+    installWithLanguage("ja");
+    GameApplication application;
+    launchAndLeave(application);
+    engine::Clock::advance(25 * 60);
+    printed.str("");
+    application.applicationWillEnterForeground();
+    EXPECT_EQ(printed.str(), "notification delivered while away (at " + std::to_string(kNow + 1200) +
+                                 "): ポムリーヌ: 会話数が回復したよ……僕に会いに来て……\nnotifications cancelled: 3\n");
+    EXPECT_TRUE(pendingDueTimes().empty());
+    EXPECT_EQ(DataManager::getInstance().getMood(), 30);
+    EXPECT_EQ(DataManager::getInstance().getItemCount(), 50);
+}
+
+TEST_F(DesktopHostTest, TheNextLaunchCancelsWhatAnEndedProcessLeftPending) {
+    installWithLanguage("ja");
+    {
+        GameApplication application;
+        launchAndLeave(application);
+    }
+    // The process ends; a new one starts ten minutes later.
+    DataManagerTesting::resetInstance();
+    engine::Clock::advance(600);
+    installWithLanguage("ja");
+    printed.str("");
+    GameApplication application;
+    ASSERT_TRUE(application.applicationDidFinishLaunching());
+    EXPECT_EQ(printed.str(), "notifications cancelled: 4\n");
+    EXPECT_TRUE(pendingDueTimes().empty());
 }
 
 } // namespace

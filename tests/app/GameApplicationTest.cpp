@@ -122,6 +122,7 @@ TEST_F(GameApplicationTest, NotificationsScheduledWhenTheAppLeaves) {
         {"conversations recovering", 0, 1200, true, false, true, true},
         {"conversations full", 0, 0, true, true, false, true},
         {"the Talk switch off", 0, 1200, false, true, false, true},
+        {"on the last tutorial step", 12, 60, true, false, true, false},
         {"past the last tutorial step", 13, 60, true, false, true, true},
     };
     for (const Case& test : cases) {
