@@ -1,5 +1,7 @@
 #include "desktop/host/DesktopNotifications.h"
 
+#include <algorithm>
+#include <limits>
 #include <sstream>
 
 #include <picojson.h>
@@ -20,6 +22,13 @@ std::string toLine(const DesktopNotifications::Pending& pending) {
     object["title"] = picojson::value(pending.title);
     object["body"] = picojson::value(pending.body);
     return picojson::value(object).serialize();
+}
+
+// The host may be handed any int; a due time past the clock's range means never, not 1901.
+std::int32_t dueTime(int delaySeconds) {
+    const std::int64_t due = static_cast<std::int64_t>(engine::Clock::now()) + delaySeconds;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(due, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 bool fromLine(const std::string& line, DesktopNotifications::Pending& pending) {
@@ -59,7 +68,7 @@ void DesktopNotifications::registerOn(engine::InProcessHostBridge& bridge,
 }
 
 void DesktopNotifications::schedule(int delaySeconds, const std::string& title, const std::string& body) {
-    Pending pending{engine::Clock::now() + delaySeconds, title, body};
+    Pending pending{dueTime(delaySeconds), title, body};
     output_ << "notification in " << delaySeconds << " s (at " << pending.due << "): " << title << ": " << body
             << std::endl;
     std::vector<Pending> all = readPending();

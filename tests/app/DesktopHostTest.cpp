@@ -5,6 +5,7 @@
 
 #include "desktop/host/DesktopHost.h"
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -96,6 +97,17 @@ TEST_F(DesktopHostTest, NotificationsArePrintedAndKeptWithTheirDueTime) {
                                  "): ポムリーヌ: 会話数が回復したよ……🎉"),
               std::string::npos)
         << printed.str();
+}
+
+TEST_F(DesktopHostTest, ADelayBeyondTheClocksRangeIsDueAtItsEndNotInThePast) {
+    installWithLanguage("ja");
+    schedule(INT_MAX, "never");
+    auto pending = desktop::DesktopNotifications(printed).readPending();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].due, INT32_MAX);
+    printed.str("");
+    LocalNotification::clearAllLocal();
+    EXPECT_EQ(printed.str(), "notifications cancelled: 1\n");
 }
 
 TEST_F(DesktopHostTest, ClearingReportsWhatFellDueAndCancelsTheRestEvenAfterARestart) {
