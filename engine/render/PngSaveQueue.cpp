@@ -13,8 +13,8 @@ PngSaveQueue::~PngSaveQueue() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
+        changed_.notify_all();
     }
-    changed_.notify_all();
     if (worker_.joinable()) worker_.join();
 }
 
