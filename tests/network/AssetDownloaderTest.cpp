@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -278,11 +279,20 @@ TEST_F(AssetDownloaderTest, AnMd5MismatchFailsThatFileAndARetryFetchesOnlyIt) {
     EXPECT_EQ(resource("data/b.txt"), "new b");
 }
 
+/// Parameterised cases print, and name their tests, by their `name` field.
+template <typename Case> std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+}
+
 struct UnsafeZipCase {
     const char* name;
     ZipEntry entry;
     const char* reason;
 };
+
+void PrintTo(const UnsafeZipCase& entry, std::ostream* out) { *out << entry.name; }
 
 class UnsafeZipTest : public AssetDownloaderTest, public ::testing::WithParamInterface<UnsafeZipCase> {
 protected:
@@ -316,11 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnsafeZipCase{"absolute", {"/tmp/pomeline-escaped", "escaped"}, "absolute path"},
                       UnsafeZipCase{"symlink", {"link", "/etc/passwd", ZipEntry::Kind::Symlink}, "symbolic link"},
                       UnsafeZipCase{"oversized", {"zeros.bin", std::string(2 * 1024 * 1024, '\0')}, "unpacks to"}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        std::replace(name.begin(), name.end(), ' ', '_');
-        return name;
-    });
+    caseName<UnsafeZipCase>);
 
 struct ResumeCase {
     const char* name;
@@ -328,6 +334,8 @@ struct ResumeCase {
     /// Whether the resumed run finishes at once, or fails the file and finishes on the retry.
     bool finishesAtOnce;
 };
+
+void PrintTo(const ResumeCase& resume, std::ostream* out) { *out << resume.name; }
 
 class InterruptedUpdateTest : public AssetDownloaderTest, public ::testing::WithParamInterface<ResumeCase> {};
 
@@ -371,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(Ranges, InterruptedUpdateTest,
                          ::testing::Values(ResumeCase{"Resumed206", RangeMode::Honour, true},
                                            ResumeCase{"Restarted200", RangeMode::IgnoreWithWholeFile, true},
                                            ResumeCase{"WrongRange206", RangeMode::AnswerWrongRange, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName<ResumeCase>);
 
 TEST_F(AssetDownloaderTest, ReportsEveryWayTheManifestsCanFail) {
     struct Case {
