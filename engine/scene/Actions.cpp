@@ -14,16 +14,13 @@ template <class T> T* autoreleased(T* action) {
     return action;
 }
 
-std::vector<RefPtr<FiniteTimeAction>> collect(std::initializer_list<FiniteTimeAction*> actions, bool sum,
-                                              float& duration) {
-    std::vector<RefPtr<FiniteTimeAction>> list;
-    duration = 0;
+float groupDuration(std::initializer_list<FiniteTimeAction*> actions, bool durationsAdd) {
+    float duration = 0;
     for (FiniteTimeAction* action : actions) {
         if (!action) continue;
-        list.emplace_back(action);
-        duration = sum ? duration + action->getDuration() : std::max(duration, action->getDuration());
+        duration = durationsAdd ? duration + action->getDuration() : std::max(duration, action->getDuration());
     }
-    return list;
+    return duration;
 }
 
 float lerp(float from, float to, float progress) { return from + (to - from) * progress; }
@@ -62,15 +59,22 @@ void RemoveSelf::update(float) {
     getTarget()->removeFromParent(true);
 }
 
-// --- Sequence ---------------------------------------------------------------
+// --- Sequence, Spawn -----------------------------------------------------------
 
-Sequence::Sequence(std::vector<RefPtr<FiniteTimeAction>> actions, float duration)
-    : FiniteTimeAction(duration), actions_(std::move(actions)) {}
+ActionGroup::ActionGroup(std::initializer_list<FiniteTimeAction*> actions, Timing timing)
+    : FiniteTimeAction(groupDuration(actions, timing == Timing::OneAfterAnother)) {
+    for (FiniteTimeAction* action : actions) {
+        if (action) actions_.emplace_back(action);
+    }
+}
+
+void ActionGroup::update(float progress) {
+    const float target = progress * getDuration();
+    if (target > getElapsed() || progress >= 1.0f) advance(std::max(0.0f, target - getElapsed()));
+}
 
 Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
-    float duration = 0;
-    auto list = collect(actions, true, duration);
-    return autoreleased(new Sequence(std::move(list), duration));
+    return autoreleased(new Sequence(actions, Timing::OneAfterAnother));
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -105,21 +109,8 @@ float Sequence::advance(float deltaSeconds) {
     return left;
 }
 
-void Sequence::update(float progress) {
-    // Eased sequences: run forward to the eased point in time.
-    const float target = progress * getDuration();
-    if (target > getElapsed() || progress >= 1.0f) advance(std::max(0.0f, target - getElapsed()));
-}
-
-// --- Spawn ------------------------------------------------------------------
-
-Spawn::Spawn(std::vector<RefPtr<FiniteTimeAction>> actions, float duration)
-    : FiniteTimeAction(duration), actions_(std::move(actions)) {}
-
 Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
-    float duration = 0;
-    auto list = collect(actions, false, duration);
-    return autoreleased(new Spawn(std::move(list), duration));
+    return autoreleased(new Spawn(actions, Timing::Together));
 }
 
 void Spawn::startWithTarget(Node* target) {
@@ -159,11 +150,6 @@ float Spawn::advance(float deltaSeconds) {
     setElapsed(getDuration());
     setDone(true);
     return leftover;
-}
-
-void Spawn::update(float progress) {
-    const float target = progress * getDuration();
-    if (target > getElapsed() || progress >= 1.0f) advance(std::max(0.0f, target - getElapsed()));
 }
 
 // --- tweens -------------------------------------------------------------------

@@ -50,37 +50,44 @@ private:
     bool removed_ = false;
 };
 
-/// Runs actions one after another; time left over by one goes to the next.
-class Sequence : public FiniteTimeAction {
+/// Base of Sequence and Spawn: the actions they own (null entries skipped).
+/// Eased progress runs the group forward to that point in time.
+class ActionGroup : public FiniteTimeAction {
 public:
-    /// Null entries are skipped.
+    void update(float progress) override;
+
+protected:
+    enum class Timing { OneAfterAnother, Together };
+    ActionGroup(std::initializer_list<FiniteTimeAction*> actions, Timing timing);
+
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
+    // Set by stop(), so a call that stops its own node's actions ends the group there.
+    bool stopped_ = false;
+};
+
+/// Runs actions one after another; time left over by one goes to the next.
+class Sequence : public ActionGroup {
+public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
     void startWithTarget(Node* target) override;
     void stop() override;
     float advance(float deltaSeconds) override;
-    void update(float progress) override;
 
 private:
-    Sequence(std::vector<RefPtr<FiniteTimeAction>> actions, float duration);
-    std::vector<RefPtr<FiniteTimeAction>> actions_;
+    using ActionGroup::ActionGroup;
     std::size_t current_ = 0;
-    // Set by stop(), so a call that stops its own node's actions ends the sequence there.
-    bool stopped_ = false;
 };
 
 /// Runs actions together; done when the longest is done.
-class Spawn : public FiniteTimeAction {
+class Spawn : public ActionGroup {
 public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
     void startWithTarget(Node* target) override;
     void stop() override;
     float advance(float deltaSeconds) override;
-    void update(float progress) override;
 
 private:
-    Spawn(std::vector<RefPtr<FiniteTimeAction>> actions, float duration);
-    std::vector<RefPtr<FiniteTimeAction>> actions_;
-    bool stopped_ = false;
+    using ActionGroup::ActionGroup;
 };
 
 /// Moves the node's position to `target`.
