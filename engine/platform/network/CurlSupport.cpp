@@ -63,4 +63,8 @@ void applySafeTransferOptions(CURL* easy, const TransferTimeouts& timeouts) {
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, timeouts.overallSeconds);
 }
 
+std::string describeTransferError(CURLcode result, const char* errorBuffer) {
+    return errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
+}
+
 } // namespace engine

@@ -24,4 +24,8 @@ bool isPermittedUrl(const std::string& url, std::string& reason);
 /// Sets the protocol, redirect, TLS, proxy, signal and timeout options.
 void applySafeTransferOptions(CURL* easy, const TransferTimeouts& timeouts);
 
+/// What went wrong with a failed transfer: libcurl's detailed message in
+/// `errorBuffer` (CURLOPT_ERRORBUFFER) when it wrote one, else the code's text.
+std::string describeTransferError(CURLcode result, const char* errorBuffer);
+
 } // namespace engine

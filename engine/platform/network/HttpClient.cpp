@@ -158,8 +158,7 @@ void HttpClient::Worker::finish(Transfer* transfer, CURLcode result) {
         deliver(transfer, code, false, "reply body larger than " + std::to_string(transfer->maxBodyBytes) + " bytes",
                 {});
     } else if (result != CURLE_OK) {
-        std::string error = transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(result);
-        deliver(transfer, code, false, std::move(error), {});
+        deliver(transfer, code, false, describeTransferError(result, transfer->errorBuffer), {});
     } else if (code < 200 || code > 299) {
         deliver(transfer, code, false, "HTTP status " + std::to_string(code), std::move(transfer->body));
     } else {

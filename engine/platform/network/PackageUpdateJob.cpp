@@ -215,10 +215,18 @@ PackageUpdateJob::~PackageUpdateJob() {
     if (easy_) curl_easy_cleanup(easy_);
 }
 
-void PackageUpdateJob::resetHandle() {
+bool PackageUpdateJob::beginTransfer(const std::string& url, char* errorBuffer, std::string& error) {
+    std::string reason;
+    if (!isPermittedUrl(url, reason)) {
+        error = url + ": " + reason;
+        return false;
+    }
     // A reset keeps the open connections, so a whole package goes over one.
     curl_easy_reset(easy_);
     applySafeTransferOptions(easy_, input_.settings.timeouts);
+    curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer);
+    return true;
 }
 
 AssetDownloadEvent PackageUpdateJob::run() {
@@ -235,17 +243,10 @@ AssetDownloadEvent PackageUpdateJob::run() {
 
 PackageUpdateJob::Fetch PackageUpdateJob::fetchText(const std::string& url, std::string_view id, std::string& text,
                                                     std::string& error) {
-    std::string reason;
-    if (!isPermittedUrl(url, reason)) {
-        error = url + ": " + reason;
-        return Fetch::Failed;
-    }
-    resetHandle();
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    if (!beginTransfer(url, errorBuffer, error)) return Fetch::Failed;
     TextSink sink{.text = {}, .limit = input_.settings.maxManifestBytes};
     TextProgress progress{&progress_, id};
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, collectText);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
@@ -257,7 +258,7 @@ PackageUpdateJob::Fetch PackageUpdateJob::fetchText(const std::string& url, std:
     if (sink.overLimit) {
         error = url + ": larger than " + std::to_string(sink.limit) + " bytes";
     } else if (result != CURLE_OK) {
-        error = url + ": " + (errorBuffer[0] ? errorBuffer : curl_easy_strerror(result));
+        error = url + ": " + describeTransferError(result, errorBuffer);
     } else if (status < 200 || status > 299) {
         error = url + ": HTTP status " + std::to_string(status);
     } else {
@@ -392,16 +393,9 @@ PackageUpdateJob::Fetch PackageUpdateJob::fetchAsset(const std::string& path, co
 PackageUpdateJob::Fetch PackageUpdateJob::transferAsset(const std::string& path, FileTransfer& transfer,
                                                         std::string& error) {
     const std::string url = input_.remoteManifest->getPackageUrl() + escapePath(easy_, path);
-    std::string reason;
-    if (!isPermittedUrl(url, reason)) {
-        error = url + ": " + reason;
-        return Fetch::Failed;
-    }
-    resetHandle();
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    if (!beginTransfer(url, errorBuffer, error)) return Fetch::Failed;
     const std::string range = std::to_string(transfer.offset) + "-";
-    curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer);
     if (transfer.offset > 0) curl_easy_setopt(easy_, CURLOPT_RANGE, range.c_str());
     curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, readHeader);
     curl_easy_setopt(easy_, CURLOPT_HEADERDATA, &transfer);
@@ -427,7 +421,7 @@ PackageUpdateJob::Fetch PackageUpdateJob::transferAsset(const std::string& path,
         return Fetch::Failed;
     }
     if (result != CURLE_OK) {
-        error = url + ": " + (errorBuffer[0] ? errorBuffer : curl_easy_strerror(result));
+        error = url + ": " + describeTransferError(result, errorBuffer);
         return Fetch::Failed;
     }
     if (transfer.status < 200 || transfer.status > 299) {

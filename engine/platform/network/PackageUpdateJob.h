@@ -65,7 +65,10 @@ private:
     Fetch fetchAsset(const std::string& path, const ManifestAsset& asset, std::string& error);
     Fetch transferAsset(const std::string& path, FileTransfer& transfer, std::string& error);
     AssetDownloadEvent commit();
-    void resetHandle();
+    /// Refuses a URL the network policy forbids (false, with `error`); otherwise
+    /// resets the handle to the safe options and points it at `url`. `errorBuffer`
+    /// holds CURL_ERROR_SIZE bytes and outlives the transfer.
+    bool beginTransfer(const std::string& url, char* errorBuffer, std::string& error);
     /// Package progress while `path` arrives (bytes of it so far).
     void reportBytes(const std::string& path, std::uint64_t bytesOfCurrentFile);
 
