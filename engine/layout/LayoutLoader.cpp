@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -129,6 +130,44 @@ struct Property {
     Setter set;
 };
 
+/// Reads a value of one of the types layouts set (problems are reported by the reader).
+bool readValue(const BuildContext& context, const Json& value, std::string_view key, float& out) {
+    return context.reader.number(value, context.path, key, out);
+}
+bool readValue(const BuildContext& context, const Json& value, std::string_view key, bool& out) {
+    return context.reader.boolean(value, context.path, key, out);
+}
+bool readValue(const BuildContext& context, const Json& value, std::string_view key, std::string& out) {
+    return context.reader.string(value, context.path, key, out);
+}
+bool readValue(const BuildContext& context, const Json& value, std::string_view key, Vec2& out) {
+    return context.reader.vec2(value, context.path, key, out);
+}
+bool readValue(const BuildContext& context, const Json& value, std::string_view key, Size& out) {
+    return context.reader.size(value, context.path, key, out);
+}
+bool readValue(const BuildContext& context, const Json& value, std::string_view key, Color3B& out) {
+    return context.reader.color3(value, context.path, key, out);
+}
+bool readValue(const BuildContext& context, const Json& value, std::string_view key, Color4B& out) {
+    return context.reader.color4(value, context.path, key, out);
+}
+
+template <class> struct SetterTraits;
+template <class T, class Value> struct SetterTraits<void (T::*)(Value)> {
+    using Target = T;
+    using Argument = std::remove_cvref_t<Value>;
+};
+
+/// A property that reads the argument of one setter, such as `setValue<&Text::setFontSize>`,
+/// and calls it on the node.
+template <auto Method> void setValue(Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+    using Traits = SetterTraits<decltype(Method)>;
+    typename Traits::Argument argument{};
+    if (readValue(context, value, key, argument))
+        (static_cast<typename Traits::Target&>(node).*Method)(std::move(argument));
+}
+
 // --- common properties --------------------------------------------------------
 
 const Property kNodeProperties[] = {
@@ -142,11 +181,7 @@ const Property kNodeProperties[] = {
          Vec2 position;
          if (context.reader.vec2(value, context.path, key, position)) node.setPosition(position);
      }},
-    {"anchor",
-     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-         Vec2 anchor;
-         if (context.reader.vec2(value, context.path, key, anchor)) node.setAnchorPoint(anchor);
-     }},
+    {"anchor", setValue<&Node::setAnchorPoint>},
     {"scale",
      [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
          if (value.IsNumber()) {
@@ -156,111 +191,41 @@ const Property kNodeProperties[] = {
          Vec2 scale;
          if (context.reader.vec2(value, context.path, key, scale)) node.setScale(scale.x, scale.y);
      }},
-    {"rotation",
-     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-         float rotation = 0;
-         if (context.reader.number(value, context.path, key, rotation)) node.setRotation(rotation);
-     }},
+    {"rotation", setValue<&Node::setRotation>},
     {"z",
      [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
          float z = 0;
          if (context.reader.number(value, context.path, key, z)) node.setLocalZOrder(static_cast<int>(z));
      }},
-    {"visible",
-     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-         bool visible = true;
-         if (context.reader.boolean(value, context.path, key, visible)) node.setVisible(visible);
-     }},
+    {"visible", setValue<&Node::setVisible>},
     {"opacity",
      [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
          float opacity = 255;
          if (context.reader.number(value, context.path, key, opacity)) node.setOpacity(Reader::byte(opacity));
      }},
-    {"color",
-     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-         Color3B color;
-         if (context.reader.color3(value, context.path, key, color)) node.setColor(color);
-     }},
-    {"cascadeOpacity",
-     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-         bool enabled = false;
-         if (context.reader.boolean(value, context.path, key, enabled)) node.setCascadeOpacityEnabled(enabled);
-     }},
-    {"cascadeColor",
-     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-         bool enabled = false;
-         if (context.reader.boolean(value, context.path, key, enabled)) node.setCascadeColorEnabled(enabled);
-     }},
-    {"fill",
-     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-         Color4B color;
-         if (context.reader.color4(value, context.path, key, color)) node.setFillColor(color);
-     }},
+    {"color", setValue<&Node::setColor>},
+    {"cascadeOpacity", setValue<&Node::setCascadeOpacityEnabled>},
+    {"cascadeColor", setValue<&Node::setCascadeColorEnabled>},
+    {"fill", setValue<&Node::setFillColor>},
     {"cornerRadius",
      [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
          float radius = 0;
          if (context.reader.number(value, context.path, key, radius)) node.setFillCornerRadius(std::max(0.0f, radius));
      }},
-    {"clipping",
-     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-         bool enabled = false;
-         if (context.reader.boolean(value, context.path, key, enabled)) node.setClippingEnabled(enabled);
-     }},
+    {"clipping", setValue<&Node::setClippingEnabled>},
 };
 
 const Property kWidgetProperties[] = {
-    {"touchEnabled",
-     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-         bool enabled = false;
-         if (context.reader.boolean(value, context.path, key, enabled))
-             static_cast<Widget&>(node).setTouchEnabled(enabled);
-     }},
-    {"swallowTouches",
-     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-         bool swallow = true;
-         if (context.reader.boolean(value, context.path, key, swallow))
-             static_cast<Widget&>(node).setSwallowTouches(swallow);
-     }},
-    {"enabled",
-     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-         bool enabled = true;
-         if (context.reader.boolean(value, context.path, key, enabled)) static_cast<Widget&>(node).setEnabled(enabled);
-     }},
-    {"bright",
-     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-         bool bright = true;
-         if (context.reader.boolean(value, context.path, key, bright)) static_cast<Widget&>(node).setBright(bright);
-     }},
+    {"touchEnabled", setValue<&Widget::setTouchEnabled>},
+    {"swallowTouches", setValue<&Widget::setSwallowTouches>},
+    {"enabled", setValue<&Widget::setEnabled>},
+    {"bright", setValue<&Widget::setBright>},
 };
-
-template <class T, void (T::*Method)(const std::string&)>
-void setFile(Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-    std::string file;
-    if (context.reader.string(value, context.path, key, file)) (static_cast<T&>(node).*Method)(file);
-}
-
-template <class T, void (T::*Method)(std::string)>
-void setText(Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-    std::string text;
-    if (context.reader.string(value, context.path, key, text)) (static_cast<T&>(node).*Method)(std::move(text));
-}
-
-template <class T, void (T::*Method)(float)>
-void setNumber(Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-    float number = 0;
-    if (context.reader.number(value, context.path, key, number)) (static_cast<T&>(node).*Method)(number);
-}
-
-template <class T, void (T::*Method)(Color4B)>
-void setColor4(Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-    Color4B color;
-    if (context.reader.color4(value, context.path, key, color)) (static_cast<T&>(node).*Method)(color);
-}
 
 // --- per type -------------------------------------------------------------------
 
-const Property kSpriteProperties[] = {{"texture", setFile<Sprite, &Sprite::setTexture>}};
-const Property kImageViewProperties[] = {{"texture", setFile<ImageView, &ImageView::loadTexture>}};
+const Property kSpriteProperties[] = {{"texture", setValue<&Sprite::setTexture>}};
+const Property kImageViewProperties[] = {{"texture", setValue<&ImageView::loadTexture>}};
 
 void setTextOutline(Node& node, const Json& value, const BuildContext& context, std::string_view key) {
     if (!value.IsObject()) {
@@ -315,10 +280,10 @@ constexpr Choice<ScrollView::Direction> kScrollDirections[] = {{"vertical", Scro
 
 // Font and size come before the text so the glyphs are laid out once with the final font.
 const Property kTextProperties[] = {
-    {"font", setText<Text, &Text::setFontName>},
-    {"fontSize", setNumber<Text, &Text::setFontSize>},
-    {"lineHeight", setNumber<Text, &Text::setLineHeight>},
-    {"textColor", setColor4<Text, &Text::setTextColor>},
+    {"font", setValue<&Text::setFontName>},
+    {"fontSize", setValue<&Text::setFontSize>},
+    {"lineHeight", setValue<&Text::setLineHeight>},
+    {"textColor", setValue<&Text::setTextColor>},
     {"outline", setTextOutline},
     {"hAlign",
      [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
@@ -332,12 +297,8 @@ const Property kTextProperties[] = {
          if (choose(value, context, key, kVAlignments, alignment))
              static_cast<Text&>(node).setTextVerticalAlignment(alignment);
      }},
-    {"areaSize",
-     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-         Size size;
-         if (context.reader.size(value, context.path, key, size)) static_cast<Text&>(node).setTextAreaSize(size);
-     }},
-    {"text", setText<Text, &Text::setString>},
+    {"areaSize", setValue<&Text::setTextAreaSize>},
+    {"text", setValue<&Text::setString>},
 };
 
 void setButtonTitle(Node& node, const Json& value, const BuildContext& context, std::string_view key) {
@@ -355,20 +316,20 @@ void setButtonTitle(Node& node, const Json& value, const BuildContext& context, 
         }
     }
     if (auto found = value.FindMember("color"); found != value.MemberEnd()) {
-        setColor4<Text, &Text::setTextColor>(*title, found->value, context, "title.color");
+        setValue<&Text::setTextColor>(*title, found->value, context, "title.color");
     }
 }
 
 const Property kButtonProperties[] = {
-    {"normal", setFile<Button, &Button::loadTextureNormal>},
-    {"pressed", setFile<Button, &Button::loadTexturePressed>},
-    {"disabled", setFile<Button, &Button::loadTextureDisabled>},
+    {"normal", setValue<&Button::loadTextureNormal>},
+    {"pressed", setValue<&Button::loadTexturePressed>},
+    {"disabled", setValue<&Button::loadTextureDisabled>},
     {"title", setButtonTitle},
 };
 
 const Property kLoadingBarProperties[] = {
-    {"texture", setFile<LoadingBar, &LoadingBar::loadTexture>},
-    {"percent", setNumber<LoadingBar, &LoadingBar::setPercent>},
+    {"texture", setValue<&LoadingBar::loadTexture>},
+    {"percent", setValue<&LoadingBar::setPercent>},
     {"direction",
      [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
          LoadingBar::Direction direction{};
@@ -392,7 +353,7 @@ const Property kLayoutProperties[] = {
          if (context.reader.number(value, context.path, key, opacity))
              static_cast<Layout&>(node).setBackGroundColorOpacity(Reader::byte(opacity));
      }},
-    {"backgroundImage", setFile<Layout, &Layout::setBackGroundImage>},
+    {"backgroundImage", setValue<&Layout::setBackGroundImage>},
 };
 
 const Property kScrollViewProperties[] = {
@@ -413,7 +374,7 @@ const Property kScrollViewProperties[] = {
 };
 
 const Property kEditBoxProperties[] = {
-    {"font", setText<EditBox, &EditBox::setFontName>},
+    {"font", setValue<&EditBox::setFontName>},
     {"fontSize",
      [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
          float size = 0;
@@ -422,15 +383,15 @@ const Property kEditBoxProperties[] = {
          box.setFontSize(size);
          box.setPlaceholderFontSize(size);
      }},
-    {"fontColor", setColor4<EditBox, &EditBox::setFontColor>},
+    {"fontColor", setValue<&EditBox::setFontColor>},
     {"maxLength",
      [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
          float length = 0;
          if (context.reader.number(value, context.path, key, length))
              static_cast<EditBox&>(node).setMaxLength(static_cast<int>(length));
      }},
-    {"placeholder", setText<EditBox, &EditBox::setPlaceHolder>},
-    {"text", setText<EditBox, &EditBox::setText>},
+    {"placeholder", setValue<&EditBox::setPlaceHolder>},
+    {"text", setValue<&EditBox::setText>},
 };
 
 // --- node types -------------------------------------------------------------------
