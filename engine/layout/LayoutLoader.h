@@ -29,7 +29,8 @@ public:
     static Node* createNode(std::string_view name);
     /// A new timeline over the animations of `name`, autoreleased; never null.
     static Timeline* createTimeline(std::string_view name);
-    /// The parsed animation data of `name` (cached per name until clearCache()).
+    /// The parsed animation data of `name`, cached per name until clearCache();
+    /// a missing or broken file is read again next time.
     static std::shared_ptr<const TimelineData> loadTimelineData(std::string_view name);
     /// "scene/MainScene.csb" -> "scene/MainScene.json".
     static std::string fileNameFor(std::string_view name);

@@ -15,12 +15,12 @@
 // outgoing.onExit(), [outgoing.cleanup()], incoming.onEnter(),
 // incoming.onEnterTransitionDidFinish().
 //
-// Frames. step(dt) runs one frame: the main-thread queue, the scheduler, the
-// actions (timelines are actions of their nodes), the transition, then the
-// autorelease pool. The desktop loop calls it every animation interval (1/60
+// Frames. step(dt) runs one frame: the main-thread queue, the scene requests,
+// the scheduler, the actions (timelines are actions of their nodes), the
+// transition, then the autorelease pool. The desktop loop calls it every animation interval (1/60
 // s); tests call it directly with whatever steps they like. While the loop is
 // paused (pause(), or stopAnimation() when the app is in the background) a step
-// only runs the queue and the pool.
+// only runs the queue, the scene requests and the pool.
 //
 // Screen. The design resolution is 750 x 1334 with the exact-fit policy: the
 // whole design area is visible, stretched to the window, so the visible size

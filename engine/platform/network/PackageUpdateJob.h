@@ -51,7 +51,6 @@ public:
     const std::optional<AssetManifest>& getRemoteManifest() const { return input_.remoteManifest; }
     const std::string& getRemoteManifestText() const { return input_.remoteManifestText; }
     const std::vector<std::string>& getFailedAssets() const { return failed_; }
-    const PackageUpdateInput& getInput() const { return input_; }
 
     enum class Fetch { Done, Failed, DiskFull };
     /// One file on its way into the staging folder (defined in the source).
