@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <span>
 #include <type_traits>
@@ -134,6 +135,20 @@ struct Property {
 bool readValue(const BuildContext& context, const Json& value, std::string_view key, float& out) {
     return context.reader.number(value, context.path, key, out);
 }
+/// Tags, z-orders and lengths: a number, truncated.
+bool readValue(const BuildContext& context, const Json& value, std::string_view key, int& out) {
+    float number = 0;
+    if (!context.reader.number(value, context.path, key, number)) return false;
+    out = static_cast<int>(number);
+    return true;
+}
+/// Opacities: a number clamped to 0..255.
+bool readValue(const BuildContext& context, const Json& value, std::string_view key, std::uint8_t& out) {
+    float number = 0;
+    if (!context.reader.number(value, context.path, key, number)) return false;
+    out = Reader::byte(number);
+    return true;
+}
 bool readValue(const BuildContext& context, const Json& value, std::string_view key, bool& out) {
     return context.reader.boolean(value, context.path, key, out);
 }
@@ -171,11 +186,7 @@ template <auto Method> void setValue(Node& node, const Json& value, const BuildC
 // --- common properties --------------------------------------------------------
 
 const Property kNodeProperties[] = {
-    {"tag",
-     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-         float tag = 0;
-         if (context.reader.number(value, context.path, key, tag)) node.setTag(static_cast<int>(tag));
-     }},
+    {"tag", setValue<&Node::setTag>},
     {"position",
      [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
          Vec2 position;
@@ -192,17 +203,9 @@ const Property kNodeProperties[] = {
          if (context.reader.vec2(value, context.path, key, scale)) node.setScale(scale.x, scale.y);
      }},
     {"rotation", setValue<&Node::setRotation>},
-    {"z",
-     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-         float z = 0;
-         if (context.reader.number(value, context.path, key, z)) node.setLocalZOrder(static_cast<int>(z));
-     }},
+    {"z", setValue<&Node::setLocalZOrder>},
     {"visible", setValue<&Node::setVisible>},
-    {"opacity",
-     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-         float opacity = 255;
-         if (context.reader.number(value, context.path, key, opacity)) node.setOpacity(Reader::byte(opacity));
-     }},
+    {"opacity", setValue<&Node::setOpacity>},
     {"color", setValue<&Node::setColor>},
     {"cascadeOpacity", setValue<&Node::setCascadeOpacityEnabled>},
     {"cascadeColor", setValue<&Node::setCascadeColorEnabled>},
@@ -267,6 +270,14 @@ bool choose(const Json& value, const BuildContext& context, std::string_view key
     return false;
 }
 
+/// A property that picks one of `Choices` by name and passes it to one setter.
+template <auto Method, const auto& Choices>
+void setChoice(Node& node, const Json& value, const BuildContext& context, std::string_view key) {
+    using Traits = SetterTraits<decltype(Method)>;
+    typename Traits::Argument choice{};
+    if (choose(value, context, key, Choices, choice)) (static_cast<typename Traits::Target&>(node).*Method)(choice);
+}
+
 constexpr Choice<TextHAlignment> kHAlignments[] = {
     {"left", TextHAlignment::Left}, {"center", TextHAlignment::Center}, {"right", TextHAlignment::Right}};
 constexpr Choice<TextVAlignment> kVAlignments[] = {
@@ -285,18 +296,8 @@ const Property kTextProperties[] = {
     {"lineHeight", setValue<&Text::setLineHeight>},
     {"textColor", setValue<&Text::setTextColor>},
     {"outline", setTextOutline},
-    {"hAlign",
-     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-         TextHAlignment alignment{};
-         if (choose(value, context, key, kHAlignments, alignment))
-             static_cast<Text&>(node).setTextHorizontalAlignment(alignment);
-     }},
-    {"vAlign",
-     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-         TextVAlignment alignment{};
-         if (choose(value, context, key, kVAlignments, alignment))
-             static_cast<Text&>(node).setTextVerticalAlignment(alignment);
-     }},
+    {"hAlign", setChoice<&Text::setTextHorizontalAlignment, kHAlignments>},
+    {"vAlign", setChoice<&Text::setTextVerticalAlignment, kVAlignments>},
     {"areaSize", setValue<&Text::setTextAreaSize>},
     {"text", setValue<&Text::setString>},
 };
@@ -330,12 +331,7 @@ const Property kButtonProperties[] = {
 const Property kLoadingBarProperties[] = {
     {"texture", setValue<&LoadingBar::loadTexture>},
     {"percent", setValue<&LoadingBar::setPercent>},
-    {"direction",
-     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-         LoadingBar::Direction direction{};
-         if (choose(value, context, key, kBarDirections, direction))
-             static_cast<LoadingBar&>(node).setDirection(direction);
-     }},
+    {"direction", setChoice<&LoadingBar::setDirection, kBarDirections>},
 };
 
 const Property kLayoutProperties[] = {
@@ -347,12 +343,7 @@ const Property kLayoutProperties[] = {
          layout.setBackGroundColor(color);
          layout.setBackGroundColorType(Layout::BackgroundColorType::Solid);
      }},
-    {"backgroundOpacity",
-     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-         float opacity = 255;
-         if (context.reader.number(value, context.path, key, opacity))
-             static_cast<Layout&>(node).setBackGroundColorOpacity(Reader::byte(opacity));
-     }},
+    {"backgroundOpacity", setValue<&Layout::setBackGroundColorOpacity>},
     {"backgroundImage", setValue<&Layout::setBackGroundImage>},
 };
 
@@ -365,12 +356,7 @@ const Property kScrollViewProperties[] = {
          view.setInnerContainerSize(size);
          view.scrollToTop();
      }},
-    {"direction",
-     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-         ScrollView::Direction direction{};
-         if (choose(value, context, key, kScrollDirections, direction))
-             static_cast<ScrollView&>(node).setDirection(direction);
-     }},
+    {"direction", setChoice<&ScrollView::setDirection, kScrollDirections>},
 };
 
 const Property kEditBoxProperties[] = {
@@ -384,12 +370,7 @@ const Property kEditBoxProperties[] = {
          box.setPlaceholderFontSize(size);
      }},
     {"fontColor", setValue<&EditBox::setFontColor>},
-    {"maxLength",
-     [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
-         float length = 0;
-         if (context.reader.number(value, context.path, key, length))
-             static_cast<EditBox&>(node).setMaxLength(static_cast<int>(length));
-     }},
+    {"maxLength", setValue<&EditBox::setMaxLength>},
     {"placeholder", setValue<&EditBox::setPlaceHolder>},
     {"text", setValue<&EditBox::setText>},
 };
