@@ -26,8 +26,8 @@ void Button::loadTextures(const std::string& normal, const std::string& pressed,
 
 void Button::loadTextureNormal(const std::string& file) {
     normalTexture_ = file;
-    if (!adaptToTexture_ || file.empty()) return;
-    if (auto size = ImageSizeCache::getInstance().getSize(file)) setContentSize(*size);
+    if (!adaptToTexture_) return;
+    ImageSizeCache::getInstance().applySize(*this, file);
 }
 
 const std::string& Button::getCurrentTextureFile() const {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 
@@ -60,6 +61,11 @@ std::optional<Size> ImageSizeCache::getSize(std::string_view fileName) {
     // Misses are not remembered: the downloaded package may bring the picture later.
     if (size) sizes_.emplace(std::move(key), *size);
     return size;
+}
+
+void ImageSizeCache::applySize(Node& node, std::string_view fileName) {
+    if (fileName.empty()) return;
+    if (std::optional<Size> size = getSize(fileName)) node.setContentSize(*size);
 }
 
 } // namespace engine

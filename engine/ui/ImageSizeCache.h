@@ -13,12 +13,17 @@
 
 namespace engine {
 
+class Node;
+
 class ImageSizeCache {
 public:
     static ImageSizeCache& getInstance();
 
     /// The size in pixels (= design points), or nothing when the file is missing or not a PNG/JPEG.
     std::optional<Size> getSize(std::string_view fileName);
+    /// Gives `node` the size of the picture `fileName`; an empty name, or a
+    /// file without a size, leaves the node as it is.
+    void applySize(Node& node, std::string_view fileName);
     void clear() { sizes_.clear(); }
 
 private:

@@ -14,8 +14,8 @@ ImageView* ImageView::create(const std::string& textureFile) {
 
 void ImageView::loadTexture(const std::string& textureFile) {
     textureFile_ = textureFile;
-    if (!adaptToTexture_ || textureFile.empty()) return;
-    if (auto size = ImageSizeCache::getInstance().getSize(textureFile)) setContentSize(*size);
+    if (!adaptToTexture_) return;
+    ImageSizeCache::getInstance().applySize(*this, textureFile);
 }
 
 } // namespace engine

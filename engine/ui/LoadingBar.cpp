@@ -19,8 +19,7 @@ LoadingBar* LoadingBar::create(const std::string& textureFile, float percent) {
 
 void LoadingBar::loadTexture(const std::string& textureFile) {
     textureFile_ = textureFile;
-    if (textureFile.empty()) return;
-    if (auto size = ImageSizeCache::getInstance().getSize(textureFile)) setContentSize(*size);
+    ImageSizeCache::getInstance().applySize(*this, textureFile);
 }
 
 void LoadingBar::setPercent(float percent) {

@@ -19,8 +19,7 @@ Sprite* Sprite::create(const std::string& textureFile) {
 
 void Sprite::setTexture(const std::string& textureFile) {
     textureFile_ = textureFile;
-    if (textureFile.empty()) return;
-    if (auto size = ImageSizeCache::getInstance().getSize(textureFile)) setContentSize(*size);
+    ImageSizeCache::getInstance().applySize(*this, textureFile);
 }
 
 } // namespace engine
