@@ -49,6 +49,9 @@ struct Backend {
     std::function<bool(AudioEngine&, SoundId)> isPlaying;
 };
 
+// Keeps ctest's listing to the backend's name instead of the struct's bytes.
+void PrintTo(const Backend& backend, std::ostream* out) { *out << backend.name; }
+
 bool recordingPlays(AudioEngine& engine, SoundId id) {
     for (const auto& playback : static_cast<engine::RecordingAudioEngine&>(engine).playbacks()) {
         if (playback.id == id) return !playback.stopped;
