@@ -1,9 +1,9 @@
 #include "tests/app/AppTestFixture.h"
 
-#include "engine/base/Clock.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/host/Device.h"
 #include "engine/host/HostBridge.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/KeyValueStore.h"
+#include "engine/scene/Director.h"
 #include "game/app/CustomAudioManagerTesting.h"
 #include "game/app/HostClasses.h"
 #include "game/state/DataManagerTesting.h"
@@ -12,18 +12,10 @@ using engine::HostNull;
 using engine::HostValue;
 
 void AppTest::SetUp() {
-    auto& files = engine::FileUtils::getInstance();
-    previousRoot_ = files.getResourceRoot();
-    previousSearchPaths_ = files.getSearchPaths();
-    files.setSearchPaths({content.path()});
-    engine::KeyValueStore::getInstance().close();
-    files.setWritablePath(store.path());
-    engine::Clock::setFixedTime(kNow);
-
+    sandbox_.emplace(std::vector<std::string>{content.path()}, store.path(), kNow);
+    analytics = sandbox_->analytics;
     audio = std::make_shared<engine::RecordingAudioEngine>();
     engine::AudioEngine::install(audio);
-    analytics = std::make_shared<engine::RecordingAnalytics>();
-    engine::Analytics::setSink(analytics);
 
     host = std::make_shared<engine::InProcessHostBridge>();
     host->registerStaticMethod(std::string(host_class::kLocalNotification), "scheduleLocal",
@@ -50,12 +42,14 @@ void AppTest::TearDown() {
     DataManagerTesting::resetInstance();
     engine::HostBridge::install(nullptr);
     engine::AudioEngine::install(nullptr);
-    engine::Analytics::setSink(nullptr);
-    engine::Clock::clearFixedTime();
-    engine::KeyValueStore::getInstance().close();
-    auto& files = engine::FileUtils::getInstance();
-    files.setResourceRoot(previousRoot_);
-    files.setSearchPaths(previousSearchPaths_);
+    sandbox_.reset();
+}
+
+void RunningAppTest::TearDown() {
+    engine::Director::getInstance().reset();
+    engine::AutoreleasePool::getInstance().drain();
+    engine::Device::setLanguageCode("ja");
+    AppTest::TearDown();
 }
 
 void AppTest::removeNotificationHost() { host->unregisterClass(host_class::kLocalNotification); }

@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/host/InProcessHostBridge.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/audio/AudioEngine.h"
+#include "tests/support/EngineSandbox.h"
 #include "tests/support/TestSupport.h"
 
 class AppTest : public ::testing::Test {
@@ -47,6 +49,12 @@ protected:
     int clearCalls = 0;
 
 private:
-    std::string previousRoot_;
-    std::vector<std::string> previousSearchPaths_;
+    std::optional<testing_support::EngineSandbox> sandbox_;
+};
+
+/// For tests that launch the application: its scenes are dropped and the
+/// device language is put back to Japanese afterwards.
+class RunningAppTest : public AppTest {
+protected:
+    void TearDown() override;
 };

@@ -28,15 +28,8 @@
 
 namespace {
 
-class DesktopHostTest : public AppTest {
+class DesktopHostTest : public RunningAppTest {
 protected:
-    void TearDown() override {
-        engine::Director::getInstance().reset();
-        engine::AutoreleasePool::getInstance().drain();
-        engine::Device::setLanguageCode("ja");
-        AppTest::TearDown();
-    }
-
     void installWithLanguage(std::string language) {
         desktop::DesktopHostOptions options;
         options.language = std::move(language);

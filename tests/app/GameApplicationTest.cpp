@@ -24,15 +24,8 @@ const std::string kWelcome1 = "インストールしてくれてありがとう�
 const std::string kWelcome2 = "今日もお疲れ様……、2日目の…ログインボイス聞いてくれないかな…？";
 const std::string kWelcome3 = "いつもありがとう……今から家来てよ……";
 
-class GameApplicationTest : public AppTest {
+class GameApplicationTest : public RunningAppTest {
 protected:
-    void TearDown() override {
-        engine::Director::getInstance().reset();
-        engine::AutoreleasePool::getInstance().drain();
-        engine::Device::setLanguageCode("ja");
-        AppTest::TearDown();
-    }
-
     DataManager& data() { return DataManager::getInstance(); }
     engine::KeyValueStore& keys() { return engine::KeyValueStore::getInstance(); }
 

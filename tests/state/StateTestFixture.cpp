@@ -1,8 +1,5 @@
 #include "tests/state/StateTestFixture.h"
 
-#include "engine/base/Clock.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/KeyValueStore.h"
 #include "engine/scene/EventDispatcher.h"
 #include "game/state/DataManagerTesting.h"
 
@@ -15,15 +12,9 @@ const char* const kStateEvents[] = {"ExpNotification",  "LevelUpNotification",  
 } // namespace
 
 void StateTest::SetUp() {
-    auto& files = engine::FileUtils::getInstance();
-    previousRoot_ = files.getResourceRoot();
-    previousSearchPaths_ = files.getSearchPaths();
-    files.setSearchPaths({content.path(), testing_support::sourcePath("tests/state/fixtures/")});
-    engine::KeyValueStore::getInstance().close();
-    files.setWritablePath(store.path());
-    engine::Clock::setFixedTime(kNow);
-    analytics = std::make_shared<engine::RecordingAnalytics>();
-    engine::Analytics::setSink(analytics);
+    sandbox_.emplace(std::vector<std::string>{content.path(), testing_support::sourcePath("tests/state/fixtures/")},
+                     store.path(), kNow);
+    analytics = sandbox_->analytics;
     auto& dispatcher = engine::EventDispatcher::getInstance();
     for (const char* name : kStateEvents) {
         dispatcher.addCustomEventListener(
@@ -35,12 +26,7 @@ void StateTest::SetUp() {
 void StateTest::TearDown() {
     DataManagerTesting::resetInstance();
     engine::EventDispatcher::getInstance().removeEventListenersForOwner(this);
-    engine::Analytics::setSink(nullptr);
-    engine::Clock::clearFixedTime();
-    engine::KeyValueStore::getInstance().close();
-    auto& files = engine::FileUtils::getInstance();
-    files.setResourceRoot(previousRoot_);
-    files.setSearchPaths(previousSearchPaths_);
+    sandbox_.reset();
 }
 
 DataManager& StateTest::rebuild() {

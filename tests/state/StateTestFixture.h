@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/platform/Analytics.h"
 #include "game/state/DataManager.h"
+#include "tests/support/EngineSandbox.h"
 #include "tests/support/TestSupport.h"
 
 class StateTest : public ::testing::Test {
@@ -36,6 +38,5 @@ protected:
 
 private:
     std::shared_ptr<std::vector<std::string>> events_ = std::make_shared<std::vector<std::string>>();
-    std::string previousRoot_;
-    std::vector<std::string> previousSearchPaths_;
+    std::optional<testing_support::EngineSandbox> sandbox_;
 };
