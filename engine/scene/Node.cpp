@@ -281,6 +281,19 @@ std::size_t Node::getNumberOfRunningActions() const {
     return Director::getInstance().getActionManager().getNumberOfRunningActionsInTarget(this);
 }
 
+// --- custom events ----------------------------------------------------------
+
+ListenerId Node::listen(std::string eventName, CustomEventCallback callback) {
+    if (!callback) return 0;
+    return EventDispatcher::getInstance().addCustomEventListener(
+        std::move(eventName),
+        [this, callback = std::move(callback)](const CustomEvent& event) {
+            RefPtr<Node> keepAlive(this);
+            callback(event);
+        },
+        this);
+}
+
 // --- timers -----------------------------------------------------------------
 
 void Node::schedule(std::function<void(float)> callback, float interval, std::string key) {

@@ -29,9 +29,20 @@
 //
 // Cleanup (removeFromParent(), removeChild(child, true), or a scene that is
 // replaced) stops the subtree's actions and timers and removes the custom
-// event listeners each node added with itself as owner. Without cleanup they
-// stay (paused while the node is off the running scene), and running actions
-// keep their node alive until they end.
+// event listeners each node added with itself as owner (listen()). Without
+// cleanup they stay (timers and actions paused while the node is off the
+// running scene), and running actions keep their node alive until they end.
+// A node's destructor removes its owned listeners too, so a listener never
+// calls into a freed node.
+//
+// Custom events. Screens listen through their own node:
+//
+//     listen(std::string(event_names::kMood), [this](const CustomEvent&) { refreshMood(); });
+//
+// The listener is owned by the node: it goes away with the node's cleanup or
+// destruction, and the node is kept alive while its callback runs (a callback
+// may remove its own screen). EventDispatcher::removeCustomEventListeners(name)
+// still removes it along with every other listener of that name.
 //
 // Main thread only.
 
@@ -44,6 +55,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/scene/AffineTransform.h"
+#include "engine/scene/EventDispatcher.h"
 
 namespace engine {
 
@@ -183,6 +195,10 @@ public:
     void scheduleUpdate();
     void unscheduleUpdate();
     virtual void update(float deltaSeconds);
+
+    // --- custom events -----------------------------------------------------------
+    /// Adds a custom-event listener owned by this node (see "Custom events" above).
+    ListenerId listen(std::string eventName, CustomEventCallback callback);
 
     // --- touches -----------------------------------------------------------------
     /// The touch interface of widgets; null for plain nodes.

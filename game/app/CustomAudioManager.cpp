@@ -1,6 +1,9 @@
 #include "game/app/CustomAudioManager.h"
 
+#include <string>
+
 #include "engine/base/Log.h"
+#include "game/app/AudioChannels.h"
 #include "game/state/DataManager.h"
 
 namespace {
@@ -25,7 +28,7 @@ std::string joined(std::string_view first, std::string_view second, std::string_
     return text;
 }
 
-bool isSwitchOn(const std::string& channel) { return DataManager::getInstance().getSoundConfig(channel); }
+bool isSwitchOn(std::string_view channel) { return DataManager::getInstance().getSoundConfig(std::string(channel)); }
 
 engine::AudioEngine& audio() { return engine::AudioEngine::get(); }
 
@@ -43,26 +46,27 @@ CustomAudioManager& CustomAudioManager::getInstance() {
 
 CustomAudioManager::CustomAudioManager() {
     DataManager& data = DataManager::getInstance();
-    audio().setBackgroundMusicVolume(data.getSoundConfig("Bgm") ? kMusicVolume : 0.0f);
+    audio().setBackgroundMusicVolume(data.getSoundConfig(std::string(audio_channels::kBgm)) ? kMusicVolume : 0.0f);
     audio().setEffectsVolume(kEffectsVolume);
     // Through getInstance, not this: the listener may outlive a test's instance.
-    data.setBgmSwitchListener([](bool on) { on ? getInstance().resume("Bgm") : getInstance().mute("Bgm"); });
+    data.setBgmSwitchListener(
+        [](bool on) { on ? getInstance().resume(audio_channels::kBgm) : getInstance().mute(audio_channels::kBgm); });
 }
 
 void CustomAudioManager::play(std::string_view channel, std::string_view name) {
-    if (channel == "Bgm") {
+    if (channel == audio_channels::kBgm) {
         if (name == CurrentBgm_) return;
         audio().playBackgroundMusic(joined(kMusicFolder, name), true);
         CurrentBgm_ = name;
-    } else if (channel == "Button") {
-        if (isSwitchOn("Se")) playEffect(joined(kEffectFolder, kButtonSound));
-    } else if (channel == "Se") {
-        if (isSwitchOn("Se")) playEffect(joined(kEffectFolder, name));
-    } else if (channel == "Voice") {
-        if (!isSwitchOn("Voice")) return;
-        stop("Voice");
+    } else if (channel == audio_channels::kButton) {
+        if (isSwitchOn(audio_channels::kSe)) playEffect(joined(kEffectFolder, kButtonSound));
+    } else if (channel == audio_channels::kSe) {
+        if (isSwitchOn(audio_channels::kSe)) playEffect(joined(kEffectFolder, name));
+    } else if (channel == audio_channels::kVoice) {
+        if (!isSwitchOn(audio_channels::kVoice)) return;
+        stop(audio_channels::kVoice);
         currentVoice_ = audio().playVoice(joined(kVoiceFolder, name, kVoiceExtension), false, kVoiceVolume);
-    } else if (channel == "Fever") {
+    } else if (channel == audio_channels::kFever) {
         DataManager& data = DataManager::getInstance();
         auto flow = data.flows.find(data.getCurrentFlow());
         if (flow == data.flows.end() || flow->second.getFeverVoice().empty()) {
@@ -77,12 +81,12 @@ void CustomAudioManager::play(std::string_view channel, std::string_view name) {
 void CustomAudioManager::playEffect(const std::string& path) { audio().playEffect(path, false, kPitch, kPan, kGain); }
 
 void CustomAudioManager::stop(std::string_view channel) {
-    if (channel == "Bgm") {
+    if (channel == audio_channels::kBgm) {
         audio().stopBackgroundMusic();
         CurrentBgm_.clear();
-    } else if (channel == "Se") {
+    } else if (channel == audio_channels::kSe) {
         audio().stopAllEffects();
-    } else if (channel == "Voice") {
+    } else if (channel == audio_channels::kVoice) {
         audio().stopAllEffects();
         if (currentVoice_ != 0) audio().stopVoice(currentVoice_);
         currentVoice_ = 0;
@@ -90,17 +94,17 @@ void CustomAudioManager::stop(std::string_view channel) {
 }
 
 void CustomAudioManager::mute(std::string_view channel) {
-    if (channel == "Bgm") {
+    if (channel == audio_channels::kBgm) {
         audio().setBackgroundMusicVolume(0.0f);
-    } else if (channel == "Se") {
+    } else if (channel == audio_channels::kSe) {
         audio().setEffectsVolume(0.0f);
     }
 }
 
 void CustomAudioManager::resume(std::string_view channel) {
-    if (channel == "Bgm") {
-        if (isSwitchOn("Bgm")) audio().setBackgroundMusicVolume(kMusicVolume);
-    } else if (channel == "Se") {
+    if (channel == audio_channels::kBgm) {
+        if (isSwitchOn(audio_channels::kBgm)) audio().setBackgroundMusicVolume(kMusicVolume);
+    } else if (channel == audio_channels::kSe) {
         audio().setEffectsVolume(kEffectsVolume);
     }
 }

@@ -9,7 +9,10 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/ButtonFeedback.h"
 #include "game/app/AppConfig.h"
+#include "game/app/AudioChannels.h"
+#include "game/app/CustomAudioManager.h"
 #include "game/app/LocalNotification.h"
 #include "game/state/DataManager.h"
 #include "game/state/StateConfig.h"
@@ -54,6 +57,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     engine::FileUtils& files = engine::FileUtils::getInstance();
     if (!engine::Device::isJapanese()) files.addSearchPath(std::string(app_config::kEnglishResourcePath));
     files.addSearchPath(std::string(app_config::kResourcePath));
+    engine::setButtonFeedbackSound([] { CustomAudioManager::getInstance().play(audio_channels::kButton, ""); });
 
     // FIXME: ZumbraAdModule::getInstance()->incrementCount("LAUNCH").
     // FIXME: run DownloadScene as the first scene; until then an empty scene.

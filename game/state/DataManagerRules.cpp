@@ -9,6 +9,7 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/EventDispatcher.h"
 #include "game/state/DataManager.h"
+#include "game/state/EventNames.h"
 #include "game/state/StateConfig.h"
 #include "game/state/Util.h"
 
@@ -71,11 +72,11 @@ void DataManager::expUp(int amount) {
     }
     setExp(saturated(getExp() + adjusted));
     if (getExp() >= getMaxExp()) levelUp();
-    post("ExpNotification");
+    post(event_names::kExp);
 }
 
 void DataManager::levelUp() {
-    post("LevelUpNotification");
+    post(event_names::kLevelUp);
     setExp(getMaxExp());
     setCurrentFlow(getNextFlow());
     engine::Analytics::get().logEvent("LEVEL_UP", "LEVEL_UP", Util::parseString(getCurrentFlow()), getCurrentFlow());
@@ -83,19 +84,19 @@ void DataManager::levelUp() {
 
 void DataManager::incrementMood(int amount) {
     setMood(clampMood(static_cast<std::int64_t>(getMood()) + amount));
-    post("MoodNotification");
+    post(event_names::kMood);
 }
 
 void DataManager::decrementMood(float /*dt*/) {
     if (getMood() <= 0) return;
     const int now = engine::Clock::now();
     if (getMood() == cfg::kMoodHighBand) {
-        post("E_G_Notification");
+        post(event_names::kMoodHighToMiddle);
     } else if (getMood() == cfg::kMoodMiddleBand) {
-        post("G_B_Notification");
+        post(event_names::kMoodMiddleToLow);
     }
     setMood(getMood() - 1);
-    post("MoodNotification");
+    post(event_names::kMood);
     int interval = cfg::kMoodLossSecondsLow;
     if (getMood() >= cfg::kMoodHighBand) {
         interval = cfg::kMoodLossSecondsHigh;
@@ -117,20 +118,20 @@ void DataManager::decrementTalkCount() {
     const int now = engine::Clock::now();
     setTalkRecoveryTime(
         saturated(static_cast<std::int64_t>(std::max(now, getTalkRecoveryTime())) + cfg::kTalkRecoverySeconds));
-    post("TalkCountNotification");
+    post(event_names::kTalkCount);
 }
 
 int DataManager::getRemainingTime() {
     const int remaining = saturated(static_cast<std::int64_t>(getTalkRecoveryTime()) - engine::Clock::now());
     // The count changes exactly when the remaining time crosses a step.
-    if (remaining % cfg::kTalkRecoverySeconds == 0) post("TalkCountNotification");
+    if (remaining % cfg::kTalkRecoverySeconds == 0) post(event_names::kTalkCount);
     return remaining;
 }
 
 void DataManager::recoverTalkCount() {
     setTalkRecoveryTime(engine::Clock::now());
     setMovieCount(getMovieCount() - 1);
-    post("TalkCountNotification");
+    post(event_names::kTalkCount);
 }
 
 void DataManager::recoverMovieCount() { setMovieCount(cfg::kMoviesPerDay); }
@@ -151,5 +152,5 @@ void DataManager::updateAllStatus() {
         setItemCount(saturated(elapsed / cfg::kAwaySecondsPerItem));
         setMood(clampMood(getMood() - elapsed / cfg::kAwaySecondsPerMood));
     }
-    post("ComeBack");
+    post(event_names::kComeBack);
 }

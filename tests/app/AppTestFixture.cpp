@@ -4,6 +4,7 @@
 #include "engine/host/Device.h"
 #include "engine/host/HostBridge.h"
 #include "engine/scene/Director.h"
+#include "engine/ui/ButtonFeedback.h"
 #include "game/app/CustomAudioManagerTesting.h"
 #include "game/app/HostClasses.h"
 #include "game/state/DataManagerTesting.h"
@@ -46,6 +47,7 @@ void AppTest::TearDown() {
 }
 
 void RunningAppTest::TearDown() {
+    engine::setButtonFeedbackSound(nullptr);
     engine::Director::getInstance().reset();
     engine::AutoreleasePool::getInstance().drain();
     engine::Device::setLanguageCode("ja");

@@ -11,6 +11,8 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ButtonFeedback.h"
 #include "game/app/AppConfig.h"
 #include "game/state/DataManager.h"
 #include "game/state/DataManagerTesting.h"
@@ -70,6 +72,20 @@ TEST_F(GameApplicationTest, LaunchSetsTheEngineUpCancelsNotificationsAndStartsAn
     EXPECT_EQ(analytics->entries[0].kind, "tracker");
     EXPECT_EQ(analytics->entries[0].label.size(), 14u) << "a web-property id";
     EXPECT_EQ(analytics->entries[1].kind, "session");
+}
+
+TEST_F(GameApplicationTest, LaunchGivesEveryButtonWithFeedbackTheButtonSound) {
+    ASSERT_TRUE(application.applicationDidFinishLaunching());
+    engine::Button* button = engine::Button::create();
+    engine::addButtonFeedback(button, [] {});
+    button->onTouchEvent(engine::TouchEventType::Began, engine::Touch{});
+    ASSERT_EQ(audio->playbacks().size(), 1u);
+    EXPECT_EQ(audio->playbacks()[0].path, "sounds/se/button.mp3");
+
+    DataManager::getInstance().setSoundConfig("Se", false);
+    button->onTouchEvent(engine::TouchEventType::Canceled, engine::Touch{});
+    button->onTouchEvent(engine::TouchEventType::Began, engine::Touch{});
+    EXPECT_EQ(audio->playbacks().size(), 1u) << "the sound follows the effects switch";
 }
 
 TEST_F(GameApplicationTest, SearchPathsFollowTheDeviceLanguage) {
