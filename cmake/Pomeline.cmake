@@ -2,10 +2,23 @@
 
 set(POMELINE_ROOT ${CMAKE_SOURCE_DIR})
 
-# Our own code builds with warnings as errors; third-party headers are
-# included as system headers so their warnings do not stop the build.
+# Our own code builds with every warning on. The project's scripts (and so CI
+# and developers) make them errors; a plain `cmake` build of a user with
+# another compiler version only reports them, so a new warning never stops
+# that build. Third-party headers are included as system headers so their
+# warnings never show.
+option(POMELINE_WARNINGS_AS_ERRORS "Treat compiler warnings in our own code as errors" OFF)
+
 function(pomeline_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    if(POMELINE_WARNINGS_AS_ERRORS)
+        target_compile_options(${target} PRIVATE -Werror)
+        # GCC 12's -Wrestrict misfires on `"text" + std::to_string(n)` once optimised
+        # (GCC bug 105329); it stays a warning there instead of stopping Release builds.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+            target_compile_options(${target} PRIVATE -Wno-error=restrict)
+        endif()
+    endif()
 endfunction()
 
 # A static library of our own code: pomeline_library(name SOURCES ... DEPENDS ...)

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <map>
@@ -32,9 +33,19 @@ std::string setLanguage(DesktopOptions& options, const std::string& value) {
 }
 
 std::string setClockOffset(DesktopOptions& options, const std::string& value) {
-    const auto offset = parseNumber<std::int32_t>(value);
+    const auto offset = parseNumber<std::int64_t>(value);
     if (!offset) return "--clock-offset wants whole seconds, not '" + value + "'";
-    options.clockOffset = *offset;
+    // The game clock is a signed 32-bit count of seconds; an offset past its range would wrap
+    // it to 1901 and corrupt every stored time.
+    const std::int64_t now = std::time(nullptr);
+    const std::int64_t latest = std::numeric_limits<std::int32_t>::max() - now;
+    const std::int64_t earliest = std::numeric_limits<std::int32_t>::min() - now;
+    if (*offset > latest || *offset < earliest) {
+        return "--clock-offset " + value + " would carry the 32-bit game clock out of its range (it ends on " +
+               "2038-01-19); offsets from now must lie between " + std::to_string(earliest) + " and " +
+               std::to_string(latest);
+    }
+    options.clockOffset = static_cast<std::int32_t>(*offset);
     return {};
 }
 

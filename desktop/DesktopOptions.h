@@ -4,12 +4,13 @@
 //   --headless              no window: draw with the software renderer into memory
 //   --frames N              stop after N frames (default: run until the window closes;
 //                           a headless run without --frames draws one frame); such a
-//                           scripted run is not paused by focus changes or minimising
+//                           scripted run is not paused by minimising
 //   --screenshot FILE       after the last frame, save it as a PNG to FILE
 //   --lang ja|en            language of the content (search paths and strings)
 //   --data-dir DIR          writable folder (default: $XDG_DATA_HOME/pomeline,
 //                           else ~/.local/share/pomeline)
-//   --clock-offset SECONDS  added to the game clock (travel in time)
+//   --clock-offset SECONDS  added to the game clock (travel in time); refused when
+//                           the clock would leave its 32-bit range
 //   --layout FILE           preview a layout file instead of the game
 //   --play NAME             with --layout: play that animation, looping
 //   --server-url URL        the game server's base URL (development servers)

@@ -138,16 +138,12 @@ WindowEvent DesktopWindow::handleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         viewport_.setWindowSize({static_cast<float>(event.data1), static_cast<float>(event.data2)});
         return WindowEvent::None;
+    // Only minimising sends the game to the background: a player who switches to another
+    // window leaves an idle game running beside it, so focus changes are no lifecycle change.
     case SDL_WINDOWEVENT_MINIMIZED:
-        minimised_ = true;
-        return changeBackground(true);
-    case SDL_WINDOWEVENT_FOCUS_LOST:
         return changeBackground(true);
     case SDL_WINDOWEVENT_RESTORED:
-        minimised_ = false;
         return changeBackground(false);
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-        return minimised_ ? WindowEvent::None : changeBackground(false);
     case SDL_WINDOWEVENT_CLOSE:
         return WindowEvent::CloseRequested;
     default:

@@ -3,8 +3,9 @@
 // that fits the screen, stretched to whatever size the player resizes it to
 // (exact fit). It turns SDL's events into what the game understands: the
 // left mouse button is touch 0 in design points, typed text (including IME
-// text) goes to the focused edit box, and minimising, focus and closing
-// become lifecycle changes.
+// text) goes to the focused edit box, and minimising and closing become
+// lifecycle changes. Losing the focus is none: the game keeps running beside
+// the window the player switched to.
 
 #include <SDL.h>
 
@@ -52,7 +53,6 @@ private:
     bool mouseDown_ = false;
     bool textInputOn_ = false;
     bool inBackground_ = false;
-    bool minimised_ = false;
 };
 
 } // namespace desktop

@@ -1,7 +1,8 @@
 #include "engine/host/Device.h"
 
 #include <cstdlib>
-#include <optional>
+
+#include "engine/host/HostBridge.h"
 
 namespace engine {
 namespace {
@@ -14,8 +15,8 @@ std::string localeOfProcess() {
     return {};
 }
 
-std::optional<std::string>& languageCode() {
-    static std::optional<std::string> code;
+std::string& languageCode() {
+    static std::string code;
     return code;
 }
 
@@ -34,8 +35,16 @@ std::string Device::languageCodeFromLocale(std::string_view locale) {
 }
 
 std::string Device::getLanguageCode() {
-    if (!languageCode()) languageCode() = getLocaleLanguageCode();
-    return *languageCode();
+    if (!languageCode().empty()) return languageCode();
+    // Asked only of a host that has the call: a host without it is the normal case off the phone.
+    const bool hostKnows =
+        HostBridge::get().hasStaticMethod(kHostActivityClass, kGetCurrentLanguage, kGetCurrentLanguageSignature);
+    if (std::string fromHost = hostKnows ? getHostLanguageCode() : ""; !fromHost.empty()) return fromHost;
+    return getLocaleLanguageCode();
+}
+
+std::string Device::getHostLanguageCode() {
+    return HostBridge::callStaticString(kHostActivityClass, kGetCurrentLanguage, kGetCurrentLanguageSignature);
 }
 
 std::string Device::getLocaleLanguageCode() { return languageCodeFromLocale(localeOfProcess()); }

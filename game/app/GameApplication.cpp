@@ -5,6 +5,7 @@
 #include "engine/base/Clock.h"
 #include "engine/host/Device.h"
 #include "engine/platform/Analytics.h"
+#include "engine/platform/audio/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Director.h"
@@ -72,6 +73,8 @@ bool GameApplication::applicationDidFinishLaunching() {
 
 void GameApplication::applicationDidEnterBackground() {
     engine::Director::getInstance().stopAnimation();
+    // Music and a voice line hold where they are instead of playing to a minimised window.
+    engine::AudioEngine::get().pauseAll();
     int tutorialStep = DataManager::getInstance().getTutorialNum();
     // Mid-tutorial state is never saved: the next launch starts the tutorial again.
     if (tutorialStep == 0 || tutorialStep > kLastTutorialStep) saveState();
@@ -106,6 +109,7 @@ void GameApplication::scheduleNotifications() {
 void GameApplication::applicationWillEnterForeground() {
     LocalNotification::clearAllLocal();
     engine::Director::getInstance().startAnimation();
+    engine::AudioEngine::get().resumeAll();
     DataManager& data = DataManager::getInstance();
     // Before the first save outside the tutorial there is no stored moment;
     // reading it as 0 (1970) would make the room's daily reset hand out the

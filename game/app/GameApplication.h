@@ -6,8 +6,9 @@
 //
 // Launch: window settings, frame rate, design resolution, resource search
 // paths by language, cancels pending notifications, starts analytics.
-// Background: saves the state (outside the tutorial) and schedules the
-// local notifications. Foreground: cancels them and applies the time away.
+// Background: pauses the sound, saves the state (outside the tutorial) and
+// schedules the local notifications. Foreground: cancels them, resumes the
+// sound and applies the time away.
 // Main thread only, between frames.
 
 #include <string_view>

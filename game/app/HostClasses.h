@@ -5,10 +5,13 @@
 
 #include <string_view>
 
+#include "engine/host/Device.h"
+
 namespace host_class {
 
 inline constexpr std::string_view kLocalNotification = "LocalNotification";
-inline constexpr std::string_view kAppActivity = "AppActivity";
+/// The main activity; the engine asks it for the device language itself.
+inline constexpr std::string_view kAppActivity = engine::Device::kHostActivityClass;
 
 inline constexpr std::string_view kTwitter = "share/Twitter";
 inline constexpr std::string_view kFacebookShare = "share/Facebook";

@@ -7,14 +7,10 @@
 #include <rapidjson/error/en.h>
 
 #include "engine/base/Log.h"
-#include "engine/host/HostBridge.h"
+#include "engine/host/Device.h"
 #include "engine/platform/FileUtils.h"
-#include "game/app/HostClasses.h"
 
 namespace {
-
-constexpr std::string_view kGetCurrentLanguage = "getCurrentLanguage";
-constexpr std::string_view kGetCurrentLanguageSignature = "()Ljava/lang/String;";
 
 constexpr std::array<std::pair<std::string_view, int>, 19> kLanguageNumbers{{
     {"en", 0},  {"zh_CN", 2}, {"fr", 3},  {"it", 4},  {"de", 5},  {"es", 6},  {"nl", 7},
@@ -41,8 +37,7 @@ int LanguageManager::languageNumberForCode(std::string_view code) {
 }
 
 int LanguageManager::getCurrentLanguage() {
-    return languageNumberForCode(engine::HostBridge::callStaticString(host_class::kAppActivity, kGetCurrentLanguage,
-                                                                      kGetCurrentLanguageSignature));
+    return languageNumberForCode(engine::Device::getHostLanguageCode());
 }
 
 std::string LanguageManager::getLanguageFileName() { return getCurrentLanguage() == kJapanese ? "ja.json" : "en.json"; }

@@ -14,6 +14,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonFeedback.h"
 #include "game/app/AppConfig.h"
+#include "game/app/AudioChannels.h"
+#include "game/app/CustomAudioManager.h"
 #include "game/state/DataManager.h"
 #include "game/state/DataManagerTesting.h"
 #include "tests/app/AppTestFixture.h"
@@ -193,6 +195,28 @@ TEST_F(GameApplicationTest, ForegroundCancelsNotificationsAndAppliesTheTimeAway)
     EXPECT_EQ(data().getMood(), 30);
     EXPECT_EQ(data().getItemCount(), 50);
     EXPECT_EQ(comeBacks, 1);
+}
+
+TEST_F(GameApplicationTest, MusicAndVoicesHoldInTheBackgroundAndPlayOnAfterTheReturn) {
+    CustomAudioManager::getInstance().play(audio_channels::kBgm, "main");
+    CustomAudioManager::getInstance().play(audio_channels::kVoice, "title_01");
+    using Player = engine::RecordingAudioEngine::Player;
+    ASSERT_EQ(audio->playing(Player::Music).size(), 1u);
+    ASSERT_EQ(audio->playing(Player::Voice).size(), 1u);
+
+    backgroundAndDrain();
+    EXPECT_TRUE(audio->isPaused());
+    for (Player player : {Player::Music, Player::Voice}) {
+        ASSERT_EQ(audio->playing(player).size(), 1u) << "held, not stopped";
+        EXPECT_TRUE(audio->playing(player)[0].paused);
+    }
+
+    application.applicationWillEnterForeground();
+    EXPECT_FALSE(audio->isPaused());
+    for (Player player : {Player::Music, Player::Voice}) {
+        ASSERT_EQ(audio->playing(player).size(), 1u) << "the same playback goes on";
+        EXPECT_FALSE(audio->playing(player)[0].paused);
+    }
 }
 
 TEST_F(GameApplicationTest, AReturnBeforeAnySaveKeepsTheLaunchTimeInMemory) {

@@ -8,7 +8,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
+#include "engine/host/Device.h"
 #include "engine/host/HostBridge.h"
 #include "engine/host/HostCallbacks.h"
 #include "engine/host/jni/JniHostBridge.h"
@@ -104,6 +106,26 @@ TEST_F(JniBridgeTest, TheDeviceLanguageComesFromTheJavaHost) {
     }
     setHostLanguage("ja");
     EXPECT_EQ(LanguageManager::getLanguageFileName(), "ja.json");
+}
+
+TEST_F(JniBridgeTest, TheEnginesDeviceLanguageIsTheJavaHostsNotTheProcessLocale) {
+    const char* previous = std::getenv("LC_ALL");
+    const std::string saved = previous ? previous : "";
+    engine::Device::setLanguageCode(""); // nothing set by a host: the engine asks the Java host
+    // The locale says the opposite of the host each time; the host wins.
+    const struct {
+        const char* locale;
+        const char* hostCode;
+        bool japanese;
+    } cases[] = {{"ja_JP.UTF-8", "en", false}, {"C", "ja", true}, {"en_US.UTF-8", "ja", true}};
+    for (const auto& c : cases) {
+        setenv("LC_ALL", c.locale, 1);
+        setHostLanguage(c.hostCode);
+        EXPECT_EQ(engine::Device::getLanguageCode(), c.hostCode) << c.locale;
+        EXPECT_EQ(engine::Device::isJapanese(), c.japanese) << c.locale;
+    }
+    previous ? setenv("LC_ALL", saved.c_str(), 1) : unsetenv("LC_ALL");
+    engine::Device::setLanguageCode("ja");
 }
 
 TEST_F(JniBridgeTest, BooleansCrossBothWays) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <string>
 
 #include "desktop/DesktopOptions.h"
 
@@ -50,6 +54,8 @@ TEST(DesktopOptions, RefusesBadFlagsWithOneLineNamingThem) {
         {{"--frames", "-1"}, "--frames"},
         {{"--lang", "fr"}, "--lang"},
         {{"--clock-offset", "99999999999"}, "--clock-offset"},
+        {{"--clock-offset", "2147483647"}, "2038"}, // fits an int32, but now + it does not
+        {{"--clock-offset", "-2147483648"}, "2038"},
         {{"--clock-offset", "1.5"}, "--clock-offset"},
         {{"--renderer", "vulkan"}, "--renderer"},
         {{"--play", "Loop"}, "--play"},
@@ -61,6 +67,18 @@ TEST(DesktopOptions, RefusesBadFlagsWithOneLineNamingThem) {
         EXPECT_FALSE(result.options) << c.named;
         EXPECT_NE(result.error.find(c.named), std::string::npos) << result.error;
     }
+}
+
+TEST(DesktopOptions, ClockOffsetStopsAtTheEndOfThe32BitClock) {
+    // A minute of slack either side keeps the case clear of the second ticking over.
+    const std::int64_t latest = std::numeric_limits<std::int32_t>::max() - static_cast<std::int64_t>(std::time(nullptr));
+    const auto accepted = parseDesktopOptions({"--clock-offset", std::to_string(latest - 60)});
+    ASSERT_TRUE(accepted.options) << accepted.error;
+    EXPECT_EQ(accepted.options->clockOffset, latest - 60);
+    const auto refused = parseDesktopOptions({"--clock-offset", std::to_string(latest + 60)});
+    EXPECT_FALSE(refused.options);
+    EXPECT_NE(refused.error.find("--clock-offset"), std::string::npos) << refused.error;
+    EXPECT_NE(refused.error.find("32-bit"), std::string::npos) << refused.error;
 }
 
 TEST(DesktopOptions, DataFolderDefaultsToThePerUserFolder) {

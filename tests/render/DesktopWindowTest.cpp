@@ -80,16 +80,18 @@ TEST_F(DesktopWindowTest, TheMouseTouchesDesignPointsWhateverTheWindowSize) {
     EXPECT_TRUE(seen.empty());
 }
 
-TEST_F(DesktopWindowTest, MinimisingFocusAndClosingBecomeLifecycleChanges) {
+TEST_F(DesktopWindowTest, MinimisingAndClosingAreLifecycleChangesButFocusIsNot) {
     const struct {
         SDL_Event event;
         WindowEvent expected;
     } steps[] = {
-        {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), WindowEvent::EnteredBackground},
+        {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), WindowEvent::None}, // alt-tab: the game keeps running
+        {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), WindowEvent::None},
+        {windowEvent(SDL_WINDOWEVENT_MINIMIZED), WindowEvent::EnteredBackground},
         {windowEvent(SDL_WINDOWEVENT_MINIMIZED), WindowEvent::None},    // already in the background
         {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), WindowEvent::None}, // still minimised
         {windowEvent(SDL_WINDOWEVENT_RESTORED), WindowEvent::EnteredForeground},
-        {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), WindowEvent::None},
+        {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), WindowEvent::None},
         {windowEvent(SDL_WINDOWEVENT_MINIMIZED), WindowEvent::EnteredBackground},
         {windowEvent(SDL_WINDOWEVENT_RESTORED), WindowEvent::EnteredForeground},
         {windowEvent(SDL_WINDOWEVENT_CLOSE), WindowEvent::CloseRequested},

@@ -59,8 +59,13 @@ bool near(Color4B actual, Color4B expected) {
 }
 
 std::string describe(Color4B color) {
-    return "(" + std::to_string(color.r) + ", " + std::to_string(color.g) + ", " + std::to_string(color.b) + ", " +
-           std::to_string(color.a) + ")";
+    // Appended piece by piece: GCC 12's -Wrestrict misfires on `"(" + std::to_string(...)` in optimised builds.
+    std::string text = "(";
+    for (int channel : {color.r, color.g, color.b, color.a}) {
+        if (text.size() > 1) text += ", ";
+        text += std::to_string(channel);
+    }
+    return text + ")";
 }
 
 TEST(SceneRenderer, DrawsTheRulesOfTheShapesLayout) {

@@ -175,8 +175,10 @@ std::string utcText(int seconds) {
 
 std::string listText(const std::vector<int>& values) {
     std::string text;
-    for (int value : values)
-        text += (text.empty() ? "" : " ") + Util::parseString(value);
+    for (int value : values) {
+        if (!text.empty()) text += ' ';
+        text += Util::parseString(value);
+    }
     return text.empty() ? "-" : text;
 }
 

@@ -43,6 +43,19 @@ void RecordingAudioEngine::stopVoice(SoundId id) { stopWhere(Player::Voice, id);
 
 void RecordingAudioEngine::stopAllVoices() { stopWhere(Player::Voice, 0); }
 
+void RecordingAudioEngine::pauseAll() {
+    if (paused_) return;
+    paused_ = true;
+    for (Playback& playback : playbacks_)
+        playback.paused = !playback.stopped;
+}
+
+void RecordingAudioEngine::resumeAll() {
+    paused_ = false;
+    for (Playback& playback : playbacks_)
+        playback.paused = false;
+}
+
 // A recorded one-shot sound is "playing" until stopped: the recorder has no
 // notion of a sound's length, which is what the game's rules need to see.
 void RecordingAudioEngine::stopWhere(Player player, SoundId id) {

@@ -37,6 +37,13 @@ public:
     virtual void stopVoice(SoundId id) = 0;
     virtual void stopAllVoices() = 0;
 
+    /// The app left the foreground: music, effects and voices hold where they are
+    /// (a voice line is not lost to a minimised window). Calls while paused are ignored.
+    virtual void pauseAll() = 0;
+    /// Back in the foreground: what pauseAll held plays on from where it stopped.
+    virtual void resumeAll() = 0;
+    virtual bool isPaused() const = 0;
+
     /// The installed engine; a RecordingAudioEngine until a host installs another.
     static AudioEngine& get();
     /// Installs `engine`; null restores a fresh recording engine.
@@ -58,6 +65,8 @@ public:
         float gain = 1;
         SoundId id = 0;
         bool stopped = false;
+        /// Held by pauseAll (and not resumed since).
+        bool paused = false;
     };
 
     void playBackgroundMusic(const std::string& path, bool loop) override;
@@ -76,6 +85,10 @@ public:
     void stopVoice(SoundId id) override;
     void stopAllVoices() override;
 
+    void pauseAll() override;
+    void resumeAll() override;
+    bool isPaused() const override { return paused_; }
+
     /// Every playback in starting order, with whether it has been stopped since.
     const std::vector<Playback>& playbacks() const { return playbacks_; }
     /// Playbacks of one player that were started and not stopped.
@@ -89,6 +102,7 @@ private:
     float musicVolume_ = 1;
     float effectsVolume_ = 1;
     SoundId nextId_ = 1;
+    bool paused_ = false;
 };
 
 } // namespace engine

@@ -130,6 +130,29 @@ void SdlMixerAudioEngine::stopAllVoices() {
     if (open_) Mix_HaltGroup(static_cast<int>(Group::Voices));
 }
 
+void SdlMixerAudioEngine::pauseAll() {
+    if (paused_) return;
+    paused_ = true;
+    if (!open_) return;
+    Mix_PauseMusic();
+    Mix_Pause(-1);
+}
+
+void SdlMixerAudioEngine::resumeAll() {
+    if (!paused_) return;
+    paused_ = false;
+    if (!open_) return;
+    Mix_ResumeMusic();
+    Mix_Resume(-1);
+}
+
+bool SdlMixerAudioEngine::isHeld(SoundId id) const {
+    const int channel = findChannel(id);
+    return channel >= 0 && Mix_Playing(channel) != 0 && Mix_Paused(channel) != 0;
+}
+
+bool SdlMixerAudioEngine::isMusicHeld() const { return open_ && music_ && Mix_PausedMusic() != 0; }
+
 bool SdlMixerAudioEngine::isPlaying(SoundId id) const {
     const int channel = findChannel(id);
     return channel >= 0 && Mix_Playing(channel) != 0;

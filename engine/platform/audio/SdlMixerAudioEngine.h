@@ -47,8 +47,16 @@ public:
     void stopVoice(SoundId id) override;
     void stopAllVoices() override;
 
+    void pauseAll() override;
+    void resumeAll() override;
+    bool isPaused() const override { return paused_; }
+
     /// True while the effect or voice `id` is still sounding (finished or stopped sounds are not).
     bool isPlaying(SoundId id) const;
+    /// True while the effect or voice `id` is held by pauseAll.
+    bool isHeld(SoundId id) const;
+    /// True while the music is held by pauseAll.
+    bool isMusicHeld() const;
 
     static constexpr int effectChannelCount = 24;
     static constexpr int voiceChannelCount = 8;
@@ -73,6 +81,7 @@ private:
     float musicVolume_ = 1;
     float effectsVolume_ = 1;
     SoundId nextId_ = 1;
+    bool paused_ = false;
 };
 
 } // namespace engine
