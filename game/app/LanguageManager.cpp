@@ -36,9 +36,7 @@ int LanguageManager::languageNumberForCode(std::string_view code) {
     return kEnglish;
 }
 
-int LanguageManager::getCurrentLanguage() {
-    return languageNumberForCode(engine::Device::getHostLanguageCode());
-}
+int LanguageManager::getCurrentLanguage() { return languageNumberForCode(engine::Device::getHostLanguageCode()); }
 
 std::string LanguageManager::getLanguageFileName() { return getCurrentLanguage() == kJapanese ? "ja.json" : "en.json"; }
 

@@ -47,6 +47,8 @@ struct Backend {
     const char* name;
     std::function<std::shared_ptr<AudioEngine>()> create;
     std::function<bool(AudioEngine&, SoundId)> isPlaying;
+    /// Whether a sound (0: the music) is held by pauseAll.
+    std::function<bool(AudioEngine&, SoundId)> isHeld;
 };
 
 // Keeps ctest's listing to the backend's name instead of the struct's bytes.
@@ -59,10 +61,25 @@ bool recordingPlays(AudioEngine& engine, SoundId id) {
     return false;
 }
 
+bool recordingHolds(AudioEngine& engine, SoundId id) {
+    using Player = engine::RecordingAudioEngine::Player;
+    for (const auto& playback : static_cast<engine::RecordingAudioEngine&>(engine).playbacks()) {
+        const bool wanted = id == 0 ? playback.player == Player::Music && !playback.stopped : playback.id == id;
+        if (wanted) return playback.paused;
+    }
+    return false;
+}
+
+bool mixerHolds(AudioEngine& engine, SoundId id) {
+    auto& mixer = static_cast<engine::SdlMixerAudioEngine&>(engine);
+    return id == 0 ? mixer.isMusicHeld() : mixer.isHeld(id);
+}
+
 const Backend backends[] = {
-    {"Recording", [] { return std::make_shared<engine::RecordingAudioEngine>(); }, recordingPlays},
+    {"Recording", [] { return std::make_shared<engine::RecordingAudioEngine>(); }, recordingPlays, recordingHolds},
     {"SdlMixer", [] { return std::make_shared<engine::SdlMixerAudioEngine>(); },
-     [](AudioEngine& engine, SoundId id) { return static_cast<engine::SdlMixerAudioEngine&>(engine).isPlaying(id); }},
+     [](AudioEngine& engine, SoundId id) { return static_cast<engine::SdlMixerAudioEngine&>(engine).isPlaying(id); },
+     mixerHolds},
 };
 
 class AudioEngineRules : public testing::TestWithParam<Backend> {
@@ -81,6 +98,7 @@ protected:
         engine::FileUtils::getInstance().setSearchPaths({""});
     }
     bool playing(SoundId id) { return GetParam().isPlaying(*audio_, id); }
+    bool held(SoundId id) { return GetParam().isHeld(*audio_, id); }
 
     testing_support::TemporaryFolder folder_;
     std::shared_ptr<AudioEngine> audio_;
@@ -132,6 +150,28 @@ TEST_P(AudioEngineRules, VoicesStopByIdOrAllWithoutTouchingEffects) {
     audio_->stopAllVoices();
     EXPECT_FALSE(playing(second));
     EXPECT_TRUE(playing(effect));
+}
+
+TEST_P(AudioEngineRules, PauseAllHoldsEverySoundAndResumeAllPlaysThemOn) {
+    constexpr SoundId kMusic = 0;
+    audio_->playBackgroundMusic("sounds/bgm/room.wav", true);
+    const SoundId effect = audio_->playEffect("sounds/se/tap.wav", true, 1.0f, 0.0f, 1.0f);
+    const SoundId voice = audio_->playVoice("sounds/voice/hello.wav", false, 1.0f);
+    EXPECT_FALSE(held(kMusic) || held(effect) || held(voice));
+
+    audio_->pauseAll();
+    audio_->pauseAll(); // a second background report changes nothing
+    EXPECT_TRUE(audio_->isPaused());
+    for (SoundId id : {kMusic, effect, voice})
+        EXPECT_TRUE(held(id)) << id;
+    EXPECT_TRUE(playing(effect) && playing(voice)) << "held, not stopped";
+    EXPECT_TRUE(audio_->isBackgroundMusicPlaying());
+
+    audio_->resumeAll();
+    EXPECT_FALSE(audio_->isPaused());
+    for (SoundId id : {kMusic, effect, voice})
+        EXPECT_FALSE(held(id)) << id;
+    EXPECT_TRUE(playing(effect) && playing(voice));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AudioEngineRules, testing::ValuesIn(backends),

@@ -54,8 +54,8 @@ TEST(DesktopOptions, RefusesBadFlagsWithOneLineNamingThem) {
         {{"--frames", "-1"}, "--frames"},
         {{"--lang", "fr"}, "--lang"},
         {{"--clock-offset", "99999999999"}, "--clock-offset"},
-        {{"--clock-offset", "2147483647"}, "2038"}, // fits an int32, but now + it does not
-        {{"--clock-offset", "-2147483648"}, "2038"},
+        {{"--clock-offset", "2147483647"}, "2038"},    // fits an int32, but now + it does not
+        {{"--clock-offset", "-4000000000"}, "32-bit"}, // before 1901
         {{"--clock-offset", "1.5"}, "--clock-offset"},
         {{"--renderer", "vulkan"}, "--renderer"},
         {{"--play", "Loop"}, "--play"},
@@ -71,7 +71,8 @@ TEST(DesktopOptions, RefusesBadFlagsWithOneLineNamingThem) {
 
 TEST(DesktopOptions, ClockOffsetStopsAtTheEndOfThe32BitClock) {
     // A minute of slack either side keeps the case clear of the second ticking over.
-    const std::int64_t latest = std::numeric_limits<std::int32_t>::max() - static_cast<std::int64_t>(std::time(nullptr));
+    const std::int64_t latest =
+        std::numeric_limits<std::int32_t>::max() - static_cast<std::int64_t>(std::time(nullptr));
     const auto accepted = parseDesktopOptions({"--clock-offset", std::to_string(latest - 60)});
     ASSERT_TRUE(accepted.options) << accepted.error;
     EXPECT_EQ(accepted.options->clockOffset, latest - 60);

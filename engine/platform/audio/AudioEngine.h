@@ -59,7 +59,7 @@ public:
         Player player;
         std::string path;
         bool loop = false;
-        float volume = 1;  ///< music and effects: the player's volume when started; voices: their own
+        float volume = 1; ///< music and effects: the player's volume when started; voices: their own
         float pitch = 1;
         float pan = 0;
         float gain = 1;
