@@ -176,12 +176,16 @@ void Painter::drawTexture(SDL_Texture* texture, const AffineTransform& world, co
         const int flip = (world.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (world.d < 0 ? SDL_FLIP_VERTICAL : 0);
         SDL_SetTextureColorMod(texture, modulate.r, modulate.g, modulate.b);
         SDL_SetTextureAlphaMod(texture, modulate.a);
+        // An opaque picture is copied, which would ignore its opacity: fading it blends.
+        const bool blendForOpacity = modulate.a < 255 && blendModeOf(texture) == SDL_BLENDMODE_NONE;
+        if (blendForOpacity) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         if (flip == 0) {
             SDL_RenderCopy(renderer_, texture, &source, &destination);
         } else {
             SDL_RenderCopyEx(renderer_, texture, &source, &destination, 0, nullptr,
                              static_cast<SDL_RendererFlip>(flip));
         }
+        if (blendForOpacity) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
         return;
     }
     vertices_.clear();

@@ -15,16 +15,9 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/scene/AffineTransform.h"
+#include "engine/scene/DrawContext.h"
 
 namespace engine {
-
-/// A part of a texture in fractions of its size, origin at the top left (texture rows).
-struct TextureRegion {
-    float left = 0;
-    float top = 0;
-    float right = 1;
-    float bottom = 1;
-};
 
 class Painter {
 public:

@@ -3,17 +3,9 @@
 //
 // The walk follows the node tree's drawing order (children below z 0, the
 // node, the other children), skips invisible subtrees, and clips the children
-// of clipping nodes (scroll views) to their content rectangle. Each node draws:
-//   - its fill (plain or rounded rectangle) when it has one, so screens look
-//     designed before their art exists;
-//   - Sprite, ImageView, Button (current state's texture), Layout background
-//     picture, EditBox background: the picture stretched over the content rectangle;
-//   - LoadingBar: the left (or right) percent of its picture or fill;
-//   - TextGlyph: its letter, in the text's colour (and outline) times the glyph's
-//     displayed colour and opacity;
-//   - ParticleSystem: every particle as its texture (or a soft dot) of the particle's size and colour;
-//   - RenderTexture: its captured image.
-// A TransitionFade draws its outgoing or incoming scene and the fade colour over it.
+// of clipping nodes (scroll views) to their content rectangle. Each node draws
+// itself through its `Node::draw` hook with the renderer as its DrawContext,
+// so node types (the engine's widgets, the game's own) need nothing here.
 //
 // Pictures come from the device's texture cache and letters from a glyph
 // cache; steady frames neither decode, upload nor allocate. When FileUtils'
@@ -28,19 +20,12 @@
 #include "engine/render/GlyphCache.h"
 #include "engine/render/Painter.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/scene/DrawContext.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
 
-class Button;
-class LoadingBar;
-class ParticleSystem;
-class RenderTexture;
-class Text;
-class TextGlyph;
-class TransitionFade;
-
-class SceneRenderer {
+class SceneRenderer : private DrawContext {
 public:
     /// `device` must outlive the renderer.
     explicit SceneRenderer(RenderDevice& device);
@@ -68,16 +53,22 @@ private:
         std::uint64_t lastFrame = 0;
     };
 
-    void drawRoot(Node& root);
-    void drawTransition(TransitionFade& transition);
     void drawNode(Node& node, const AffineTransform& parentWorld);
-    void drawSelf(Node& node, const AffineTransform& world);
-    void drawPicture(const std::string& file, const AffineTransform& world, Size size, Color4B modulate);
-    void drawLoadingBar(LoadingBar& bar, const AffineTransform& world, Color4B modulate);
-    void drawGlyph(TextGlyph& glyph, const AffineTransform& world);
-    void drawParticles(ParticleSystem& particles, const AffineTransform& world, Color4B modulate);
-    void drawRenderTexture(RenderTexture& node, const AffineTransform& world, Color4B modulate);
-    TTF_Font* getOutlinedFont(const Text& text, const TextGlyph& glyph);
+
+    // DrawContext
+    void fillRect(const AffineTransform& world, const Rect& local, Color4B color) override;
+    void fillRoundedRect(const AffineTransform& world, const Rect& local, float radius, Color4B color) override;
+    bool drawPicture(std::string_view file, const AffineTransform& world, const Rect& local,
+                     const TextureRegion& region, Color4B modulate, PictureBlend blend) override;
+    void drawSoftDot(const AffineTransform& world, const Rect& local, Color4B modulate, PictureBlend blend) override;
+    void drawImage(const RgbaImage& image, const AffineTransform& world, const Rect& local, Color4B modulate) override;
+    void drawLetter(const LetterStyle& letter, const AffineTransform& world) override;
+    void drawTree(Node& root) override;
+    Size getTargetSize() const override { return targetSize_; }
+
+    void drawTexture(SDL_Texture* texture, const AffineTransform& world, const Rect& local, const TextureRegion& region,
+                     Color4B modulate, PictureBlend blend);
+    TTF_Font* getOutlinedFont(const LetterStyle& letter);
     SDL_Texture* getDotTexture();
     void forgetUnusedCaptures();
     void forgetPicturesOfOldSearchPaths();
@@ -86,7 +77,8 @@ private:
     Painter painter_;
     GlyphCache glyphs_;
     SDL_Texture* dotTexture_ = nullptr;
-    std::unordered_map<const RenderTexture*, CapturedTexture> captures_;
+    Size targetSize_;
+    std::unordered_map<const RgbaImage*, CapturedTexture> captures_;
     struct OutlineKeyHash {
         std::size_t operator()(const std::pair<TTF_Font*, int>& key) const {
             return std::hash<const void*>{}(key.first) ^ static_cast<std::size_t>(key.second);

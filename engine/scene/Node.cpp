@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/DrawContext.h"
 #include "engine/scene/EventDispatcher.h"
 
 namespace engine {
@@ -207,6 +208,17 @@ Color3B Node::getDisplayedColor() const {
 void Node::setFillColor(Color4B color) {
     fillColor_ = color;
     hasFill_ = true;
+}
+
+void Node::draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const {
+    if (!hasFill_) return;
+    const Rect local{{0, 0}, contentSize_};
+    const Color4B fill = multiplyColors(fillColor_, modulate);
+    if (fillCornerRadius_ > 0) {
+        context.fillRoundedRect(world, local, fillCornerRadius_, fill);
+    } else {
+        context.fillRect(world, local, fill);
+    }
 }
 
 // --- lifecycle --------------------------------------------------------------

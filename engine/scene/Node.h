@@ -14,8 +14,9 @@
 //     draw(node):
 //         if (!node.isVisible()) return;           // hides the whole subtree
 //         for child in node.getChildren() with child.getLocalZOrder() < 0: draw(child)
-//         draw node itself (fill, texture, text ...) with node.getNodeToWorldTransform(),
-//             node.getDisplayedOpacity() and node.getDisplayedColor()
+//         node.draw(context, node.getNodeToWorldTransform(), modulate)  // see DrawContext.h
+//             (modulate: node.getDisplayedColor() with node.getDisplayedOpacity() as alpha;
+//             nothing is drawn for the node itself when that alpha is 0)
 //         for the remaining children: draw(child)
 //     A node with isClippingEnabled() clips its children (not itself) to its
 //     content rectangle.
@@ -60,6 +61,7 @@
 namespace engine {
 
 class Action;
+class DrawContext;
 class TouchTarget;
 
 class Node : public Ref {
@@ -161,6 +163,10 @@ public:
     /// When set, children are clipped to this node's content rectangle (drawing and touches).
     bool isClippingEnabled() const { return clippingEnabled_; }
     void setClippingEnabled(bool enabled) { clippingEnabled_ = enabled; }
+
+    /// Draws this node alone (not its children) in its local space; see DrawContext.h.
+    /// A plain node draws its fill; subclasses draw what they show and call this for the fill.
+    virtual void draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const;
 
     // --- lifecycle -------------------------------------------------------------
     bool isRunning() const { return running_; }

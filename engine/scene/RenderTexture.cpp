@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/DrawContext.h"
 
 namespace engine {
 
@@ -55,6 +56,11 @@ bool RenderTexture::saveToFile(const std::string& fileName, std::function<void(c
         return false;
     }
     return true;
+}
+
+void RenderTexture::draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const {
+    Node::draw(context, world, modulate);
+    context.drawImage(image_, world, {{0, 0}, getContentSize()}, modulate);
 }
 
 } // namespace engine

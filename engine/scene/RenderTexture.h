@@ -51,6 +51,7 @@ public:
     /// anchored at its centre. Autoreleased.
     static RenderTexture* create(int width, int height);
     std::string_view getTypeName() const override { return "RenderTexture"; }
+    void draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const override;
 
     /// Captures `root` (usually the running scene). False when no backend can capture.
     bool render(Node& root);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/scene/DrawContext.h"
+
 namespace engine {
 
 TransitionFade* TransitionFade::create(float duration, Scene* incoming, Color3B color) {
@@ -54,6 +56,13 @@ void TransitionFade::cleanup() {
     Scene::cleanup();
     outgoing_.reset();
     incoming_.reset();
+}
+
+void TransitionFade::draw(DrawContext& context, const AffineTransform&, Color4B) const {
+    if (Scene* shown = isShowingIncoming() ? getIncomingScene() : getOutgoingScene()) context.drawTree(*shown);
+    const Size screen = getContentSize();
+    const Size covered = screen.width > 0 ? screen : context.getTargetSize();
+    context.fillRect(AffineTransform::identity(), {{0, 0}, covered}, {color_.r, color_.g, color_.b, getFadeAlpha()});
 }
 
 } // namespace engine

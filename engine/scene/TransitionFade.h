@@ -30,6 +30,7 @@ public:
     static TransitionFade* create(float duration, Scene* incoming, Color3B color = Color3B{0, 0, 0});
 
     std::string_view getTypeName() const override { return "TransitionFade"; }
+    void draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const override;
     bool isTransition() const override { return true; }
 
     Scene* getIncomingScene() const { return incoming_.get(); }

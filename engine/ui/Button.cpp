@@ -1,5 +1,6 @@
 #include "engine/ui/Button.h"
 
+#include "engine/scene/DrawContext.h"
 #include "engine/ui/ImageSizeCache.h"
 
 namespace engine {
@@ -67,6 +68,11 @@ void Button::setTitleFontSize(float size) {
 
 void Button::setTitleColor(Color4B color) {
     if (Text* title = getTitleRenderer()) title->setTextColor(color);
+}
+
+void Button::draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const {
+    Node::draw(context, world, modulate);
+    context.drawPicture(getCurrentTextureFile(), world, {{0, 0}, getContentSize()}, TextureRegion{}, modulate);
 }
 
 } // namespace engine

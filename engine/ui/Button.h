@@ -20,6 +20,7 @@ public:
     static Button* create();
     static Button* create(const std::string& normal, const std::string& pressed = "", const std::string& disabled = "");
     std::string_view getTypeName() const override { return "Button"; }
+    void draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const override;
 
     void loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled);
     void loadTextureNormal(const std::string& file);

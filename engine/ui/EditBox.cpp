@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/scene/DrawContext.h"
 #include "engine/ui/Utf8.h"
 
 namespace engine {
@@ -145,6 +146,11 @@ void EditBox::handleTouch(TouchEventType type, const Touch&) {
 void EditBox::onExit() {
     endEditing();
     Widget::onExit();
+}
+
+void EditBox::draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const {
+    Node::draw(context, world, modulate);
+    context.drawPicture(getBackgroundFile(), world, {{0, 0}, getContentSize()}, TextureRegion{}, modulate);
 }
 
 } // namespace engine

@@ -26,6 +26,7 @@ public:
     /// Autoreleased; `backgroundFile` may be empty.
     static EditBox* create(Size size, std::string backgroundFile = "");
     std::string_view getTypeName() const override { return "EditBox"; }
+    void draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const override;
 
     void setText(std::string text);
     const std::string& getText() const { return text_; }

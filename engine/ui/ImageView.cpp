@@ -1,5 +1,6 @@
 #include "engine/ui/ImageView.h"
 
+#include "engine/scene/DrawContext.h"
 #include "engine/ui/ImageSizeCache.h"
 
 namespace engine {
@@ -16,6 +17,11 @@ void ImageView::loadTexture(const std::string& textureFile) {
     textureFile_ = textureFile;
     if (!adaptToTexture_) return;
     ImageSizeCache::getInstance().applySize(*this, textureFile);
+}
+
+void ImageView::draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const {
+    Node::draw(context, world, modulate);
+    context.drawPicture(getTextureFile(), world, {{0, 0}, getContentSize()}, TextureRegion{}, modulate);
 }
 
 } // namespace engine

@@ -14,6 +14,7 @@ public:
     static ImageView* create();
     static ImageView* create(const std::string& textureFile);
     std::string_view getTypeName() const override { return "ImageView"; }
+    void draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const override;
 
     void loadTexture(const std::string& textureFile);
     const std::string& getTextureFile() const { return textureFile_; }

@@ -1,4 +1,5 @@
 #include "engine/ui/Layout.h"
+#include "engine/scene/DrawContext.h"
 
 namespace engine {
 
@@ -31,6 +32,11 @@ void Layout::updateFill() {
         return;
     }
     setFillColor(Color4B{backgroundColor_.r, backgroundColor_.g, backgroundColor_.b, backgroundOpacity_});
+}
+
+void Layout::draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const {
+    Node::draw(context, world, modulate);
+    context.drawPicture(getBackGroundImage(), world, {{0, 0}, getContentSize()}, TextureRegion{}, modulate);
 }
 
 } // namespace engine

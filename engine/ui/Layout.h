@@ -16,6 +16,7 @@ public:
 
     static Layout* create();
     std::string_view getTypeName() const override { return "Layout"; }
+    void draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const override;
 
     void setBackGroundColorType(BackgroundColorType type);
     BackgroundColorType getBackGroundColorType() const { return backgroundType_; }

@@ -15,6 +15,7 @@ public:
     static LoadingBar* create();
     static LoadingBar* create(const std::string& textureFile, float percent = 0);
     std::string_view getTypeName() const override { return "LoadingBar"; }
+    void draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const override;
 
     void loadTexture(const std::string& textureFile);
     const std::string& getTextureFile() const { return textureFile_; }

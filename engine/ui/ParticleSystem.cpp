@@ -9,6 +9,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/DrawContext.h"
 #include "engine/ui/ContentName.h"
 
 namespace engine {
@@ -175,6 +176,22 @@ void ParticleSystem::update(float deltaSeconds) {
     }
     // Last: removing the node may free it.
     if (autoRemove_ && !active_ && particles_.empty()) removeFromParent(true);
+}
+
+void ParticleSystem::draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const {
+    Node::draw(context, world, modulate);
+    // Free particles live in world space; relative ones move with the emitter.
+    const AffineTransform& space = definition_.freePositions ? AffineTransform::identity() : world;
+    // Particles always blend (additively when asked), also with a picture that is opaque elsewhere.
+    const PictureBlend blend = definition_.additive ? PictureBlend::Add : PictureBlend::Blend;
+    for (const Particle& particle : particles_) {
+        const float half = particle.size / 2;
+        const Rect local{{particle.position.x - half, particle.position.y - half}, {particle.size, particle.size}};
+        const Color4B color = multiplyColors(particle.color, modulate);
+        if (!context.drawPicture(definition_.textureFile, space, local, TextureRegion{}, color, blend)) {
+            context.drawSoftDot(space, local, color, blend);
+        }
+    }
 }
 
 } // namespace engine

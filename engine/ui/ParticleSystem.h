@@ -64,6 +64,7 @@ public:
     static ParticleSystem* create(const std::string& file);
     static ParticleSystem* createWithDefinition(const ParticleDefinition& definition);
     std::string_view getTypeName() const override { return "ParticleSystem"; }
+    void draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const override;
 
     /// Parses a definition file; false (and the defaults) when it is missing or broken.
     static bool loadDefinition(const std::string& file, ParticleDefinition& definition);

@@ -1,5 +1,6 @@
 #include "engine/ui/Sprite.h"
 
+#include "engine/scene/DrawContext.h"
 #include "engine/ui/ImageSizeCache.h"
 
 namespace engine {
@@ -20,6 +21,11 @@ Sprite* Sprite::create(const std::string& textureFile) {
 void Sprite::setTexture(const std::string& textureFile) {
     textureFile_ = textureFile;
     ImageSizeCache::getInstance().applySize(*this, textureFile);
+}
+
+void Sprite::draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const {
+    Node::draw(context, world, modulate);
+    context.drawPicture(getTextureFile(), world, {{0, 0}, getContentSize()}, TextureRegion{}, modulate);
 }
 
 } // namespace engine

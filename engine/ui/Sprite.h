@@ -15,6 +15,7 @@ public:
     /// A sprite showing `textureFile` (a resource path). Autoreleased.
     static Sprite* create(const std::string& textureFile);
     std::string_view getTypeName() const override { return "Sprite"; }
+    void draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const override;
 
     void setTexture(const std::string& textureFile);
     const std::string& getTextureFile() const { return textureFile_; }

@@ -1,5 +1,8 @@
 #include "engine/ui/TextGlyph.h"
 
+#include "engine/scene/DrawContext.h"
+#include "engine/ui/Text.h"
+
 namespace engine {
 
 TextGlyph* TextGlyph::create(char32_t codepoint, TTF_Font* font, int characterIndex) {
@@ -8,6 +11,21 @@ TextGlyph* TextGlyph::create(char32_t codepoint, TTF_Font* font, int characterIn
     glyph->font_ = font;
     glyph->characterIndex_ = characterIndex;
     return autoreleaseAfterInit(glyph);
+}
+
+void TextGlyph::draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const {
+    const auto* text = dynamic_cast<const Text*>(getParent());
+    if (!text || !font_) return;
+    LetterStyle letter;
+    letter.font = font_;
+    letter.codepoint = codepoint_;
+    letter.cellHeight = getContentSize().height;
+    letter.color = multiplyColors(text->getTextColor(), modulate);
+    letter.outlineSize = text->getOutlineSize();
+    letter.outlineColor = multiplyColors(text->getOutlineColor(), modulate);
+    letter.fontName = text->getFontName();
+    letter.fontSize = text->getFontSize();
+    context.drawLetter(letter, world);
 }
 
 } // namespace engine

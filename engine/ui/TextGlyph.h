@@ -21,6 +21,7 @@ public:
     /// Autoreleased.
     static TextGlyph* create(char32_t codepoint, TTF_Font* font, int characterIndex);
     std::string_view getTypeName() const override { return "TextGlyph"; }
+    void draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const override;
 
     char32_t getCodepoint() const { return codepoint_; }
     /// The font that has this glyph; null when no font could be opened (metrics are estimated then).
