@@ -1,6 +1,7 @@
 // Speed of the scene layer: one idle room-sized frame (with a count of heap
-// allocations per frame), a custom event with ten listeners, and loading a
-// 200-node layout with its timeline.
+// allocations per frame), a custom event with ten listeners, loading a
+// 200-node layout with its timeline, and entering a large scene whose nodes
+// carry actions and timers.
 
 #include <benchmark/benchmark.h>
 
@@ -184,6 +185,57 @@ void LoadLayoutWithTimeline200Nodes(benchmark::State& state) {
     }
 }
 BENCHMARK(LoadLayoutWithTimeline200Nodes)->Unit(benchmark::kMicrosecond);
+
+/// `nodes` nodes in groups of 100; one in ten runs an action, one in fifty has a timer.
+Scene* buildBusyScene(int nodes) {
+    Scene* scene = Scene::create();
+    Node* group = nullptr;
+    for (int index = 0; index < nodes; ++index) {
+        if (index % 100 == 0) {
+            group = Node::create();
+            scene->addChild(group);
+        }
+        Node* node = Node::create();
+        group->addChild(node);
+        if (index % 10 == 0) node->runAction(RepeatForever::create(MoveBy::create(1.0f, {10, 0})));
+        if (index % 50 == 0) node->schedule([](float) {}, 0.1f, "tick");
+    }
+    return scene;
+}
+
+// The first frame of a scene: every node enters and resumes its own timers and actions.
+void EnterBusyScene(benchmark::State& state) {
+    Director& director = Director::getInstance();
+    const int nodes = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        director.reset();
+        Scene* scene = buildBusyScene(nodes);
+        state.ResumeTiming();
+        director.runWithScene(scene);
+        director.step(kFrame);
+    }
+    director.reset();
+}
+BENCHMARK(EnterBusyScene)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Replacing that scene: every node exits and is cleaned up (its actions and timers stop).
+void LeaveBusyScene(benchmark::State& state) {
+    Director& director = Director::getInstance();
+    const int nodes = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        director.reset();
+        director.runWithScene(buildBusyScene(nodes));
+        director.step(kFrame);
+        Scene* next = Scene::create();
+        state.ResumeTiming();
+        director.replaceScene(next);
+        director.step(kFrame);
+    }
+    director.reset();
+}
+BENCHMARK(LeaveBusyScene)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "engine/base/Log.h"
+#include "engine/scene/Director.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Sprite.h"
@@ -90,12 +91,27 @@ void Timeline::startWithTarget(Node* target) {
 
 void Timeline::stop() {
     running_ = false;
+    resting_ = false;
     playing_ = false;
     bound_.clear();
     root_.reset();
 }
 
+void Timeline::rest() {
+    resting_ = true;
+    bound_.clear();
+    root_.reset();
+}
+
+void Timeline::wake() {
+    if (!resting_) return;
+    resting_ = false;
+    bind(getTarget());
+    Director::getInstance().getActionManager().wake(this);
+}
+
 void Timeline::start(int startFrame, int endFrame, bool loop) {
+    wake();
     startFrame_ = std::max(0, startFrame);
     endFrame_ = std::max(startFrame_, endFrame);
     loop_ = loop;
@@ -123,6 +139,7 @@ void Timeline::gotoFrameAndPlay(int startFrame, int endFrame, bool loop) {
 }
 
 void Timeline::gotoFrameAndPause(int frame) {
+    wake();
     ++generation_;
     playing_ = false;
     position_ = static_cast<float>(std::max(0, frame));
@@ -130,7 +147,9 @@ void Timeline::gotoFrameAndPause(int frame) {
 }
 
 void Timeline::resume() {
-    if (endFrame_ >= startFrame_) playing_ = true;
+    if (endFrame_ < startFrame_) return;
+    wake();
+    playing_ = true;
 }
 
 int Timeline::getCurrentFrame() const { return static_cast<int>(position_); }
@@ -152,7 +171,11 @@ bool Timeline::fireLastFrame() {
 }
 
 void Timeline::step(float deltaSeconds) {
-    if (!playing_ || !running_) return;
+    if (!running_) return;
+    if (!playing_) {
+        rest();
+        return;
+    }
     position_ += deltaSeconds * kFramesPerSecond * speed_;
     const auto end = static_cast<float>(endFrame_);
     if (position_ < end) {
@@ -166,6 +189,8 @@ void Timeline::step(float deltaSeconds) {
         apply(end);
         playing_ = false;
         fireLastFrame();
+        // Unless the callback started another animation, the timeline is done for now.
+        if (running_ && !playing_) rest();
         return;
     }
     const float length = end - static_cast<float>(startFrame_);

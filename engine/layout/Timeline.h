@@ -13,6 +13,19 @@
 //
 // Time: 60 frames per second of frame time, times the speed factor.
 //
+// Finishing and replaying. A timeline that is not playing (a one-shot
+// animation that reached its end, pause(), gotoFrameAndPause()) rests after
+// the step that stopped it: it stays attached to its node, showing its last
+// pose, but it is no longer stepped, no longer counted as a running action
+// and no longer keeps the node or its layout alive. The screen that holds
+// the Timeline* may play it again at any time: play(), gotoFrameAndPlay(),
+// gotoFrameAndPause() and resume() bind it to its node again and put it
+// back in the frame loop. A resting timeline lives until its node is cleaned
+// up or destroyed (or its actions are stopped). So a thousand one-shot plays
+// leave no live action behind; still, make one timeline per layout and
+// replay it rather than running a new one per play, which piles up resting
+// timelines on the node until its cleanup.
+//
 // Last-frame callback semantics:
 // - There is one callback slot. It survives play() of another animation: set
 //   it once and branch on getCurrentAnimationName().
@@ -71,8 +84,10 @@ public:
     bool isAnimationInfoExists(std::string_view name) const { return data_->findAnimation(name) != nullptr; }
     const AnimationInfo* getAnimationInfo(std::string_view name) const { return data_->findAnimation(name); }
     const TimelineData& getData() const { return *data_; }
-    /// The bound layout root, or null before the timeline runs.
+    /// The bound layout root; null before the timeline runs and while it rests.
     Node* getRootNode() const { return root_.get(); }
+    /// See "Finishing and replaying" above.
+    bool isResting() const override { return resting_; }
 
     void setLastFrameCallback(std::function<void()> callback);
     void clearLastFrameCallback() { setLastFrameCallback(nullptr); }
@@ -89,6 +104,8 @@ private:
     void start(int startFrame, int endFrame, bool loop);
     void apply(float frame);
     bool fireLastFrame();
+    void rest();
+    void wake();
 
     struct BoundTrack {
         const TimelineTrack* track;
@@ -107,6 +124,7 @@ private:
     bool loop_ = false;
     bool playing_ = false;
     bool running_ = false;
+    bool resting_ = false;
     // Bumped by every play/goto, so a step notices a callback that restarted playback.
     unsigned generation_ = 0;
     bool callbackReplaced_ = false;

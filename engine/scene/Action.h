@@ -6,6 +6,14 @@
 // pause while their node is off the running scene. An action object may be
 // run again after it has finished or been stopped; it restarts from the
 // beginning.
+//
+// Resting. An action that is finished for now but that its holder may start
+// again without running it anew (a timeline that has played a one-shot
+// animation to its end) rests: isResting() turns true after a step, and the
+// manager stops stepping it, stops counting it as running and stops keeping
+// its node alive, but keeps the action with its node until the node is
+// cleaned up or destroyed. The action calls ActionManager::wake() to be
+// stepped again.
 
 #include "engine/base/Ref.h"
 
@@ -22,6 +30,8 @@ public:
     /// Advances by `deltaSeconds` of frame time.
     virtual void step(float deltaSeconds) = 0;
     virtual bool isDone() const = 0;
+    /// See "Resting" above; false for actions that simply end.
+    virtual bool isResting() const { return false; }
 
     Node* getTarget() const { return target_; }
     int getTag() const { return tag_; }

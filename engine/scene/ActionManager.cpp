@@ -5,107 +5,188 @@
 
 namespace engine {
 
+ActionManager::EntryIt* ActionManager::findEntry(const Action* action) {
+    auto found = byAction_.find(action);
+    return found == byAction_.end() ? nullptr : &found->second;
+}
+
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
     // Running an action again restarts it, wherever it ran before.
     removeAction(action);
-    entries_.push_back(Entry{RefPtr<Action>(action), RefPtr<Node>(target), paused, false});
+    running_.push_back(Entry{RefPtr<Action>(action), target, RefPtr<Node>(target), paused});
+    const EntryIt entry = std::prev(running_.end());
+    byTarget_[target].push_back(entry);
+    byAction_[action] = entry;
     action->startWithTarget(target);
 }
 
-void ActionManager::markRemoved(Entry& entry) {
-    if (entry.removed) return;
-    entry.removed = true;
-    needsCompaction_ = true;
-    entry.action->stop();
+void ActionManager::markRemoved(EntryIt entry) {
+    if (entry->removed) return;
+    entry->removed = true;
+    removed_.push_back(entry);
+    ++stopping_;
+    entry->action->stop();
+    --stopping_;
 }
 
 void ActionManager::removeAction(Action* action) {
-    for (Entry& entry : entries_) {
-        if (entry.action.get() == action) markRemoved(entry);
-    }
-    compact();
+    if (EntryIt* entry = findEntry(action)) markRemoved(*entry);
+    settle();
 }
 
 void ActionManager::removeAllActionsFromTarget(const Node* target) {
-    for (Entry& entry : entries_) {
-        if (entry.target.get() == target) markRemoved(entry);
-    }
-    compact();
+    auto found = byTarget_.find(target);
+    if (found == byTarget_.end()) return;
+    // stop() may remove more of them; walk a copy.
+    const std::vector<EntryIt> entries = found->second;
+    for (const EntryIt& entry : entries)
+        markRemoved(entry);
+    settle();
 }
 
 void ActionManager::removeActionByTag(int tag, const Node* target) {
-    for (Entry& entry : entries_) {
-        if (!entry.removed && entry.target.get() == target && entry.action->getTag() == tag) {
+    auto found = byTarget_.find(target);
+    if (found == byTarget_.end()) return;
+    for (const EntryIt& entry : found->second) {
+        if (!entry->removed && entry->action->getTag() == tag) {
             markRemoved(entry);
             break;
         }
     }
-    compact();
+    settle();
 }
 
 void ActionManager::removeAllActions() {
-    for (Entry& entry : entries_)
+    std::vector<EntryIt> entries;
+    for (auto* list : {&running_, &resting_}) {
+        for (auto entry = list->begin(); entry != list->end(); ++entry)
+            entries.push_back(entry);
+    }
+    for (const EntryIt& entry : entries)
         markRemoved(entry);
-    compact();
+    settle();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    for (const Entry& entry : entries_) {
-        if (!entry.removed && entry.target.get() == target && entry.action->getTag() == tag) return entry.action.get();
+    auto found = byTarget_.find(target);
+    if (found == byTarget_.end()) return nullptr;
+    for (const EntryIt& entry : found->second) {
+        if (!entry->removed && entry->action->getTag() == tag) return entry->action.get();
     }
     return nullptr;
 }
 
 std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [target](const Entry& entry) {
-        return !entry.removed && entry.target.get() == target;
+    auto found = byTarget_.find(target);
+    if (found == byTarget_.end()) return 0;
+    return static_cast<std::size_t>(std::count_if(found->second.begin(), found->second.end(), [](const EntryIt& entry) {
+        return !entry->removed && !entry->resting;
     }));
 }
 
 std::size_t ActionManager::getNumberOfRunningActions() const {
-    return static_cast<std::size_t>(
-        std::count_if(entries_.begin(), entries_.end(), [](const Entry& entry) { return !entry.removed; }));
+    return static_cast<std::size_t>(std::count_if(running_.begin(), running_.end(),
+                                                  [](const Entry& entry) { return !entry.removed && !entry.resting; }));
+}
+
+std::size_t ActionManager::getNumberOfRestingActions() const {
+    const auto resting = [](const Entry& entry) { return !entry.removed && entry.resting; };
+    return static_cast<std::size_t>(std::count_if(resting_.begin(), resting_.end(), resting) +
+                                    std::count_if(running_.begin(), running_.end(), resting));
 }
 
 void ActionManager::pauseTarget(const Node* target) {
-    for (Entry& entry : entries_) {
-        if (entry.target.get() == target) entry.paused = true;
-    }
+    auto found = byTarget_.find(target);
+    if (found == byTarget_.end()) return;
+    for (const EntryIt& entry : found->second)
+        entry->paused = true;
 }
 
 void ActionManager::resumeTarget(const Node* target) {
-    for (Entry& entry : entries_) {
-        if (entry.target.get() == target) entry.paused = false;
+    auto found = byTarget_.find(target);
+    if (found == byTarget_.end()) return;
+    for (const EntryIt& entry : found->second)
+        entry->paused = false;
+}
+
+void ActionManager::rest(EntryIt entry) {
+    entry->resting = true;
+    toRest_.push_back(entry);
+}
+
+void ActionManager::wake(Action* action) {
+    EntryIt* found = findEntry(action);
+    if (!found) return;
+    const EntryIt entry = *found;
+    if (entry->removed || !entry->resting) return;
+    entry->resting = false;
+    // The node is alive: its destructor removes its resting actions.
+    entry->keepTarget.reset(const_cast<Node*>(entry->target));
+    // One that rested during this update is still in the frame loop; a parked one goes back to its end.
+    if (entry->parked) {
+        running_.splice(running_.end(), resting_, entry);
+        entry->parked = false;
     }
 }
 
 void ActionManager::update(float deltaSeconds) {
+    if (running_.empty()) return;
     updating_ = true;
-    // Entries added by callbacks wait for the next frame. The vector may grow
-    // while an action runs, so entries are reached by index, and the action
-    // is kept alive by a local reference for the duration of its step.
-    const std::size_t count = entries_.size();
-    for (std::size_t index = 0; index < count; ++index) {
-        if (entries_[index].removed || entries_[index].paused) continue;
-        Action* action = entries_[index].action.get();
-        action->step(deltaSeconds);
-        Entry& entry = entries_[index];
-        if (!entry.removed && action->isDone()) markRemoved(entry);
+    // Entries added or woken by callbacks join the end and wait for the next frame.
+    const EntryIt last = std::prev(running_.end());
+    for (EntryIt entry = running_.begin();; ++entry) {
+        if (!entry->removed && !entry->paused && !entry->resting) {
+            // The entry's references keep the action and its node alive through the step.
+            Action* action = entry->action.get();
+            action->step(deltaSeconds);
+            if (!entry->removed) {
+                if (action->isDone()) {
+                    markRemoved(entry);
+                } else if (action->isResting()) {
+                    rest(entry);
+                }
+            }
+        }
+        if (entry == last) break;
     }
     updating_ = false;
-    compact();
+    settle();
 }
 
-void ActionManager::compact() {
-    if (updating_ || !needsCompaction_) return;
-    needsCompaction_ = false;
-    // Releasing an action or node can run destructors that touch this manager,
-    // so the removed entries leave the list before they are released.
-    auto kept =
-        std::stable_partition(entries_.begin(), entries_.end(), [](const Entry& entry) { return !entry.removed; });
-    std::vector<Entry> removed(std::make_move_iterator(kept), std::make_move_iterator(entries_.end()));
-    entries_.erase(kept, entries_.end());
+void ActionManager::settle() {
+    if (updating_ || stopping_ > 0) return;
+    // Releasing an action or a node can run destructors that come back here:
+    // every entry leaves the lists and the indexes first, and the references
+    // are dropped afterwards.
+    std::vector<RefPtr<Node>> released;
+    std::vector<RefPtr<Action>> releasedActions;
+    while (!toRest_.empty() || !removed_.empty()) {
+        std::vector<EntryIt> resting = std::move(toRest_);
+        toRest_.clear();
+        for (const EntryIt& entry : resting) {
+            if (entry->removed || !entry->resting) continue;
+            resting_.splice(resting_.end(), running_, entry);
+            entry->parked = true;
+            released.push_back(std::move(entry->keepTarget));
+            entry->keepTarget.reset();
+        }
+        std::vector<EntryIt> removed = std::move(removed_);
+        removed_.clear();
+        for (const EntryIt& entry : removed) {
+            auto owner = byTarget_.find(entry->target);
+            if (owner != byTarget_.end()) {
+                auto& entries = owner->second;
+                entries.erase(std::find(entries.begin(), entries.end(), entry));
+                if (entries.empty()) byTarget_.erase(owner);
+            }
+            auto indexed = byAction_.find(entry->action.get());
+            if (indexed != byAction_.end() && indexed->second == entry) byAction_.erase(indexed);
+            released.push_back(std::move(entry->keepTarget));
+            releasedActions.push_back(std::move(entry->action));
+            (entry->parked ? resting_ : running_).erase(entry);
+        }
+    }
 }
 
 } // namespace engine

@@ -36,7 +36,10 @@ Node::~Node() {
         child->parent_ = nullptr;
         child->release();
     }
-    Director::getInstance().getScheduler().unscheduleAllForTarget(this);
+    Director& director = Director::getInstance();
+    director.getScheduler().unscheduleAllForTarget(this);
+    // Only resting actions are left: running ones keep their node alive.
+    director.getActionManager().removeAllActionsFromTarget(this);
     EventDispatcher::getInstance().removeEventListenersForOwner(this);
 }
 

@@ -1,7 +1,6 @@
 #include "engine/scene/Scheduler.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace engine {
 
@@ -12,8 +11,10 @@ constexpr double kTolerance = 1e-5;
 } // namespace
 
 Scheduler::Timer* Scheduler::find(std::string_view key, const void* target) const {
-    for (const auto& timer : timers_) {
-        if (!timer->removed && timer->target == target && timer->key == key) return timer.get();
+    auto found = byTarget_.find(target);
+    if (found == byTarget_.end()) return nullptr;
+    for (const TimerList::iterator& timer : found->second) {
+        if (!timer->removed && timer->key == key) return &*timer;
     }
     return nullptr;
 }
@@ -25,33 +26,43 @@ void Scheduler::schedule(TimerCallback callback, const void* target, float inter
         existing->interval = seconds;
         return;
     }
-    timers_.push_back(std::make_unique<Timer>(
-        Timer{target, std::move(key), std::move(callback), seconds, 0, std::max(0.0f, delay), repeat, paused, false}));
+    timers_.push_back(
+        Timer{target, std::move(key), std::move(callback), seconds, 0, std::max(0.0f, delay), repeat, paused, false});
+    byTarget_[target].push_back(std::prev(timers_.end()));
+    ++liveCount_;
+}
+
+void Scheduler::markRemoved(TimerList::iterator timer) {
+    if (timer->removed) return;
+    timer->removed = true;
+    --liveCount_;
+    removed_.push_back(timer);
 }
 
 void Scheduler::unschedule(std::string_view key, const void* target) {
-    if (Timer* timer = find(key, target)) {
-        timer->removed = true;
-        needsCompaction_ = true;
-        compact();
+    auto found = byTarget_.find(target);
+    if (found == byTarget_.end()) return;
+    for (const TimerList::iterator& timer : found->second) {
+        if (!timer->removed && timer->key == key) {
+            markRemoved(timer);
+            break;
+        }
     }
+    eraseRemoved();
 }
 
 void Scheduler::unscheduleAllForTarget(const void* target) {
-    for (auto& timer : timers_) {
-        if (timer->target == target && !timer->removed) {
-            timer->removed = true;
-            needsCompaction_ = true;
-        }
-    }
-    compact();
+    auto found = byTarget_.find(target);
+    if (found == byTarget_.end()) return;
+    for (const TimerList::iterator& timer : found->second)
+        markRemoved(timer);
+    eraseRemoved();
 }
 
 void Scheduler::unscheduleAll() {
-    for (auto& timer : timers_)
-        timer->removed = true;
-    needsCompaction_ = true;
-    compact();
+    for (auto timer = timers_.begin(); timer != timers_.end(); ++timer)
+        markRemoved(timer);
+    eraseRemoved();
 }
 
 bool Scheduler::isScheduled(std::string_view key, const void* target) const { return find(key, target) != nullptr; }
@@ -62,63 +73,75 @@ float Scheduler::getInterval(std::string_view key, const void* target) const {
 }
 
 void Scheduler::pauseTarget(const void* target) {
-    for (auto& timer : timers_) {
-        if (timer->target == target) timer->paused = true;
-    }
+    auto found = byTarget_.find(target);
+    if (found == byTarget_.end()) return;
+    for (const TimerList::iterator& timer : found->second)
+        timer->paused = true;
 }
 
 void Scheduler::resumeTarget(const void* target) {
-    for (auto& timer : timers_) {
-        if (timer->target == target) timer->paused = false;
-    }
+    auto found = byTarget_.find(target);
+    if (found == byTarget_.end()) return;
+    for (const TimerList::iterator& timer : found->second)
+        timer->paused = false;
 }
 
 bool Scheduler::isTargetPaused(const void* target) const {
-    return std::any_of(timers_.begin(), timers_.end(), [target](const auto& timer) {
-        return !timer->removed && timer->target == target && timer->paused;
-    });
+    auto found = byTarget_.find(target);
+    if (found == byTarget_.end()) return false;
+    return std::any_of(found->second.begin(), found->second.end(),
+                       [](const TimerList::iterator& timer) { return !timer->removed && timer->paused; });
 }
 
 void Scheduler::update(float deltaSeconds) {
+    if (timers_.empty()) return;
     updating_ = true;
-    // Timers scheduled by callbacks wait for the next frame.
-    const std::size_t count = timers_.size();
-    for (std::size_t index = 0; index < count; ++index) {
-        Timer& timer = *timers_[index];
-        if (timer.removed || timer.paused) continue;
-        timer.elapsed += deltaSeconds;
-        const double due = timer.delay > 0 ? timer.delay : timer.interval;
-        if (timer.elapsed + kTolerance < due) continue;
-        const double elapsed = timer.elapsed;
-        timer.elapsed = 0;
-        timer.delay = 0;
-        if (timer.repeatsLeft == 0) {
-            timer.removed = true;
-            needsCompaction_ = true;
-        } else if (timer.repeatsLeft > 0) {
-            --timer.repeatsLeft;
+    // Timers scheduled by callbacks join the end of the list and wait for the next frame.
+    const auto last = std::prev(timers_.end());
+    for (auto timer = timers_.begin();; ++timer) {
+        if (!timer->removed && !timer->paused) {
+            timer->elapsed += deltaSeconds;
+            const double due = timer->delay > 0 ? timer->delay : timer->interval;
+            if (timer->elapsed + kTolerance >= due) {
+                const double elapsed = timer->elapsed;
+                timer->elapsed = 0;
+                timer->delay = 0;
+                if (timer->repeatsLeft == 0) {
+                    markRemoved(timer);
+                } else if (timer->repeatsLeft > 0) {
+                    --timer->repeatsLeft;
+                }
+                // Erasing waits for the end of the update, so the callback may unschedule its own timer.
+                timer->callback(static_cast<float>(elapsed));
+            }
         }
-        // The timer's storage outlives the call even if the callback unschedules it.
-        timer.callback(static_cast<float>(elapsed));
+        if (timer == last) break;
     }
     updating_ = false;
-    compact();
+    eraseRemoved();
 }
 
-std::size_t Scheduler::getTimerCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(timers_.begin(), timers_.end(), [](const auto& timer) { return !timer->removed; }));
-}
+std::size_t Scheduler::getTimerCount() const { return liveCount_; }
 
-void Scheduler::compact() {
-    if (updating_ || !needsCompaction_) return;
-    needsCompaction_ = false;
+void Scheduler::eraseRemoved() {
+    if (updating_ || removed_.empty()) return;
     // Destroying a callback can free a node whose destructor unschedules its
-    // own timers, so the removed timers leave the list before they are destroyed.
-    auto kept =
-        std::stable_partition(timers_.begin(), timers_.end(), [](const auto& timer) { return !timer->removed; });
-    std::vector<std::unique_ptr<Timer>> removed(std::make_move_iterator(kept), std::make_move_iterator(timers_.end()));
-    timers_.erase(kept, timers_.end());
+    // own timers: every removed timer leaves the index and the list first,
+    // and the callbacks are destroyed afterwards.
+    std::vector<TimerList::iterator> removed = std::move(removed_);
+    removed_.clear();
+    std::vector<TimerCallback> callbacks;
+    callbacks.reserve(removed.size());
+    for (const TimerList::iterator& timer : removed) {
+        auto owner = byTarget_.find(timer->target);
+        if (owner != byTarget_.end()) {
+            auto& list = owner->second;
+            list.erase(std::find(list.begin(), list.end(), timer));
+            if (list.empty()) byTarget_.erase(owner);
+        }
+        callbacks.push_back(std::move(timer->callback));
+        timers_.erase(timer);
+    }
 }
 
 } // namespace engine

@@ -15,13 +15,17 @@
 // seconds read engine::Clock instead of summing these deltas.
 // Targets are compared by address; unscheduleAllForTarget must run before a
 // target is freed (Node does it in cleanup and in its destructor).
+// Cost: the timers are indexed by target, so what a node does with its own
+// timers (enter, exit, cleanup, schedule, unschedule) costs in proportion to
+// that node's timers, not to every timer of the game.
 // Main thread only.
 
 #include <cstddef>
 #include <functional>
-#include <memory>
+#include <list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -62,14 +66,20 @@ private:
         bool removed;
     };
 
-    Timer* find(std::string_view key, const void* target) const;
-    void compact();
+    using TimerList = std::list<Timer>;
 
-    // Timers live behind pointers so a callback keeps its storage while
-    // callbacks it runs schedule more timers.
-    std::vector<std::unique_ptr<Timer>> timers_;
+    Timer* find(std::string_view key, const void* target) const;
+    void markRemoved(TimerList::iterator timer);
+    /// Erases the removed timers (outside update only).
+    void eraseRemoved();
+
+    // In scheduling order, which is the calling order. List nodes never move,
+    // so a running callback keeps its timer while it schedules more.
+    TimerList timers_;
+    std::unordered_map<const void*, std::vector<TimerList::iterator>> byTarget_;
+    std::vector<TimerList::iterator> removed_;
+    std::size_t liveCount_ = 0;
     bool updating_ = false;
-    bool needsCompaction_ = false;
 };
 
 } // namespace engine

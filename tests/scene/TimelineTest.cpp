@@ -6,6 +6,7 @@
 
 #include "engine/layout/LayoutLoader.h"
 #include "engine/layout/Timeline.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Sprite.h"
 #include "tests/scene/ContentFolder.h"
@@ -153,6 +154,96 @@ TEST_F(TimelineTest, ItPausesWhileItsNodeIsOffTheRunningScene) {
     harness.getRunningScene()->addChild(holder);
     harness.stepFrames(5);
     EXPECT_THAT(bubble->getPositionX(), FloatNear(50, 0.01));
+}
+
+ActionManager& actions() { return Director::getInstance().getActionManager(); }
+
+TEST_F(TimelineTest, AFinishedOneShotRestsAndTheScreenThatKeptItCanPlayItAgain) {
+    int calls = 0;
+    timeline->setLastFrameCallback([&] { ++calls; });
+    timeline->play("Appear", false);
+    EXPECT_EQ(holder->getNumberOfRunningActions(), 1u);
+    harness.stepSeconds(0.5f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(holder->getNumberOfRunningActions(), 0u) << "an ended one-shot is no live action";
+    EXPECT_TRUE(timeline->isResting());
+    EXPECT_EQ(actions().getNumberOfRestingActions(), 1u);
+    EXPECT_THAT(bubble->getPositionX(), FloatNear(100, 0.01)) << "it keeps showing its last pose";
+
+    timeline->play("Appear", false); // through the kept Timeline*, frames later
+    EXPECT_FALSE(timeline->isResting());
+    EXPECT_EQ(timeline->getRootNode(), bubble);
+    EXPECT_EQ(bubble->getPositionX(), 0) << "the first frame shows at once";
+    harness.stepFrames(5);
+    EXPECT_THAT(bubble->getPositionX(), FloatNear(50, 0.01));
+    harness.stepSeconds(0.5f);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(holder->getNumberOfRunningActions(), 0u);
+
+    timeline->gotoFrameAndPause(5);
+    EXPECT_THAT(bubble->getPositionX(), FloatNear(50, 0.01)) << "a resting timeline still shows a frame";
+    harness.stepFrames(1);
+    EXPECT_TRUE(timeline->isResting());
+    timeline->play("Stay", true);
+    harness.stepSeconds(2.0f);
+    EXPECT_EQ(holder->getNumberOfRunningActions(), 1u) << "a looping animation stays live";
+}
+
+TEST_F(TimelineTest, AThousandPlaysOnOneNodeLeaveNoLiveAction) {
+    for (int play = 0; play < 1000; ++play) {
+        timeline->play("Out", false);
+        harness.stepFrames(12);
+    }
+    EXPECT_EQ(holder->getNumberOfRunningActions(), 0u);
+
+    // The same with a new timeline for every play.
+    for (int play = 0; play < 1000; ++play) {
+        Timeline* fresh = LayoutLoader::createTimeline("node/Bubble.csb");
+        holder->runAction(fresh);
+        fresh->play("Appear", false);
+        if (play % 100 == 99) harness.stepFrames(12);
+    }
+    harness.stepFrames(12);
+    EXPECT_EQ(holder->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(actions().getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(actions().getNumberOfRestingActions(), 1001u) << "kept with their node";
+    holder->removeFromParent(true);
+    EXPECT_EQ(actions().getNumberOfRestingActions(), 0u) << "cleanup releases the resting timelines";
+}
+
+// Tells when it is freed.
+class WatchedNode : public Node {
+public:
+    static WatchedNode* create(bool* freed) {
+        auto* node = new WatchedNode();
+        node->freed_ = freed;
+        return autoreleaseAfterInit(node);
+    }
+    ~WatchedNode() override { *freed_ = true; }
+
+private:
+    bool* freed_ = nullptr;
+};
+
+TEST_F(TimelineTest, ARestingTimelineDoesNotKeepItsNodeAlive) {
+    bool freed = false;
+    WatchedNode* owner = WatchedNode::create(&freed);
+    harness.getRunningScene()->addChild(owner);
+    owner->addChild(LayoutLoader::createNode("node/Bubble.csb"));
+    RefPtr<Timeline> kept(LayoutLoader::createTimeline("node/Bubble.csb"));
+    owner->runAction(kept.get());
+    kept->play("Appear", false);
+    harness.stepSeconds(0.5f);
+    ASSERT_TRUE(kept->isResting());
+    const std::size_t resting = actions().getNumberOfRestingActions();
+
+    owner->removeFromParent(false); // no cleanup: only the resting timeline is left on it
+    harness.stepFrames(1);
+    EXPECT_TRUE(freed);
+    EXPECT_FALSE(kept->isResting());
+    kept->play("Appear", false); // its node is gone: nothing to drive, nothing to crash
+    harness.stepFrames(5);
+    EXPECT_EQ(actions().getNumberOfRestingActions(), resting - 1);
 }
 
 } // namespace
