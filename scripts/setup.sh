@@ -12,6 +12,7 @@ PACKAGES=(
     libcurl4-openssl-dev libssl-dev libzip-dev zlib1g-dev
     default-jdk-headless
     fonts-ipafont-gothic
+    python3 librsvg2-bin optipng pngquant sox libsox-fmt-mp3 espeak-ng lame
     xvfb xauth
     valgrind
 )

@@ -1,0 +1,480 @@
+#!/usr/bin/env python3
+"""Builds the game's pictures and sounds from the text sources under content/src.
+
+Every source file makes one or more outputs under content/res (or content/res_en
+for sources under content/src/res_en). A file whose path holds {{key}}
+placeholders is a template: it is built once per entry of the parameter set that
+defines the key (content/src/params/*.json), with {{key}} replaced by the entry's
+value in its path and in its text. content/README.md explains the conventions.
+
+The manifest (content/src/outputs.sha256) records, for every output, the hash of
+its fully expanded recipe and the hash of the file that recipe produced, so an
+unchanged source is never built again and `--check` proves the committed outputs
+current without running any renderer.
+"""
+
+from __future__ import annotations
+
+import argparse
+import concurrent.futures
+import hashlib
+import itertools
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from dataclasses import dataclass, field
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import tune  # noqa: E402  (the note-list renderer beside this file)
+
+# Bump a kind's version when its rendering changes, so every output of that kind is built again.
+RECIPE_VERSIONS = {"picture": "picture-1", "music": "music-1", "effect": "effect-1", "voice": "voice-1", "text": "text-1"}
+
+MANIFEST_NAME = "outputs.sha256"
+PARAMS_FOLDER = "params"
+PLACEHOLDER = re.compile(r"\{\{\s*([A-Za-z_][A-Za-z0-9_]*)\s*\}\}")
+# A partial's name may itself hold placeholders: {{> _parts/hair_{{hairstyle}}.svg}}
+PARTIAL = re.compile(r"\{\{>\s*((?:[^{}\s]|\{\{\s*\w+\s*\}\})+)\s*\}\}")
+VOICE_TABLE_SUFFIX = ".voices.tsv"
+VOICE_COLUMNS = ["file", "lang", "pitch", "speed", "text"]
+# Output kinds whose files must all come from a source: a stray one is reported by --check.
+GENERATED_SUFFIXES = (".png", ".mp3")
+
+# One loudness for every sound: RMS level in dBFS, with peaks kept below the ceiling.
+TARGET_RMS_DB = -18.0
+PEAK_CEILING_DB = -1.0
+MUSIC_KBPS = 96  # 0.72 MB per minute, under the 1 MB per minute budget
+SHORT_KBPS = 64
+SAMPLE_RATE = 44100
+VOICE_RATE = 22050
+
+
+class BuildError(Exception):
+    """A source that cannot be built; the message names the file and the problem."""
+
+
+@dataclass
+class Job:
+    """One output and everything needed to build it."""
+
+    kind: str
+    source: str  # source path relative to the repository root (for messages)
+    output: str  # output path relative to the repository root
+    recipe: str  # the fully expanded source text (or table row) the output is made from
+    options: dict = field(default_factory=dict)
+
+    def recipe_hash(self) -> str:
+        digest = hashlib.sha256()
+        digest.update(RECIPE_VERSIONS[self.kind].encode())
+        digest.update(b"\0")
+        digest.update(json.dumps(self.options, sort_keys=True).encode())
+        digest.update(b"\0")
+        digest.update(self.recipe.encode("utf-8"))
+        return digest.hexdigest()
+
+
+def file_hash(path: Path) -> str:
+    return hashlib.sha256(path.read_bytes()).hexdigest()
+
+
+# ---------------------------------------------------------------- parameter sets and templates
+
+
+def load_parameter_sets(src: Path) -> dict[str, list[dict[str, str]]]:
+    """Every params/*.json: a list of objects with the same keys. Returns key -> the set defining it."""
+    by_key: dict[str, list[dict[str, str]]] = {}
+    folder = src / PARAMS_FOLDER
+    if not folder.is_dir():
+        return by_key
+    for path in sorted(folder.glob("*.json")):
+        try:
+            entries = json.loads(path.read_text(encoding="utf-8"))
+        except json.JSONDecodeError as error:
+            raise BuildError(f"{path}: line {error.lineno}: not valid JSON: {error.msg}")
+        if not isinstance(entries, list) or not entries or not all(isinstance(e, dict) for e in entries):
+            raise BuildError(f"{path}: a parameter set is a non-empty list of objects")
+        keys = set(entries[0])
+        for index, entry in enumerate(entries):
+            if set(entry) != keys:
+                raise BuildError(f"{path}: entry {index} has keys {sorted(entry)}, the first has {sorted(keys)}")
+        for key in keys:
+            if key in by_key:
+                raise BuildError(f"{path}: key '{key}' is already defined by another parameter set")
+            by_key[key] = [{k: str(v) for k, v in entry.items()} for entry in entries]
+    return by_key
+
+
+def expand_partials(text: str, src: Path, origin: str, values: dict[str, str], depth: int = 0) -> str:
+    if depth > 8:
+        raise BuildError(f"{origin}: partials nest deeper than 8 levels")
+
+    def insert(match: re.Match) -> str:
+        name = substitute(match.group(1), values, origin)
+        part = src / name
+        if not part.is_file():
+            raise BuildError(f"{origin}: partial '{name}' does not exist under content/src")
+        return expand_partials(part.read_text(encoding="utf-8"), src, f"{origin} > {name}", values, depth + 1)
+
+    return PARTIAL.sub(insert, text)
+
+
+def substitute(text: str, values: dict[str, str], origin: str) -> str:
+    def value(match: re.Match) -> str:
+        key = match.group(1)
+        if key not in values:
+            raise BuildError(f"{origin}: placeholder {{{{{key}}}}} has no value (not in this template's parameter sets)")
+        return values[key]
+
+    return PLACEHOLDER.sub(value, text)
+
+
+def parameter_combinations(relative: str, sets: dict[str, list[dict[str, str]]], origin: str):
+    """The value dictionaries a source is built with: one per entry of each set its path names (a product)."""
+    path_keys = PLACEHOLDER.findall(relative)
+    if not path_keys:
+        return [{}]
+    chosen: list[list[dict[str, str]]] = []
+    for key in path_keys:
+        if key not in sets:
+            raise BuildError(f"{origin}: path placeholder {{{{{key}}}}} is defined by no parameter set")
+        if not any(s is sets[key] for s in chosen):
+            chosen.append(sets[key])
+    combos = []
+    for entries in itertools.product(*chosen):
+        merged: dict[str, str] = {}
+        for entry in entries:
+            merged.update(entry)
+        combos.append(merged)
+    return combos
+
+
+# ---------------------------------------------------------------- planning
+
+
+def output_base(root: Path, relative: str) -> tuple[Path, str]:
+    """content/src/res_en/... goes to content/res_en/..., everything else to content/res/..."""
+    if relative.startswith("res_en/"):
+        return root / "content" / "res_en", relative[len("res_en/"):]
+    return root / "content" / "res", relative
+
+
+def is_source(relative: str) -> bool:
+    parts = relative.split("/")
+    if any(part.startswith("_") or part.startswith(".") for part in parts):
+        return False  # partials and hidden files
+    if parts[0] == PARAMS_FOLDER or relative == MANIFEST_NAME or parts[-1].lower() == "readme.md":
+        return False
+    return True
+
+
+def plan(root: Path) -> list[Job]:
+    src = root / "content" / "src"
+    if not src.is_dir():
+        return []
+    sets = load_parameter_sets(src)
+    jobs: list[Job] = []
+    for path in sorted(p for p in src.rglob("*") if p.is_file()):
+        relative = path.relative_to(src).as_posix()
+        if not is_source(relative):
+            continue
+        origin = path.relative_to(root).as_posix()
+        text = path.read_text(encoding="utf-8")
+        for values in parameter_combinations(relative, sets, origin):
+            out_relative = substitute(relative, values, origin)
+            body = substitute(expand_partials(text, src, origin, values), values, origin)
+            jobs.extend(jobs_for(root, origin, out_relative, body))
+    seen: dict[str, str] = {}
+    for job in jobs:
+        if job.output in seen:
+            raise BuildError(f"{job.source}: output {job.output} is also made by {seen[job.output]}")
+        seen[job.output] = job.source
+    return jobs
+
+
+def jobs_for(root: Path, origin: str, out_relative: str, body: str) -> list[Job]:
+    base, inner = output_base(root, out_relative)
+    out_dir = base.relative_to(root).as_posix()
+
+    def out(name: str) -> str:
+        return f"{out_dir}/{name}"
+
+    if inner.endswith(VOICE_TABLE_SUFFIX):
+        folder = inner.rsplit("/", 1)[0] if "/" in inner else ""
+        return [
+            Job("voice", f"{origin}:{line}", out(f"{folder}/{row['file']}.mp3".lstrip("/")), json.dumps(row, sort_keys=True))
+            for line, row in read_voice_table(body, origin)
+        ]
+    stem, dot, suffix = inner.rpartition(".")
+    if suffix == "svg":
+        return [Job("picture", origin, out(stem + ".png"), body)]
+    if suffix == "tune":
+        return [Job("music", origin, out(stem + ".mp3"), body)]
+    if suffix == "sfx":
+        return [Job("effect", origin, out(stem + ".mp3"), body)]
+    return [Job("text", origin, out(inner), body)]
+
+
+def read_voice_table(body: str, origin: str):
+    rows = []
+    lines = body.split("\n")
+    header = lines[0].rstrip("\r").split("\t") if lines else []
+    if header != VOICE_COLUMNS:
+        raise BuildError(f"{origin}: line 1: the header must be the columns {' TAB '.join(VOICE_COLUMNS)}")
+    for number, line in enumerate(lines[1:], start=2):
+        line = line.rstrip("\r")
+        if not line.strip() or line.startswith("#"):
+            continue
+        fields = line.split("\t")
+        if len(fields) != len(VOICE_COLUMNS):
+            raise BuildError(f"{origin}: line {number}: {len(fields)} fields, a voice row has {len(VOICE_COLUMNS)}")
+        row = dict(zip(VOICE_COLUMNS, fields))
+        if row["lang"] not in ("ja", "en"):
+            raise BuildError(f"{origin}: line {number}: lang must be ja or en, not '{row['lang']}'")
+        if not row["pitch"].isdigit() or not row["speed"].isdigit() or not row["file"] or not row["text"]:
+            raise BuildError(f"{origin}: line {number}: pitch and speed are whole numbers; file and text are not empty")
+        rows.append((number, row))
+    return rows
+
+
+# ---------------------------------------------------------------- the manifest
+
+
+def read_manifest(root: Path) -> dict[str, tuple[str, str]]:
+    path = root / "content" / "src" / MANIFEST_NAME
+    entries: dict[str, tuple[str, str]] = {}
+    if not path.is_file():
+        return entries
+    for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), start=1):
+        if not line.strip() or line.startswith("#"):
+            continue
+        fields = line.split("  ")
+        if len(fields) != 3:
+            raise BuildError(f"{path}: line {number}: expected 'recipe-hash  output-hash  path'")
+        entries[fields[2]] = (fields[0], fields[1])
+    return entries
+
+
+def write_manifest(root: Path, entries: dict[str, tuple[str, str]]) -> None:
+    path = root / "content" / "src" / MANIFEST_NAME
+    lines = ["# recipe-hash  output-hash  output: written by tools/content/build.sh, do not edit"]
+    lines += [f"{recipe}  {output}  {name}" for name, (recipe, output) in sorted(entries.items())]
+    temporary = path.with_suffix(".tmp")
+    temporary.write_text("\n".join(lines) + "\n", encoding="utf-8")
+    os.replace(temporary, path)
+
+
+# ---------------------------------------------------------------- renderers
+
+
+def run(command: list[str], origin: str, **kwargs) -> subprocess.CompletedProcess:
+    result = subprocess.run(command, capture_output=True, text=True, **kwargs)
+    if result.returncode != 0:
+        detail = (result.stderr or result.stdout).strip().splitlines()
+        raise BuildError(f"{origin}: {command[0]} failed: {detail[-1] if detail else 'exit ' + str(result.returncode)}")
+    return result
+
+
+def render_picture(job: Job, target: Path, work: Path) -> None:
+    svg = work / "source.svg"
+    svg.write_text(job.recipe, encoding="utf-8")
+    raw = work / "raw.png"
+    run(["rsvg-convert", "--format=png", "--output", str(raw), str(svg)], job.source)
+    quantised = work / "quantised.png"
+    # Palette pictures are a third the size; a picture that loses too much stays true colour.
+    result = subprocess.run(
+        ["pngquant", "--quality=70-98", "--speed", "1", "--strip", "--output", str(quantised), "--", str(raw)],
+        capture_output=True,
+    )
+    chosen = quantised if result.returncode == 0 else raw
+    run(["optipng", "-quiet", "-o2", "-strip", "all", str(chosen)], job.source)
+    shutil.copyfile(chosen, target)
+
+
+def sound_levels(wav: Path, origin: str) -> tuple[float, float]:
+    stats = run(["sox", str(wav), "-n", "stats"], origin).stderr
+    rms = re.search(r"RMS lev dB\s+(-?[\d.]+|-inf)", stats)
+    peak = re.search(r"Pk lev dB\s+(-?[\d.]+|-inf)", stats)
+    if not rms or not peak or "inf" in rms.group(1):
+        raise BuildError(f"{origin}: the sound is silent")
+    return float(rms.group(1)), float(peak.group(1))
+
+
+def normalise_and_encode(wav: Path, target: Path, work: Path, origin: str, kbps: int, mono: bool) -> None:
+    rms, _ = sound_levels(wav, origin)
+    # Brought to the target level with a limiter catching the peaks, then the ceiling's headroom taken off.
+    headroom = -PEAK_CEILING_DB
+    levelled = work / "levelled.wav"
+    run(["sox", str(wav), str(levelled), "gain", "-l", f"{TARGET_RMS_DB - rms + headroom:.2f}", "gain",
+         f"{-headroom:.2f}"], origin)
+    mp3 = work / "out.mp3"
+    mode = ["-m", "m"] if mono else ["-m", "j"]
+    run(["lame", "--quiet", "--noreplaygain", "-b", str(kbps), *mode, "--id3v2-only", str(levelled), str(mp3)], origin)
+    shutil.copyfile(mp3, target)
+
+
+def render_notes(job: Job, wav: Path, work: Path, channels: int) -> None:
+    try:
+        tune.render(job.recipe, wav, work, SAMPLE_RATE, channels, job.source)
+    except tune.TuneError as error:
+        raise BuildError(str(error))
+
+
+def render_music(job: Job, target: Path, work: Path) -> None:
+    wav = work / "mix.wav"
+    render_notes(job, wav, work, channels=2)
+    normalise_and_encode(wav, target, work, job.source, MUSIC_KBPS, mono=False)
+
+
+def render_effect(job: Job, target: Path, work: Path) -> None:
+    wav = work / "effect.wav"
+    render_notes(job, wav, work, channels=1)
+    normalise_and_encode(wav, target, work, job.source, SHORT_KBPS, mono=True)
+
+
+def render_voice(job: Job, target: Path, work: Path) -> None:
+    row = json.loads(job.recipe)
+    spoken = work / "spoken.wav"
+    voice = "ja" if row["lang"] == "ja" else "en-us"
+    run(["espeak-ng", "-v", voice, "-p", row["pitch"], "-s", row["speed"], "-w", str(spoken), row["text"]], job.source)
+    shaped = work / "shaped.wav"
+    # A little warmth and room so the synthetic voice sits with the music.
+    run(["sox", str(spoken), "-r", str(VOICE_RATE), "-c", "1", str(shaped), "highpass", "90", "bass", "+3",
+         "reverb", "18", "50", "60", "pad", "0.05", "0.15"], job.source)
+    normalise_and_encode(shaped, target, work, job.source, SHORT_KBPS, mono=True)
+
+
+def render_text(job: Job, target: Path, work: Path) -> None:
+    target.write_text(job.recipe, encoding="utf-8")
+
+
+RENDERERS = {"picture": render_picture, "music": render_music, "effect": render_effect, "voice": render_voice,
+             "text": render_text}
+
+
+def build_one(root: Path, job: Job) -> str:
+    target = root / job.output
+    target.parent.mkdir(parents=True, exist_ok=True)
+    with tempfile.TemporaryDirectory(prefix="content-build-") as folder:
+        staged = Path(folder) / ("staged" + target.suffix)
+        RENDERERS[job.kind](job, staged, Path(folder))
+        # Written beside the target and renamed, so an interrupted build never leaves half a file.
+        beside = target.with_name(target.name + ".partial")
+        shutil.copyfile(staged, beside)
+        os.replace(beside, target)
+    return file_hash(target)
+
+
+# ---------------------------------------------------------------- commands
+
+
+def untracked_outputs(root: Path, known: set[str]) -> list[str]:
+    """Pictures and sounds in the output folders that no source makes."""
+    stray = []
+    for base in ("content/res", "content/res_en"):
+        folder = root / base
+        if not folder.is_dir():
+            continue
+        for path in folder.rglob("*"):
+            name = path.relative_to(root).as_posix()
+            if path.is_file() and path.suffix.lower() in GENERATED_SUFFIXES and name not in known:
+                stray.append(name)
+    return sorted(stray)
+
+
+def check(root: Path) -> list[str]:
+    """Problems that make the committed outputs differ from what the sources would build."""
+    jobs = plan(root)
+    manifest = read_manifest(root)
+    problems = []
+    planned = {job.output for job in jobs}
+    for job in jobs:
+        recorded = manifest.get(job.output)
+        target = root / job.output
+        if recorded is None:
+            problems.append(f"{job.output}: not built yet from {job.source} (run tools/content/build.sh)")
+        elif recorded[0] != job.recipe_hash():
+            problems.append(f"{job.output}: {job.source} changed since it was built (run tools/content/build.sh)")
+        elif not target.is_file():
+            problems.append(f"{job.output}: missing; the manifest says {job.source} made it")
+        elif file_hash(target) != recorded[1]:
+            problems.append(f"{job.output}: edited by hand; it differs from what {job.source} made")
+    for name in sorted(set(manifest) - planned):
+        problems.append(f"{name}: recorded in the manifest but no source makes it any more (run tools/content/build.sh)")
+    for name in untracked_outputs(root, planned | set(manifest)):
+        problems.append(f"{name}: no source under content/src makes this file")
+    return problems
+
+
+def build(root: Path, jobs_count: int, force: bool, only: list[str]) -> int:
+    jobs = plan(root)
+    manifest = read_manifest(root)
+    planned = {job.output for job in jobs}
+    for name in sorted(set(manifest) - planned):
+        stale = root / name
+        if stale.is_file():
+            stale.unlink()
+        del manifest[name]
+        print(f"removed {name} (its source is gone)")
+
+    def wanted(job: Job) -> bool:
+        if only and not any(job.output.startswith(p) or job.source.startswith(p) for p in only):
+            return False
+        recorded = manifest.get(job.output)
+        target = root / job.output
+        current = recorded is not None and recorded[0] == job.recipe_hash() and target.is_file() and \
+            file_hash(target) == recorded[1]
+        return force or not current
+
+    todo = [job for job in jobs if wanted(job)]
+    failures = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs_count)) as pool:
+        futures = {pool.submit(build_one, root, job): job for job in todo}
+        for future in concurrent.futures.as_completed(futures):
+            job = futures[future]
+            try:
+                manifest[job.output] = (job.recipe_hash(), future.result())
+                print(f"built {job.output}")
+            except BuildError as error:
+                failures.append(str(error))
+    write_manifest(root, manifest)
+    for failure in failures:
+        print(f"error: {failure}", file=sys.stderr)
+    print(f"{len(todo) - len(failures)} built, {len(jobs) - len(todo)} current, {len(failures)} failed")
+    return 1 if failures else 0
+
+
+def main(argv: list[str]) -> int:
+    parser = argparse.ArgumentParser(description="Build pictures and sounds from content/src.")
+    parser.add_argument("--root", default=str(Path(__file__).resolve().parents[2]), help="repository root")
+    parser.add_argument("--check", action="store_true", help="only verify that committed outputs are current")
+    parser.add_argument("--force", action="store_true", help="build again even when current")
+    parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--list", action="store_true", help="print every output and its source")
+    parser.add_argument("only", nargs="*", help="build only outputs or sources starting with these paths")
+    args = parser.parse_args(argv)
+    root = Path(args.root).resolve()
+    try:
+        if args.list:
+            for job in plan(root):
+                print(f"{job.output}\t{job.source}")
+            return 0
+        if args.check:
+            problems = check(root)
+            for problem in problems:
+                print(f"content-outputs: {problem}", file=sys.stderr)
+            if not problems:
+                print("content outputs are current")
+            return 1 if problems else 0
+        return build(root, args.jobs, args.force, args.only)
+    except BuildError as error:
+        print(f"error: {error}", file=sys.stderr)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,219 @@
+"""The content generator on a small repository of its own: templates, the manifest and --check."""
+
+import json
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import content_build  # noqa: E402
+import tune  # noqa: E402
+
+SVG = """<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}">
+  <rect width="{w}" height="{h}" fill="{fill}"/>
+</svg>
+"""
+
+
+def png_size(path: Path) -> tuple[int, int]:
+    data = path.read_bytes()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG"
+    return int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")
+
+
+class Repository:
+    def __init__(self, test: unittest.TestCase):
+        self.folder = tempfile.TemporaryDirectory(prefix="content-build-test-")
+        test.addCleanup(self.folder.cleanup)
+        self.root = Path(self.folder.name)
+        (self.root / "content" / "src").mkdir(parents=True)
+
+    def write(self, relative: str, text: str) -> Path:
+        path = self.root / "content" / "src" / relative
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(text, encoding="utf-8")
+        return path
+
+    def build(self, *extra: str) -> int:
+        return content_build.main(["--root", str(self.root), "--jobs", "2", *extra])
+
+    def problems(self) -> list[str]:
+        return content_build.check(self.root)
+
+    def res(self, relative: str) -> Path:
+        return self.root / "content" / "res" / relative
+
+
+class Templates(unittest.TestCase):
+    def setUp(self):
+        self.repo = Repository(self)
+        self.repo.write("params/people.json", json.dumps([{"who": "a", "hair": "#FF0000"},
+                                                          {"who": "b", "hair": "#00FF00"}]))
+        self.repo.write("params/moods.json", json.dumps([{"mood": "shy", "w": "30"}, {"mood": "sad", "w": "40"}]))
+
+    def test_a_template_is_built_once_per_entry_of_every_set_its_path_names(self):
+        self.repo.write("img/head_{{who}}_{{mood}}.svg", SVG.format(w="{{w}}", h="10", fill="{{hair}}"))
+        self.repo.write("img/plain.svg", SVG.format(w="8", h="8", fill="#000"))
+        self.assertEqual(self.repo.build(), 0)
+        for who in "ab":
+            self.assertEqual(png_size(self.repo.res(f"img/head_{who}_shy.png")), (30, 10))
+            self.assertEqual(png_size(self.repo.res(f"img/head_{who}_sad.png")), (40, 10))
+        self.assertEqual(png_size(self.repo.res("img/plain.png")), (8, 8))
+        self.assertEqual(self.repo.problems(), [])
+
+    def test_partials_take_placeholders_in_their_names_and_text(self):
+        self.repo.write("_parts/hair_a.svg", '<rect width="5" height="5" fill="{{hair}}"/>')
+        self.repo.write("_parts/hair_b.svg", '<circle r="5" fill="{{hair}}"/>')
+        self.repo.write("layout/Chara_{{who}}.json", '{"hair": "{{> _parts/hair_{{who}}.svg}}"}')
+        self.assertEqual(self.repo.build(), 0)
+        self.assertEqual(self.repo.res("layout/Chara_a.json").read_text(),
+                         '{"hair": "<rect width="5" height="5" fill="#FF0000"/>"}')
+        self.assertIn("<circle", self.repo.res("layout/Chara_b.json").read_text())
+
+    def test_mistakes_name_the_source(self):
+        cases = [
+            ("an unknown placeholder in the text", "x/{{who}}.json", "{{nothing}}", "{{nothing}}"),
+            ("an unknown placeholder in the path", "x/{{nobody}}.json", "{}", "{{nobody}}"),
+            ("a missing partial", "x/y.json", "{{> _parts/none.svg}}", "_parts/none.svg"),
+        ]
+        for what, path, text, expected in cases:
+            with self.subTest(what):
+                repo = Repository(self)
+                repo.write("params/people.json", json.dumps([{"who": "a"}]))
+                repo.write(path, text)
+                with self.assertRaises(content_build.BuildError) as raised:
+                    content_build.plan(repo.root)
+                self.assertIn(f"content/src/{path}", str(raised.exception))
+                self.assertIn(expected, str(raised.exception))
+
+    def test_sources_under_res_en_go_to_the_english_folder(self):
+        self.repo.write("res_en/img/logo.svg", SVG.format(w="4", h="4", fill="#123456"))
+        self.assertEqual(self.repo.build(), 0)
+        self.assertEqual(png_size(self.repo.root / "content" / "res_en" / "img" / "logo.png"), (4, 4))
+
+
+class Manifest(unittest.TestCase):
+    def setUp(self):
+        self.repo = Repository(self)
+        self.source = self.repo.write("img/dot.svg", SVG.format(w="6", h="6", fill="#F27A8A"))
+        self.assertEqual(self.repo.build(), 0)
+
+    def test_check_reports_every_way_outputs_go_stale(self):
+        def changed_source():
+            self.source.write_text(SVG.format(w="6", h="6", fill="#000000"))
+
+        def edited_output():
+            self.repo.res("img/dot.png").write_bytes(self.repo.res("img/dot.png").read_bytes() + b"x")
+
+        def deleted_output():
+            self.repo.res("img/dot.png").unlink()
+
+        def deleted_source():
+            self.source.unlink()
+
+        def new_source():
+            self.repo.write("img/new.svg", SVG.format(w="2", h="2", fill="#000"))
+
+        def stray_picture():
+            self.repo.res("img/hand_made.png").write_bytes(self.repo.res("img/dot.png").read_bytes())
+
+        cases = [
+            (changed_source, "img/dot.png: content/src/img/dot.svg changed"),
+            (edited_output, "img/dot.png: edited by hand"),
+            (deleted_output, "img/dot.png: missing"),
+            (deleted_source, "img/dot.png: recorded in the manifest but no source makes it"),
+            (new_source, "img/new.png: not built yet"),
+            (stray_picture, "img/hand_made.png: no source under content/src makes this file"),
+        ]
+        for change, expected in cases:
+            with self.subTest(expected):
+                self.setUp()
+                self.assertEqual(self.repo.problems(), [])
+                change()
+                problems = self.repo.problems()
+                self.assertEqual(len(problems), 1, problems)
+                self.assertIn(expected, problems[0])
+                if change is not stray_picture:
+                    self.assertEqual(self.repo.build(), 0)
+                    self.assertEqual(self.repo.problems(), [])
+
+    def test_a_current_output_is_not_built_again(self):
+        before = self.repo.res("img/dot.png").stat().st_mtime_ns
+        self.assertEqual(self.repo.build(), 0)
+        self.assertEqual(self.repo.res("img/dot.png").stat().st_mtime_ns, before)
+        self.assertEqual(self.repo.build("--force"), 0)
+        self.assertNotEqual(self.repo.res("img/dot.png").stat().st_mtime_ns, before)
+
+    def test_a_source_that_fails_leaves_no_record_and_the_others_build(self):
+        self.repo.write("img/broken.svg", "<svg")
+        self.repo.write("img/fine.svg", SVG.format(w="3", h="3", fill="#000"))
+        self.assertEqual(self.repo.build(), 1)
+        self.assertTrue(self.repo.res("img/fine.png").is_file())
+        self.assertFalse(self.repo.res("img/broken.png").exists())
+        self.assertTrue(any("img/broken.png: not built yet" in p for p in self.repo.problems()))
+
+
+def sound_seconds(path: Path) -> float:
+    result = subprocess.run(["soxi", "-D", str(path)], capture_output=True, text=True, check=True)
+    return float(result.stdout)
+
+
+def rms_db(path: Path) -> float:
+    stats = subprocess.run(["sox", str(path), "-n", "stats"], capture_output=True, text=True, check=True).stderr
+    line = next(line for line in stats.splitlines() if line.startswith("RMS lev dB"))
+    return float(line.split()[3])
+
+
+class Sounds(unittest.TestCase):
+    def test_tunes_effects_and_voices_become_mp3_at_one_loudness(self):
+        repo = Repository(self)
+        repo.write("sounds/bgm/song.tune", "tempo 120\nrepeat 2\nreverb 20\ntrack lead pluck -6\n| C5/1 E5 G5 C6+E5/1 |\n"
+                                           "track beat kick -3\n| x/1 r/1 x/1 r/1 |\n")
+        repo.write("sounds/se/pop.sfx", "tempo 600\ntrack pop sine 0\nC6>G6/1\n")
+        repo.write("sounds/voice/hello.voices.tsv", "file\tlang\tpitch\tspeed\ttext\n"
+                                                    "hello_ja\tja\t60\t150\tこんにちは\n"
+                                                    "# a comment row\n"
+                                                    "hello_en\ten\t55\t160\tHello there\n")
+        self.assertEqual(repo.build(), 0)
+        song = repo.res("sounds/bgm/song.mp3")
+        self.assertAlmostEqual(sound_seconds(song), 4.0, delta=0.3)  # 4 beats at 120 bpm, twice
+        for name in ("sounds/bgm/song.mp3", "sounds/se/pop.mp3", "sounds/voice/hello_ja.mp3",
+                     "sounds/voice/hello_en.mp3"):
+            with self.subTest(name):
+                level = rms_db(repo.res(name))
+                self.assertLess(abs(level - content_build.TARGET_RMS_DB), 4.0, f"{name} at {level} dB")
+        self.assertEqual(repo.problems(), [])
+
+    def test_bad_note_lists_name_the_line(self):
+        cases = [
+            ("tempo 100\nC4/1\n", "line 2: notes before the first 'track' line"),
+            ("track a flute 0\nC4\n", "line 1: 'track NAME INSTRUMENT GAIN_DB'"),
+            ("track a sine 0\nH4/1\n", "line 2: 'H4' is not a pitch"),
+            ("track a sine 0\nC4/0\n", "line 2: 'C4/0' has a bad length"),
+            ("track a kick 0\nC4/1\n", "line 2: drums play 'x'"),
+            ("track a sine 0\n", "no notes"),
+        ]
+        for text, expected in cases:
+            with self.subTest(expected):
+                with self.assertRaises(tune.TuneError) as raised:
+                    tune.parse(text, "x.tune")
+                self.assertIn(expected, str(raised.exception))
+
+    def test_voice_tables_are_checked_row_by_row(self):
+        cases = [
+            ("name\tlang\n", "line 1: the header must be"),
+            ("file\tlang\tpitch\tspeed\ttext\nx\tfr\t50\t150\tsalut\n", "line 2: lang must be ja or en"),
+            ("file\tlang\tpitch\tspeed\ttext\nx\tja\t50\n", "line 2: 3 fields"),
+            ("file\tlang\tpitch\tspeed\ttext\nx\tja\thigh\t150\tあ\n", "line 2: pitch and speed"),
+        ]
+        for text, expected in cases:
+            with self.subTest(expected):
+                with self.assertRaises(content_build.BuildError) as raised:
+                    content_build.read_voice_table(text, "v.voices.tsv")
+                self.assertIn(expected, str(raised.exception))
+
+
+if __name__ == "__main__":
+    unittest.main()
