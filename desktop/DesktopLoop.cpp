@@ -77,13 +77,15 @@ void DesktopLoop::setUpServices() {
     }
 }
 
-bool DesktopLoop::setUpDisplay() {
+const DesktopWindow* DesktopLoop::getWindow() const { return runtime_->window.get(); }
+
+bool DesktopLoop::setUpDisplay(const engine::SurfaceAttributes& surface) {
     const engine::Size design = engine::Director::getInstance().getDesignResolutionSize();
     if (options_.headless) {
         runtime_->device =
             engine::RenderDevice::createHeadless(static_cast<int>(design.width), static_cast<int>(design.height));
     } else {
-        runtime_->window = DesktopWindow::open(options_.windowTitle, design);
+        runtime_->window = DesktopWindow::open(options_.windowTitle, design, surface);
         if (!runtime_->window) return false;
         runtime_->device = runtime_->window->createRenderDevice(options_.renderer);
     }
@@ -97,11 +99,14 @@ bool DesktopLoop::setUpDisplay() {
 
 int DesktopLoop::run(engine::ApplicationDelegate& application) {
     setUpServices();
-    if (!setUpDisplay()) return 1;
+    // The surface is asked for before anything else; the window is made after the launch,
+    // at the design size the application has just set.
+    const engine::SurfaceAttributes surface = application.getSurfaceAttributes();
     if (!application.applicationDidFinishLaunching()) {
         engine::logError("desktop: the application did not start");
         return 1;
     }
+    if (!setUpDisplay(surface)) return 1;
     runFrames(application);
     return saveScreenshot() ? 0 : 1;
 }

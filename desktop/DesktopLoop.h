@@ -1,6 +1,7 @@
 #pragma once
-// The desktop main loop: sets up the engine services for the desktop,
-// launches an application, then runs frames until the window closes or the
+// The desktop main loop: sets up the engine services for the desktop, asks
+// the application for its drawing surface, launches it, opens the window at
+// the design size the launch set, then runs frames until the window closes or the
 // frame limit is reached, and finally saves the screenshot when one was asked for.
 //
 // Frames: each one handles the window's events, steps the Director by the
@@ -17,6 +18,8 @@
 
 namespace desktop {
 
+class DesktopWindow;
+
 class DesktopLoop {
 public:
     explicit DesktopLoop(DesktopOptions options);
@@ -29,12 +32,14 @@ public:
 
     /// Frames drawn so far.
     long getFrameCount() const { return frames_; }
+    /// The window (null headless, or before run() made it); it stays open until the loop is destroyed.
+    const DesktopWindow* getWindow() const;
 
 private:
     struct Runtime;
 
     void setUpServices();
-    bool setUpDisplay();
+    bool setUpDisplay(const engine::SurfaceAttributes& surface);
     enum class LoopEvent { None, Resumed, Close };
 
     void runFrames(engine::ApplicationDelegate& application);

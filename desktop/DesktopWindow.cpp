@@ -1,5 +1,7 @@
 #include "desktop/DesktopWindow.h"
 
+#include <utility>
+
 #include "engine/base/Log.h"
 #include "engine/scene/TouchDispatcher.h"
 #include "engine/ui/EditBox.h"
@@ -20,13 +22,28 @@ engine::Size windowSizeFor(engine::Size design) {
     return engine::ExactFitViewport::fitWindowSize(design, available);
 }
 
+/// SDL reads these when it makes the window's drawing surface (an OpenGL renderer's context).
+void requestSurface(const engine::SurfaceAttributes& surface) {
+    const std::pair<SDL_GLattr, int> attributes[] = {
+        {SDL_GL_RED_SIZE, surface.red},     {SDL_GL_GREEN_SIZE, surface.green}, {SDL_GL_BLUE_SIZE, surface.blue},
+        {SDL_GL_ALPHA_SIZE, surface.alpha}, {SDL_GL_DEPTH_SIZE, surface.depth}, {SDL_GL_STENCIL_SIZE, surface.stencil},
+    };
+    for (const auto& [attribute, bits] : attributes) {
+        if (SDL_GL_SetAttribute(attribute, bits) != 0) {
+            engine::logWarning(std::string("window: drawing surface attribute refused: ") + SDL_GetError());
+        }
+    }
+}
+
 } // namespace
 
-std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, engine::Size designSize) {
+std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, engine::Size designSize,
+                                                   const engine::SurfaceAttributes& surface) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         engine::logError(std::string("window: no display to open a window on: ") + SDL_GetError());
         return nullptr;
     }
+    requestSurface(surface);
     const engine::Size size = windowSizeFor(designSize);
     SDL_Window* window =
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),

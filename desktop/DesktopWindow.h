@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/platform/ApplicationDelegate.h"
 #include "engine/render/ExactFitViewport.h"
 #include "engine/render/RenderDevice.h"
 
@@ -22,8 +23,10 @@ enum class WindowEvent { None, EnteredBackground, EnteredForeground, CloseReques
 
 class DesktopWindow {
 public:
-    /// Opens the window; null, with one log line, when there is no display.
-    static std::unique_ptr<DesktopWindow> open(const std::string& title, engine::Size designSize);
+    /// Opens the window for `designSize`, asking the window system for `surface`
+    /// before the window exists; null, with one log line, when there is no display.
+    static std::unique_ptr<DesktopWindow> open(const std::string& title, engine::Size designSize,
+                                               const engine::SurfaceAttributes& surface = {});
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;

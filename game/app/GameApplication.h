@@ -16,15 +16,8 @@
 #include "engine/base/Geometry.h"
 #include "engine/platform/ApplicationDelegate.h"
 
-/// Bits per channel of the drawing surface the game asks for.
-struct SurfaceAttributes {
-    int red = 5;
-    int green = 6;
-    int blue = 5;
-    int alpha = 0;
-    int depth = 16;
-    int stencil = 8;
-};
+/// The drawing surface the game asks for: 16-bit colour without alpha, with stencil.
+inline constexpr engine::SurfaceAttributes kGameSurface{5, 6, 5, 0, 16, 8};
 
 /// How the design area maps onto the screen: stretched to fill it, aspect ratio not kept.
 enum class ResolutionPolicy { ExactFit };
@@ -36,7 +29,7 @@ struct WindowSettings {
     double frameInterval = 1.0 / 60.0;
     engine::Size designSize{750, 1334};
     ResolutionPolicy policy = ResolutionPolicy::ExactFit;
-    SurfaceAttributes surface;
+    engine::SurfaceAttributes surface = kGameSurface;
 };
 
 class GameApplication : public engine::ApplicationDelegate {
@@ -44,6 +37,7 @@ public:
     /// What the host sets up before the window exists and when it makes it.
     static WindowSettings getWindowSettings();
 
+    engine::SurfaceAttributes getSurfaceAttributes() const override { return getWindowSettings().surface; }
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;

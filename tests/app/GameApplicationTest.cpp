@@ -57,10 +57,12 @@ TEST_F(GameApplicationTest, TheWindowTheGameAsksFor) {
     EXPECT_DOUBLE_EQ(settings.frameInterval, 1.0 / 60.0);
     EXPECT_EQ(settings.designSize, (engine::Size{750, 1334}));
     EXPECT_EQ(settings.policy, ResolutionPolicy::ExactFit);
-    const SurfaceAttributes& surface = settings.surface;
-    EXPECT_EQ(
-        (std::vector<int>{surface.red, surface.green, surface.blue, surface.alpha, surface.depth, surface.stencil}),
-        (std::vector<int>{5, 6, 5, 0, 16, 8}));
+    // The host asks the application object itself, before the window exists.
+    for (const engine::SurfaceAttributes& surface : {settings.surface, application.getSurfaceAttributes()}) {
+        EXPECT_EQ(
+            (std::vector<int>{surface.red, surface.green, surface.blue, surface.alpha, surface.depth, surface.stencil}),
+            (std::vector<int>{5, 6, 5, 0, 16, 8}));
+    }
 }
 
 TEST_F(GameApplicationTest, LaunchSetsTheEngineUpCancelsNotificationsAndStartsAnalytics) {

@@ -133,19 +133,74 @@ TEST_F(DesktopWindowTest, TypedTextGoesToTheFocusedEditBox) {
     EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
-/// Records what the loop asks of the application.
+TEST_F(DesktopWindowTest, TheDrawingSurfaceIsAskedForBeforeTheWindowExists) {
+    window_.reset();
+    // The game's surface: 16-bit colour, no alpha, a stencil SDL would not give by default.
+    window_ = desktop::DesktopWindow::open("test", {750, 1334}, engine::SurfaceAttributes{5, 6, 5, 0, 16, 8});
+    ASSERT_TRUE(window_);
+    // A GL context made now shows what SDL was told before the window was made.
+    SDL_Window* probe = SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(probe, nullptr) << SDL_GetError();
+    SDL_GLContext context = SDL_GL_CreateContext(probe);
+    ASSERT_NE(context, nullptr) << SDL_GetError();
+    int stencil = 0, depth = 0, red = 0, green = 0;
+    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+    SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &red);
+    SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &green);
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(probe);
+    EXPECT_GE(stencil, 8);
+    EXPECT_GE(depth, 16);
+    EXPECT_GE(red, 5);
+    EXPECT_GE(green, 6);
+}
+
+/// Records what the loop asks of the application; its launch sets a design size of its own.
 class RecordingApplication : public engine::ApplicationDelegate {
 public:
+    static constexpr engine::Size kDesign{400, 300};
+
+    engine::SurfaceAttributes getSurfaceAttributes() const override {
+        calls.push_back("surface");
+        return {};
+    }
     bool applicationDidFinishLaunching() override {
         calls.push_back("launch");
+        engine::Director::getInstance().setDesignResolutionSize(kDesign);
         engine::Director::getInstance().runWithScene(engine::Scene::create());
         return true;
     }
     void applicationDidEnterBackground() override { calls.push_back("background"); }
     void applicationWillEnterForeground() override { calls.push_back("foreground"); }
 
-    std::vector<std::string> calls;
+    mutable std::vector<std::string> calls;
 };
+
+TEST(DesktopLoop, TheWindowIsMadeAfterTheLaunchAtTheDesignSizeTheGameSet) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no display (scripts/test.sh runs the suite under Xvfb)";
+    testing_support::TemporaryFolder folder;
+    desktop::DesktopOptions options;
+    options.frames = 2;
+    options.renderer = engine::RendererChoice::Software;
+    options.dataDirectory = folder.path();
+    options.screenshotPath = folder.path() + "shot.png";
+    RecordingApplication application;
+    desktop::DesktopLoop loop(options);
+    EXPECT_EQ(loop.run(application), 0);
+    EXPECT_EQ(application.calls, (std::vector<std::string>{"surface", "launch", "background"}));
+    ASSERT_NE(loop.getWindow(), nullptr);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(loop.getWindow()->getSdlWindow(), &width, &height);
+    // 400 x 300 fits the virtual screen at one pixel per point.
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+    const engine::Image shot = engine::Image::load(folder.path() + "shot.png");
+    EXPECT_EQ(shot.getWidth(), 400);
+    EXPECT_EQ(shot.getHeight(), 300);
+    engine::Director::getInstance().setDesignResolutionSize({750, 1334});
+}
 
 TEST(DesktopLoop, AHeadlessRunLaunchesStepsAndSavesBeforeItEnds) {
     testing_support::TemporaryFolder folder;
@@ -161,7 +216,7 @@ TEST(DesktopLoop, AHeadlessRunLaunchesStepsAndSavesBeforeItEnds) {
         EXPECT_EQ(loop.getFrameCount(), 5);
         EXPECT_EQ(engine::Director::getInstance().getTotalFrames(), 5u);
     }
-    EXPECT_EQ(application.calls, (std::vector<std::string>{"launch", "background"}));
+    EXPECT_EQ(application.calls, (std::vector<std::string>{"surface", "launch", "background"}));
     EXPECT_FALSE(engine::Image::load(folder.path() + "shot.png").isEmpty());
 }
 
