@@ -19,6 +19,11 @@ function(pomeline_warnings target)
             target_compile_options(${target} PRIVATE -Wno-error=restrict)
         endif()
     endif()
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        # RapidJSON's member iterators declare operator!= in a way C++20 finds
+        # ambiguous with its reversed form; the warning lands on our call sites.
+        target_compile_options(${target} PRIVATE -Wno-ambiguous-reversed-operator)
+    endif()
 endfunction()
 
 # A static library of our own code: pomeline_library(name SOURCES ... DEPENDS ...)

@@ -15,6 +15,7 @@ PACKAGES=(
     python3 librsvg2-bin optipng pngquant sox libsox-fmt-mp3 espeak-ng lame
     xvfb xauth
     valgrind
+    clang-14 libclang-rt-14-dev python3
 )
 
 missing=()

@@ -3,7 +3,9 @@
 // (rasterising), so both measure with the same TTF_Font objects.
 //
 // SDL2_ttf works without a window; the library initialises it on first use.
-// Fonts stay open until shutdown(); a returned TTF_Font* is valid until then.
+// Fonts stay open until shutdown(), which also runs when the process exits, so
+// every program (game, tools, tests) ends with its fonts closed; a returned
+// TTF_Font* is valid until then.
 // The renderer must not change a font's style or outline in place: ask for
 // the outlined variant instead.
 // Main thread only.
@@ -36,6 +38,7 @@ public:
 
 private:
     FontLibrary() = default;
+    ~FontLibrary() { shutdown(); }
     TTF_Font* open(const std::string& file, int pointSize, int outline);
     bool initialise();
 

@@ -5,7 +5,7 @@
 
 #include "game/state/Property.h"
 
-class Character {
+class Character final {
 public:
     STATE_PROPERTY(int, Id, 0);
     STATE_PROPERTY(std::string, Name, {});

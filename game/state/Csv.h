@@ -5,7 +5,7 @@
 
 #include "game/state/Property.h"
 
-class Csv {
+class Csv final {
 public:
     /// Line number within the script; the cursor value that selects the line.
     STATE_PROPERTY(int, Id, 0);

@@ -5,7 +5,7 @@
 
 #include "game/state/Property.h"
 
-class Flow {
+class Flow final {
 public:
     /// Key of DataManager::flows; CurrentFlow and NextFlow hold such ids.
     STATE_PROPERTY(int, Id, 0);

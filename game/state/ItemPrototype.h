@@ -7,7 +7,7 @@
 
 #include "game/state/Property.h"
 
-class ItemPrototype {
+class ItemPrototype final {
 public:
     /// The grumble's text, exactly as read.
     STATE_PROPERTY(std::string, Boyaki, {});

@@ -5,7 +5,7 @@
 
 #include "game/state/Property.h"
 
-class LoginBonus {
+class LoginBonus final {
 public:
     /// Never filled from the file; stays 0.
     STATE_PROPERTY(int, Id, 0);

@@ -6,7 +6,7 @@
 
 #include "game/state/Property.h"
 
-class Story {
+class Story final {
 public:
     STATE_PROPERTY(int, Id, 0);
     STATE_PROPERTY(std::string, Name, {});

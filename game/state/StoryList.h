@@ -5,7 +5,7 @@
 
 #include "game/state/Property.h"
 
-class StoryList {
+class StoryList final {
 public:
     STATE_PROPERTY(int, Id, 0);
     /// The chapter label.

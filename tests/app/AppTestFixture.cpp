@@ -39,6 +39,8 @@ void AppTest::SetUp() {
 }
 
 void AppTest::TearDown() {
+    // Objects a test created and never put in a tree (notification data) are released here, as after a frame.
+    engine::AutoreleasePool::getInstance().drain();
     CustomAudioManagerTesting::resetInstance();
     DataManagerTesting::resetInstance();
     engine::HostBridge::install(nullptr);

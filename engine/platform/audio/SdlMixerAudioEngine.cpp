@@ -22,6 +22,16 @@ int toMixerVolume(float volume) { return static_cast<int>(std::lround(clampVolum
 
 std::string resolve(const std::string& path) { return FileUtils::getInstance().fullPathForFilename(path); }
 
+// SDL_mixer 2.6 does not close the stream it was handed when it cannot
+// decode it, so the stream stays ours and is closed here either way.
+Mix_Chunk* loadChunkFile(const std::string& fullPath) {
+    SDL_RWops* stream = SDL_RWFromFile(fullPath.c_str(), "rb");
+    if (!stream) return nullptr;
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 0);
+    SDL_RWclose(stream);
+    return chunk;
+}
+
 } // namespace
 
 SdlMixerAudioEngine::SdlMixerAudioEngine() {
@@ -164,7 +174,7 @@ Mix_Chunk* SdlMixerAudioEngine::loadChunk(const std::string& path) {
     Mix_Chunk* chunk = nullptr;
     if (fullPath.empty()) {
         logError("audio: sound file not found: " + path);
-    } else if (chunk = Mix_LoadWAV(fullPath.c_str()); !chunk) {
+    } else if (chunk = loadChunkFile(fullPath); !chunk) {
         logError("audio: cannot load sound " + fullPath + ": " + Mix_GetError());
     }
     // A failed load is remembered too, so a missing file is reported once, not on every tap.
