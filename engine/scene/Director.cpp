@@ -31,6 +31,7 @@ void Director::pushScene(Scene* scene) { request(ChangeKind::Push, scene); }
 void Director::popScene() { request(ChangeKind::Pop, nullptr); }
 void Director::popScene(const TransitionWrapper& wrap) { request(ChangeKind::Pop, nullptr, wrap); }
 void Director::popToRootScene() { request(ChangeKind::PopToRoot, nullptr); }
+void Director::popToRootScene(const TransitionWrapper& wrap) { request(ChangeKind::PopToRoot, nullptr, wrap); }
 void Director::resetToScene(Scene* scene) { request(ChangeKind::Reset, scene); }
 
 TransitionFade* Director::getTransition() const {
@@ -50,6 +51,12 @@ Scene* Director::realScene(Scene* scene) {
 }
 
 // --- applying changes ---------------------------------------------------------
+
+Scene* Director::wrapped(Scene* shown, const TransitionWrapper& wrap) {
+    Scene* transition = wrap ? wrap(shown) : shown;
+    // A wrapper that gives nothing, or a transition to another scene, falls back to showing the scene at once.
+    return transition && realScene(transition) == shown ? transition : shown;
+}
 
 void Director::apply(const Change& change) {
     if (isInTransition()) finishTransition();
@@ -76,16 +83,14 @@ void Director::apply(const Change& change) {
             show(nullptr, false, {});
             return;
         }
-        Scene* below = stack_.back().get();
-        Scene* wrapped = change.wrap ? change.wrap(below) : below;
-        show(wrapped && realScene(wrapped) == below ? wrapped : below, false, {});
+        show(wrapped(stack_.back().get(), change.wrap), false, {});
         break;
     }
     case ChangeKind::PopToRoot: {
         if (stack_.size() < 2) return;
         std::vector<RefPtr<Scene>> covered(stack_.begin() + 1, stack_.end() - 1);
         stack_.resize(1);
-        show(stack_.front().get(), false, std::move(covered));
+        show(wrapped(stack_.front().get(), change.wrap), false, std::move(covered));
         break;
     }
     case ChangeKind::Reset: {

@@ -7,7 +7,11 @@
 // shows the one below; popToRootScene() unwinds to the bottom scene;
 // resetToScene() shows a scene and discards every other one. Any of them can
 // take a TransitionFade (see TransitionFade.h for the callback order); popping
-// with a transition takes a function that wraps the scene to be shown.
+// (popScene, popToRootScene) with a transition takes a function that wraps the
+// scene to be shown:
+//     director.popToRootScene([](Scene* root) { return TransitionFade::create(2.0f, root, Color3B{255, 255, 255}); });
+// Scenes discarded from under the top (popToRootScene, resetToScene) are
+// cleaned up once the change, transition included, is over.
 // Requests take effect at the start of the next step(), so a scene may replace
 // itself from its own callbacks. A request made while a transition runs
 // completes that transition at once and then applies the new one.
@@ -55,6 +59,7 @@ public:
     void popScene();
     void popScene(const TransitionWrapper& wrap);
     void popToRootScene();
+    void popToRootScene(const TransitionWrapper& wrap);
     /// Replaces the running scene and cleans up every scene below it.
     void resetToScene(Scene* scene);
 
@@ -111,6 +116,8 @@ private:
     void apply(const Change& change);
     void show(Scene* next, bool outgoingStaysOnStack, std::vector<RefPtr<Scene>> discarded);
     static Scene* realScene(Scene* scene);
+    /// `shown` wrapped in the transition `wrap` makes for it.
+    static Scene* wrapped(Scene* shown, const TransitionWrapper& wrap);
     void finishTransition();
     TransitionFade* getTransition() const;
 

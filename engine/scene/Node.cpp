@@ -197,9 +197,11 @@ Rect Node::getBoundingBox() const { return getNodeToParentTransform().applyToRec
 // --- appearance -------------------------------------------------------------
 
 std::uint8_t Node::getDisplayedOpacity() const {
-    if (!parent_ || !parent_->cascadeOpacity_) return opacity_;
-    return static_cast<std::uint8_t>(opacity_ * parent_->getDisplayedOpacity() / 255);
+    if (!parent_) return opacity_;
+    return static_cast<std::uint8_t>(opacity_ * parent_->getOpacityForChildren() / 255);
 }
+
+std::uint8_t Node::getOpacityForChildren() const { return cascadeOpacity_ ? getDisplayedOpacity() : 255; }
 
 Color3B Node::getDisplayedColor() const {
     if (!parent_ || !parent_->cascadeColor_) return color_;

@@ -21,6 +21,15 @@
 //     A node with isClippingEnabled() clips its children (not itself) to its
 //     content rectangle.
 //
+// Opacity. Every node cascades its opacity by default (plain nodes too, not
+// only widgets): a node's displayed opacity is its own times what its parent
+// passes on, so fading a figure root fades its "body" and "head", fading a
+// popup's panel fades its buttons and labels. A node that must keep its
+// children at their own opacity turns it off (setCascadeOpacityEnabled(false)
+// or "cascadeOpacity": false in a layout); its children then stand on their
+// own, whatever the fades above. Colour cascades only where it is asked for
+// (widgets do by default).
+//
 // Lifecycle. A node is "running" while it is in the running scene's tree.
 // onEnter() runs when it joins a running tree (a node added to a running
 // parent enters at once, and also gets onEnterTransitionDidFinish() when the
@@ -142,8 +151,10 @@ public:
     /// 0 (transparent) .. 255 (opaque): this node's own value.
     std::uint8_t getOpacity() const { return opacity_; }
     virtual void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
-    /// Own opacity times the displayed opacity of the parent when the parent cascades.
+    /// Own opacity times what the parent passes on (getOpacityForChildren()); see "Opacity" above.
     std::uint8_t getDisplayedOpacity() const;
+    /// What this node passes on to its children: its displayed opacity when it cascades, else 255.
+    virtual std::uint8_t getOpacityForChildren() const;
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
     void setCascadeOpacityEnabled(bool enabled) { cascadeOpacity_ = enabled; }
     /// Colour tint multiplied into what the node draws; white leaves it unchanged.
@@ -257,7 +268,7 @@ private:
     bool visible_ = true;
     std::uint8_t opacity_ = 255;
     Color3B color_;
-    bool cascadeOpacity_ = false;
+    bool cascadeOpacity_ = true;
     bool cascadeColor_ = false;
     bool hasFill_ = false;
     Color4B fillColor_;

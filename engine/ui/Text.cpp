@@ -106,7 +106,19 @@ void Text::setLettersOpacity(std::uint8_t opacity) {
         glyph->setOpacity(opacity);
 }
 
+void Text::beginLetterReveal() {
+    revealingLetters_ = true;
+    setLettersOpacity(0);
+}
+
+std::uint8_t Text::getOpacityForChildren() const {
+    if (!revealingLetters_) return Widget::getOpacityForChildren();
+    if (!isCascadeOpacityEnabled() || !getParent()) return 255;
+    return getParent()->getOpacityForChildren();
+}
+
 void Text::rebuild() {
+    revealingLetters_ = false;
     for (TextGlyph* glyph : glyphs_)
         glyph->removeFromParent(true);
     glyphs_.clear();

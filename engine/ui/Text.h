@@ -11,10 +11,21 @@
 // Letters: getLetter(i) is the glyph node of character i (UTF-8 characters,
 // not bytes), or null for characters without a glyph (spaces, line breaks).
 // Glyphs are children of the text, so the text's own opacity and tint
-// cascade to them; setLettersOpacity() sets the opacity of every glyph at once
-// (the letter-by-letter reveal hides them all, then shows them one by one).
+// cascade to them; setLettersOpacity() sets the opacity of every glyph at once.
 // Every change of string, font, size, line height, alignment or area rebuilds
 // the glyphs (and resets their opacity to 255).
+//
+// Letter-by-letter reveal:
+//     label->setString(line);
+//     label->beginLetterReveal();                 // every glyph hidden
+//     glyph->runAction(Sequence::create({Delay::create(i * 0.05f),
+//                                        CallFunction::create([glyph] { glyph->setOpacity(255); })}));
+//     label->revealAllLetters();                  // a tap that skips the rest
+// From beginLetterReveal() until the glyphs are rebuilt, the label's own
+// opacity is left out of its glyphs: each glyph shows at its own opacity
+// (times the fades of the label's ancestors), whatever the label's opacity
+// was set to, 0 included. A label hidden at 0 for its reveal therefore shows
+// each letter as it is revealed, and stays hidden when shown without one.
 
 #include <string>
 #include <vector>
@@ -69,6 +80,12 @@ public:
     /// Glyphs in character order.
     const std::vector<TextGlyph*>& getGlyphs() const { return glyphs_; }
     void setLettersOpacity(std::uint8_t opacity);
+    /// Hides every glyph and starts the reveal mode described above.
+    void beginLetterReveal();
+    /// Shows every glyph at once; the reveal mode lasts until the next rebuild.
+    void revealAllLetters() { setLettersOpacity(255); }
+    bool isRevealingLetters() const { return revealingLetters_; }
+    std::uint8_t getOpacityForChildren() const override;
 
     /// The font used for this text (FontLibrary), or null when none can be opened.
     TTF_Font* getFont() const;
@@ -92,6 +109,7 @@ private:
     TextVAlignment vAlignment_ = TextVAlignment::Top;
     Size textArea_;
     int characterCount_ = 0;
+    bool revealingLetters_ = false;
     std::vector<TextGlyph*> glyphs_;
     // Indexed by character; null where a character has no glyph.
     std::vector<TextGlyph*> letters_;

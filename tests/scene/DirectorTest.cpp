@@ -119,6 +119,31 @@ TEST_F(DirectorTest, PopToRootUnwindsEveryCoveredScene) {
     EXPECT_EQ(director.getSceneCount(), 1u);
 }
 
+TEST_F(DirectorTest, PopToRootWithFadeUnwindsTheStackAcrossTheTransition) {
+    harness.runScene(scene("Room"));
+    director.pushScene(scene("Album"));
+    harness.stepFrames(1);
+    director.pushScene(scene("Special"));
+    harness.stepFrames(1);
+    journal.clear();
+    director.popToRootScene([](engine::Scene* root) { return TransitionFade::create(2.0f, root, kWhite); });
+    harness.stepFrames(1);
+    EXPECT_THAT(journal, ElementsAre("Special.exitStarted", "Room.enter"));
+    EXPECT_TRUE(director.isInTransition());
+    EXPECT_EQ(director.getSceneCount(), 1u);
+    harness.stepSeconds(1.9f);
+    EXPECT_EQ(journal.size(), 2u);
+    harness.stepSeconds(0.2f);
+    EXPECT_THAT(journal, ElementsAre("Special.exitStarted", "Room.enter", "Special.exit", "Special.cleanup",
+                                     "Room.enterFinished", "Album.cleanup"));
+    EXPECT_FALSE(director.isInTransition());
+
+    journal.clear();
+    director.popToRootScene([](engine::Scene* root) { return TransitionFade::create(2.0f, root, kWhite); });
+    harness.stepSeconds(2.1f);
+    EXPECT_TRUE(journal.empty()) << "already at the root: nothing happens";
+}
+
 TEST_F(DirectorTest, PoppingTheLastSceneLeavesNothingRunning) {
     harness.runScene(scene("Only"));
     director.popScene();

@@ -84,19 +84,31 @@ TEST_F(NodeAndSchedulerTest, WorldConversionFollowsPositionAnchorScaleAndRotatio
     EXPECT_THAT(right.y, FloatNear(210, 1e-3));
 }
 
-TEST_F(NodeAndSchedulerTest, OpacityAndColourCascadeOnlyWhereAsked) {
-    Node* parent = Node::create();
-    Node* child = Node::create();
-    parent->addChild(child);
-    parent->setOpacity(128);
-    parent->setColor({128, 255, 0});
-    child->setOpacity(128);
-    EXPECT_EQ(child->getDisplayedOpacity(), 128);
-    EXPECT_EQ(child->getDisplayedColor(), (engine::Color3B{255, 255, 255}));
-    parent->setCascadeOpacityEnabled(true);
-    parent->setCascadeColorEnabled(true);
-    EXPECT_EQ(child->getDisplayedOpacity(), 64);
-    EXPECT_EQ(child->getDisplayedColor(), (engine::Color3B{128, 255, 0}));
+TEST_F(NodeAndSchedulerTest, OpacityCascadesThroughPlainNodesAndColourOnlyWhereAsked) {
+    // A figure: a plain root holding a body and a head.
+    Node* scene = Node::create();
+    Node* figure = Node::create();
+    Node* body = Node::create();
+    Node* head = Node::create();
+    scene->addChild(figure);
+    figure->addChild(body);
+    body->addChild(head);
+    scene->setOpacity(255);
+    figure->setOpacity(128);
+    figure->setColor({128, 255, 0});
+    head->setOpacity(128);
+    EXPECT_EQ(body->getDisplayedOpacity(), 128) << "fading the root fades what it holds";
+    EXPECT_EQ(head->getDisplayedOpacity(), 64);
+    figure->setOpacity(0);
+    EXPECT_EQ(head->getDisplayedOpacity(), 0);
+    figure->setOpacity(128);
+    EXPECT_EQ(body->getDisplayedColor(), (engine::Color3B{255, 255, 255})) << "colour cascades only where asked";
+
+    body->setCascadeOpacityEnabled(false);
+    EXPECT_EQ(body->getDisplayedOpacity(), 128);
+    EXPECT_EQ(head->getDisplayedOpacity(), 128) << "under a node that opts out, children stand on their own";
+    figure->setCascadeColorEnabled(true);
+    EXPECT_EQ(body->getDisplayedColor(), (engine::Color3B{128, 255, 0}));
 }
 
 TEST_F(NodeAndSchedulerTest, ANodeAddedToARunningParentEntersAtOnce) {

@@ -82,6 +82,38 @@ TEST_F(TextTest, LettersRevealOneByOneWithActions) {
     EXPECT_EQ(text->getLetter(2)->getOpacity(), 0);
 }
 
+TEST_F(TextTest, ARevealShowsEachLetterWhateverTheLabelsOwnOpacity) {
+    harness.runScene(Scene::create());
+    Node* window = Node::create(); // the text window, a plain node
+    harness.getRunningScene()->addChild(window);
+    Text* text = Text::create("はい", "", 30);
+    window->addChild(text);
+
+    for (const std::uint8_t labelOpacity : {std::uint8_t{0}, std::uint8_t{90}, std::uint8_t{255}}) {
+        text->setString("はい");
+        text->setOpacity(labelOpacity);
+        window->setOpacity(255);
+        text->beginLetterReveal();
+        EXPECT_TRUE(text->isRevealingLetters());
+        EXPECT_EQ(text->getLetter(0)->getDisplayedOpacity(), 0) << "hidden until revealed";
+        text->getLetter(0)->setOpacity(255);
+        EXPECT_EQ(text->getLetter(0)->getDisplayedOpacity(), 255) << "label at " << int(labelOpacity);
+        EXPECT_EQ(text->getLetter(1)->getDisplayedOpacity(), 0);
+        window->setOpacity(128);
+        EXPECT_EQ(text->getLetter(0)->getDisplayedOpacity(), 128) << "the window's fade still applies";
+        text->revealAllLetters();
+        EXPECT_EQ(text->getLetter(1)->getDisplayedOpacity(), 128);
+    }
+
+    text->setString("つぎ"); // a rebuild ends the reveal: the label's opacity applies again
+    EXPECT_FALSE(text->isRevealingLetters());
+    window->setOpacity(255);
+    text->setOpacity(0);
+    EXPECT_EQ(text->getLetter(0)->getDisplayedOpacity(), 0);
+    text->setOpacity(128);
+    EXPECT_EQ(text->getLetter(0)->getDisplayedOpacity(), 128) << "a fading label fades its letters";
+}
+
 TEST_F(TextTest, Utf8HelpersCountCharactersAndSurviveBrokenBytes) {
     EXPECT_EQ(utf8::length("さくらab"), 5);
     EXPECT_EQ(utf8::truncate("さくらab", 2), "さく");
