@@ -11,7 +11,7 @@ PACKAGES=(
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev
     libcurl4-openssl-dev libssl-dev libzip-dev zlib1g-dev
     default-jdk-headless
-    fonts-ipafont-gothic
+    fonts-noto-cjk fonts-ipafont-gothic
     python3 librsvg2-bin optipng pngquant sox libsox-fmt-mp3 espeak-ng lame
     xvfb xauth
     valgrind

@@ -19,9 +19,10 @@ std::string FontLibrary::resolveFontFile(std::string_view fontName) const {
     const FileUtils& files = FileUtils::getInstance();
     std::string file;
     for (const auto& alias : font_config::kAliases) {
-        if (alias.name == fontName) file = files.fullPathForFilename(alias.resourceFile);
+        if (alias.name == fontName) file = files.fullPathForFilename(alias.file);
     }
     if (file.empty() && !fontName.empty()) file = files.fullPathForFilename(fontName);
+    if (file.empty()) file = files.fullPathForFilename(font_config::kDefaultFontFile);
     if (file.empty()) file = files.fullPathForFilename(font_config::kFallbackFontFile);
     resolved_.emplace(std::string(fontName), file);
     return file;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/ui/FontLibrary.h"
+#include "engine/ui/LineBreaking.h"
 #include "engine/ui/Utf8.h"
 
 namespace engine {
@@ -12,19 +13,6 @@ namespace {
 bool isBlank(char32_t codepoint) {
     return codepoint < 0x20 || codepoint == ' ' || codepoint == 0x7F || codepoint == 0xA0 || codepoint == 0x3000;
 }
-
-struct PlacedCharacter {
-    int index;
-    char32_t codepoint;
-    TTF_Font* font;
-    float x;
-    float advance;
-};
-
-struct Line {
-    std::vector<PlacedCharacter> characters;
-    float width = 0;
-};
 
 float advanceOf(TTF_Font* font, char32_t codepoint, float fontSize) {
     int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
@@ -134,30 +122,19 @@ void Text::rebuild() {
     characterCount_ = static_cast<int>(codepoints.size());
     letters_.assign(codepoints.size(), nullptr);
 
-    const float wrapWidth = textArea_.width;
-    std::vector<Line> lines(1);
+    // Each character's font and width first; then the lines; then one glyph node per drawn character.
+    std::vector<TTF_Font*> glyphFonts(codepoints.size(), nullptr);
+    std::vector<float> advances(codepoints.size(), 0.0f);
     for (std::size_t index = 0; index < codepoints.size(); ++index) {
         const char32_t codepoint = codepoints[index];
-        if (codepoint == '\r' || codepoint == '\n') {
-            // "\r\n" is one break.
-            if (codepoint == '\r' && index + 1 < codepoints.size() && codepoints[index + 1] == '\n') ++index;
-            lines.emplace_back();
-            continue;
-        }
-        TTF_Font* glyphFont = isBlank(codepoint) ? nullptr : fonts.fontForCodepoint(font, codepoint, fontSize_);
-        const float advance = advanceOf(glyphFont ? glyphFont : font, codepoint, fontSize_);
-        if (wrapWidth > 0 && !lines.back().characters.empty() && lines.back().width + advance > wrapWidth) {
-            lines.emplace_back();
-        }
-        Line& line = lines.back();
-        // No font at all (headless without fonts): letters still get nodes so reveals work.
-        const bool drawn = !isBlank(codepoint) && (glyphFont || !font);
-        if (drawn) line.characters.push_back({static_cast<int>(index), codepoint, glyphFont, line.width, advance});
-        line.width += advance;
+        if (codepoint == '\r' || codepoint == '\n') continue;
+        glyphFonts[index] = isBlank(codepoint) ? nullptr : fonts.fontForCodepoint(font, codepoint, fontSize_);
+        advances[index] = advanceOf(glyphFonts[index] ? glyphFonts[index] : font, codepoint, fontSize_);
     }
+    const std::vector<line_breaking::LineSpan> lines = line_breaking::breakLines(codepoints, advances, textArea_.width);
 
     float blockWidth = 0;
-    for (const Line& line : lines)
+    for (const line_breaking::LineSpan& line : lines)
         blockWidth = std::max(blockWidth, line.width);
     const float blockHeight = text_.empty() ? 0 : effectiveLineHeight_ * static_cast<float>(lines.size());
     const Size size{textArea_.width > 0 ? textArea_.width : blockWidth,
@@ -169,18 +146,24 @@ void Text::rebuild() {
     if (vAlignment_ == TextVAlignment::Bottom) top = blockHeight;
 
     for (std::size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
-        const Line& line = lines[lineIndex];
-        float left = 0;
-        if (hAlignment_ == TextHAlignment::Center) left = (size.width - line.width) / 2;
-        if (hAlignment_ == TextHAlignment::Right) left = size.width - line.width;
+        const line_breaking::LineSpan& line = lines[lineIndex];
+        float x = 0;
+        if (hAlignment_ == TextHAlignment::Center) x = (size.width - line.width) / 2;
+        if (hAlignment_ == TextHAlignment::Right) x = size.width - line.width;
         const float bottom = top - effectiveLineHeight_ * static_cast<float>(lineIndex + 1);
-        for (const PlacedCharacter& character : line.characters) {
-            TextGlyph* glyph = TextGlyph::create(character.codepoint, character.font, character.index);
-            glyph->setContentSize(Size{character.advance, effectiveLineHeight_});
-            glyph->setPosition(left + character.x, bottom);
-            addChild(glyph);
-            glyphs_.push_back(glyph);
-            letters_[static_cast<std::size_t>(character.index)] = glyph;
+        for (std::size_t index = line.begin; index < line.end; ++index) {
+            const char32_t codepoint = codepoints[index];
+            // No font at all (headless without fonts): letters still get nodes so reveals work.
+            const bool drawn = !isBlank(codepoint) && (glyphFonts[index] || !font);
+            if (drawn) {
+                TextGlyph* glyph = TextGlyph::create(codepoint, glyphFonts[index], static_cast<int>(index));
+                glyph->setContentSize(Size{advances[index], effectiveLineHeight_});
+                glyph->setPosition(x, bottom);
+                addChild(glyph);
+                glyphs_.push_back(glyph);
+                letters_[index] = glyph;
+            }
+            x += advances[index];
         }
     }
 }

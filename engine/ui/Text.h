@@ -3,7 +3,8 @@
 //
 // Layout: lines break at "\n" ("\r\n" counts as one break, a lone "\r" as
 // one too); with a text area size set (setTextAreaSize), lines also wrap at
-// its width, between any two characters. Each line is `lineHeight` points
+// its width: between words in Latin text, between characters in Japanese
+// text with the Japanese line-start and line-end rules (LineBreaking.h). Each line is `lineHeight` points
 // tall (0 = the font's own line spacing) and aligned horizontally inside the
 // content rectangle; the block of lines is aligned vertically. Without a text
 // area the content size is the size of the laid-out text.

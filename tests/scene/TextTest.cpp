@@ -31,9 +31,9 @@ TEST_F(TextTest, EveryDrawnCharacterHasAGlyphAndSpacesAndLineBreaksHaveNone) {
     EXPECT_EQ(text->getLetter(8)->getCharacterIndex(), 8);
 }
 
-TEST_F(TextTest, GlyphMetricsComeFromTheFallbackFontThatCoversJapanese) {
+TEST_F(TextTest, GlyphMetricsComeFromTheMappedFontThatCoversJapanese) {
     TTF_Font* font = FontLibrary::getInstance().getFont("ChiaroStd-B", 30);
-    ASSERT_NE(font, nullptr) << "the fallback font (fonts-ipafont-gothic) must be installed";
+    ASSERT_NE(font, nullptr) << "the mapped font (fonts-noto-cjk) must be installed";
     Text* text = Text::create("さくら", "ChiaroStd-B", 30);
     for (TextGlyph* glyph : text->getGlyphs()) {
         EXPECT_EQ(glyph->getFont(), font);
@@ -44,6 +44,48 @@ TEST_F(TextTest, GlyphMetricsComeFromTheFallbackFontThatCoversJapanese) {
                 text->getLetter(2)->getPositionX() + text->getLetter(2)->getContentSize().width, 0.01);
 }
 
+TEST_F(TextTest, FontNamesMapToDebiansJapaneseFonts) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ChiaroStd-B", "NotoSansCJK-Bold.ttc"},
+        {"", "NotoSansCJK-Regular.ttc"},
+        {"NoSuchFont", "NotoSansCJK-Regular.ttc"},
+    };
+    for (const auto& [name, file] : cases)
+        EXPECT_THAT(FontLibrary::getInstance().resolveFontFile(name), testing::EndsWith(file)) << name;
+}
+
+TEST_F(TextTest, LatinLettersAreProportional) {
+    for (const char* font : {"ChiaroStd-B", ""}) {
+        Text* narrow = Text::create("iiii", font, 30);
+        Text* wide = Text::create("mmmm", font, 30);
+        EXPECT_LT(narrow->getContentSize().width * 2, wide->getContentSize().width) << font;
+        // Kana keep a full square, so a reveal keeps an even rhythm.
+        EXPECT_FLOAT_EQ(Text::create("あ", font, 30)->getContentSize().width, 30) << font;
+    }
+}
+
+TEST_F(TextTest, LatinTextWrapsBetweenWords) {
+    Text* text = Text::create("five times", "ChiaroStd-B", 30);
+    const float fiveTi = text->getLetter(6)->getPositionX() + text->getLetter(6)->getContentSize().width;
+    text->setTextAreaSize({fiveTi + 2, 0}); // "five ti" would fit; "times" must not be split
+    const float secondLine = text->getLetter(5)->getPositionY();
+    EXPECT_LT(secondLine, text->getLetter(0)->getPositionY());
+    EXPECT_FLOAT_EQ(text->getLetter(5)->getPositionX(), 0) << "'t' starts the second line";
+    for (int index = 5; index < 10; ++index)
+        EXPECT_FLOAT_EQ(text->getLetter(index)->getPositionY(), secondLine) << index;
+    text->setTextHorizontalAlignment(TextHAlignment::Right);
+    const TextGlyph* lastOfFirstLine = text->getLetter(3);
+    EXPECT_NEAR(lastOfFirstLine->getPositionX() + lastOfFirstLine->getContentSize().width, fiveTi + 2, 0.01)
+        << "the hanging space is not part of the line's width";
+}
+
+TEST_F(TextTest, JapaneseWrapsWithoutStartingALineWithClosingPunctuation) {
+    Text* text = Text::create("ああああ。", "ChiaroStd-B", 30);
+    text->setTextAreaSize({4 * 30 + 5, 0});
+    EXPECT_FLOAT_EQ(text->getLetter(3)->getPositionX(), 0) << "the last あ goes down with the 。";
+    EXPECT_FLOAT_EQ(text->getLetter(3)->getPositionY(), text->getLetter(4)->getPositionY());
+}
+
 TEST_F(TextTest, LinesStackDownwardsByTheLineHeight) {
     Text* text = Text::create("A\nB", "", 24);
     text->setLineHeight(36);
@@ -52,7 +94,7 @@ TEST_F(TextTest, LinesStackDownwardsByTheLineHeight) {
     EXPECT_FLOAT_EQ(text->getLetter(2)->getPositionY(), 0);
 }
 
-TEST_F(TextTest, ATextAreaWrapsBetweenAnyTwoCharactersAndAligns) {
+TEST_F(TextTest, ATextAreaWrapsJapaneseBetweenAnyTwoCharactersAndAligns) {
     Text* text = Text::create("ああああ", "", 30);
     const float letter = text->getLetter(0)->getContentSize().width;
     text->setTextAreaSize({letter * 2.5f, 0});
