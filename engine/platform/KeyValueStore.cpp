@@ -1,6 +1,7 @@
 #include "engine/platform/KeyValueStore.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <limits>
@@ -27,21 +28,89 @@ namespace {
 
 constexpr const char* kDatabaseName = "store.sqlite";
 
+// The main thread never waits long for another process's lock: a write that
+// finds the store locked is held and retried between frames.
+constexpr int kMainThreadBusyMilliseconds = 20;
+// Closing is the last chance for held writes, so it may wait a little longer.
+constexpr int kClosingBusyMilliseconds = 1000;
+
 // WAL with synchronous=FULL makes each commit durable when it returns, and
 // a crash mid-commit rolls back to the previous value.
-constexpr const char* kSchema =
-    "PRAGMA journal_mode=WAL;"
-    "PRAGMA synchronous=FULL;"
-    "CREATE TABLE IF NOT EXISTS entries ("
-    " key TEXT PRIMARY KEY NOT NULL,"
-    " type INTEGER NOT NULL,"
-    " value) WITHOUT ROWID;";
+constexpr const char* kSchema = "PRAGMA journal_mode=WAL;"
+                                "PRAGMA synchronous=FULL;"
+                                "CREATE TABLE IF NOT EXISTS entries ("
+                                " key TEXT PRIMARY KEY NOT NULL,"
+                                " type INTEGER NOT NULL,"
+                                " value) WITHOUT ROWID;";
 
 void bindKey(sqlite3_stmt* statement, int index, std::string_view key) {
     sqlite3_bind_text(statement, index, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
 }
 
+/// Only these mean the file itself is damaged; every other failure (full
+/// disk, I/O error, lock, read-only file) leaves a good file that cannot be
+/// written now.
+bool isDamage(int resultCode) {
+    const int primary = resultCode & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+std::string fileUri(const std::string& path) {
+    std::string uri = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static constexpr char kHex[] = "0123456789abcdef";
+            uri += '%';
+            uri += kHex[static_cast<unsigned char>(c) >> 4];
+            uri += kHex[static_cast<unsigned char>(c) & 0xf];
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
+}
+
+bool fileExists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+/// Moves `from` to `to` unless `to` exists; a hard link first, so no other
+/// file is ever replaced.
+bool moveWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0;
+    if (fileExists(to)) return false;
+    std::error_code error;
+    std::filesystem::rename(from, to, error);
+    return !error;
+}
+
+/// SQLite's own message tells the troubles apart: "database or disk is
+/// full", "disk I/O error", "database is locked", "attempt to write a
+/// readonly database", "unable to open database file".
+std::string describeError(sqlite3* database) { return sqlite3_errmsg(database); }
+
 } // namespace
+
+KeyValueStore::Batch& KeyValueStore::Batch::setInteger(std::string_view key, int value) {
+    changes_.emplace_back(std::string(key), Value{ValueType::Integer, value, {}});
+    return *this;
+}
+
+KeyValueStore::Batch& KeyValueStore::Batch::setBool(std::string_view key, bool value) {
+    changes_.emplace_back(std::string(key), Value{ValueType::Bool, value ? 1 : 0, {}});
+    return *this;
+}
+
+KeyValueStore::Batch& KeyValueStore::Batch::setString(std::string_view key, std::string_view value) {
+    changes_.emplace_back(std::string(key), Value{ValueType::String, 0, std::string(value)});
+    return *this;
+}
+
+KeyValueStore::Batch& KeyValueStore::Batch::remove(std::string_view key) {
+    changes_.emplace_back(std::string(key), std::nullopt);
+    return *this;
+}
 
 KeyValueStore::KeyValueStore() = default;
 
@@ -57,157 +126,327 @@ std::string KeyValueStore::getDatabasePath() const {
     return FileUtils::getInstance().getWritablePath() + kDatabaseName;
 }
 
-void KeyValueStore::close() {
+void KeyValueStore::closeDatabase() {
     statements_.reset();
     if (database_) sqlite3_close(database_);
     database_ = nullptr;
     openPath_.clear();
 }
 
-void KeyValueStore::moveAsideUnusable(const std::string& path, std::string_view reason) {
-    close();
-    const std::string aside = path + ".unreadable-" + std::to_string(Clock::now());
+void KeyValueStore::close() {
+    if (!held_.empty() && !commitHeld(kClosingBusyMilliseconds)) {
+        std::string names;
+        for (const auto& [key, unused] : held_)
+            names += (names.empty() ? "\"" : ", \"") + key + "\"";
+        logError("key-value store " + getDatabasePath() + ": " + names + " could not be saved before closing (" +
+                 trouble_ + ")");
+    }
+    closeDatabase();
+    held_.clear();
+    snapshot_.reset();
+    trouble_.clear();
+    lastFailure_ = {};
+}
+
+bool KeyValueStore::moveAsideDamaged(const std::string& path, std::string_view reason) {
+    closeDatabase();
+    const std::string base = path + ".unreadable-" + std::to_string(Clock::now());
+    std::string aside = base;
+    for (int copy = 2; fileExists(aside) || fileExists(aside + "-wal"); ++copy)
+        aside = base + "-" + std::to_string(copy);
+    if (!moveWithoutReplacing(path, aside)) {
+        logError("key-value store " + path + " is unusable (" + std::string(reason) +
+                 ") and cannot be moved aside; leaving it in place");
+        return false;
+    }
+    // The log belongs to the damaged file; it goes with it.
+    if (fileExists(path + "-wal")) moveWithoutReplacing(path + "-wal", aside + "-wal");
     std::error_code error;
-    std::filesystem::rename(path, aside, error);
-    std::filesystem::remove(path + "-wal", error);
     std::filesystem::remove(path + "-shm", error);
     logError("key-value store " + path + " is unusable (" + std::string(reason) + "); kept as " + aside +
              ", starting a new store");
-}
-
-bool KeyValueStore::openAt(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &database_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        logError("cannot open key-value store " + path + ": " + sqlite3_errmsg(database_));
-        sqlite3_close(database_);
-        database_ = nullptr;
-        return false;
-    }
-    sqlite3_busy_timeout(database_, 2000);
-    auto statements = std::make_unique<Statements>();
-    const bool ready =
-        sqlite3_exec(database_, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v3(database_, "SELECT type, value FROM entries WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
-                           &statements->select, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v3(database_,
-                           "INSERT INTO entries (key, type, value) VALUES (?1, ?2, ?3)"
-                           " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
-                           -1, SQLITE_PREPARE_PERSISTENT, &statements->upsert, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v3(database_, "DELETE FROM entries WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
-                           &statements->remove, nullptr) == SQLITE_OK;
-    if (!ready) {
-        const std::string reason = sqlite3_errmsg(database_);
-        statements.reset();
-        moveAsideUnusable(path, reason);
-        return false;
-    }
-    statements_ = std::move(statements);
-    openPath_ = path;
     return true;
 }
 
-bool KeyValueStore::ensureOpen() {
-    if (database_) return true;
-    const std::string path = FileUtils::getInstance().getWritablePath() + kDatabaseName;
-    if (openAt(path)) return true;
-    // A damaged file was moved aside by openAt; a second try starts afresh.
-    return std::filesystem::exists(path) ? false : openAt(path);
+KeyValueStore::Outcome KeyValueStore::openAt(const std::string& path, std::string& reason) {
+    const bool existed = fileExists(path);
+    std::error_code error;
+    if (existed && std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 0 &&
+        !error) {
+        reason = "the file is empty";
+        return Outcome::Damaged;
+    }
+    int code = sqlite3_open_v2(path.c_str(), &database_,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (code == SQLITE_OK) {
+        sqlite3_extended_result_codes(database_, 1);
+        sqlite3_busy_timeout(database_, kMainThreadBusyMilliseconds);
+        code = sqlite3_exec(database_, kSchema, nullptr, nullptr, nullptr);
+    }
+    if (code == SQLITE_OK) code = checkIntegrity(reason);
+    auto statements = std::make_unique<Statements>();
+    if (code == SQLITE_OK) {
+        code = sqlite3_prepare_v3(database_, "SELECT type, value FROM entries WHERE key = ?1", -1,
+                                  SQLITE_PREPARE_PERSISTENT, &statements->select, nullptr);
+    }
+    if (code == SQLITE_OK) {
+        code = sqlite3_prepare_v3(database_,
+                                  "INSERT INTO entries (key, type, value) VALUES (?1, ?2, ?3)"
+                                  " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
+                                  -1, SQLITE_PREPARE_PERSISTENT, &statements->upsert, nullptr);
+    }
+    if (code == SQLITE_OK) {
+        code = sqlite3_prepare_v3(database_, "DELETE FROM entries WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
+                                  &statements->remove, nullptr);
+    }
+    if (code != SQLITE_OK) {
+        if (reason.empty()) reason = database_ ? describeError(database_) : sqlite3_errstr(code);
+        statements.reset();
+        closeDatabase();
+        // A file this attempt created and could not fill holds nothing.
+        if (!existed && std::filesystem::file_size(path, error) == 0 && !error) std::filesystem::remove(path, error);
+        return isDamage(code) ? Outcome::Damaged : Outcome::Unavailable;
+    }
+    statements_ = std::move(statements);
+    openPath_ = path;
+    return Outcome::Done;
 }
 
-std::optional<std::string> KeyValueStore::readRaw(std::string_view key, ValueType type, long long* integer) {
-    if (!ensureOpen()) return std::nullopt;
+int KeyValueStore::checkIntegrity(std::string& reason) {
+    // A page overwritten below the header opens fine and fails every read
+    // later; the check reads every page once, cheap at this size.
+    sqlite3_stmt* check = nullptr;
+    int code = sqlite3_prepare_v2(database_, "PRAGMA quick_check(1)", -1, &check, nullptr);
+    if (code == SQLITE_OK) {
+        code = sqlite3_step(check);
+        if (code == SQLITE_ROW) {
+            const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+            if (verdict && std::string_view(verdict) == "ok") {
+                code = SQLITE_OK;
+            } else {
+                reason = std::string("integrity check failed: ") + (verdict ? verdict : "no verdict");
+                code = SQLITE_CORRUPT;
+            }
+        }
+    }
+    if (code != SQLITE_OK && reason.empty()) reason = describeError(database_);
+    sqlite3_finalize(check);
+    return code;
+}
+
+void KeyValueStore::readSnapshot(const std::string& path) {
+    // Without a pending log the main file holds every committed value and
+    // can be read without writing anything (no lock, no shared-memory file).
+    std::error_code error;
+    if (!fileExists(path) || (fileExists(path + "-wal") && std::filesystem::file_size(path + "-wal", error) != 0)) {
+        return;
+    }
+    sqlite3* reader = nullptr;
+    sqlite3_stmt* all = nullptr;
+    if (sqlite3_open_v2((fileUri(path) + "?immutable=1").c_str(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                        nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(reader, "SELECT key, type, value FROM entries", -1, &all, nullptr) == SQLITE_OK) {
+        std::map<std::string, Value, std::less<>> values;
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(all)) == SQLITE_ROW) {
+            Value value{static_cast<ValueType>(sqlite3_column_int(all, 1)), sqlite3_column_int64(all, 2), {}};
+            if (value.type == ValueType::String) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 2));
+                value.text.assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(all, 2)));
+            }
+            values.emplace(reinterpret_cast<const char*>(sqlite3_column_text(all, 0)), std::move(value));
+        }
+        if (step == SQLITE_DONE) snapshot_ = std::move(values);
+    }
+    sqlite3_finalize(all);
+    sqlite3_close(reader);
+}
+
+bool KeyValueStore::ensureOpen(bool force) {
+    if (database_) return true;
+    if (!force && !trouble_.empty() && std::chrono::steady_clock::now() - lastFailure_ < retryInterval_) return false;
+    const std::string path = FileUtils::getInstance().getWritablePath() + kDatabaseName;
+    std::string reason;
+    Outcome outcome = openAt(path, reason);
+    // Damage is kept aside once; the second attempt starts a new store.
+    if (outcome == Outcome::Damaged && moveAsideDamaged(path, reason)) {
+        reason.clear();
+        outcome = openAt(path, reason);
+    }
+    if (outcome == Outcome::Done) {
+        snapshot_.reset();
+        return true;
+    }
+    if (!snapshot_) readSnapshot(path);
+    reportTrouble(path, "cannot open it (" + reason + ")");
+    return false;
+}
+
+void KeyValueStore::reportTrouble(const std::string& path, const std::string& reason) {
+    lastFailure_ = std::chrono::steady_clock::now();
+    if (reason == trouble_) return;
+    trouble_ = reason;
+    std::string reading;
+    if (!database_) reading = snapshot_ ? "; reading its last saved values" : "; reading defaults";
+    logError("key-value store " + path + ": " + reason +
+             "; the file stays in place, changes are kept in memory and retried" + reading);
+}
+
+std::optional<KeyValueStore::Value> KeyValueStore::read(std::string_view key) {
+    if (const auto held = held_.find(key); held != held_.end()) return held->second;
+    if (ensureOpen(false)) return readFromDatabase(key);
+    if (snapshot_) {
+        if (const auto found = snapshot_->find(key); found != snapshot_->end()) return found->second;
+    }
+    return std::nullopt;
+}
+
+std::optional<KeyValueStore::Value> KeyValueStore::readFromDatabase(std::string_view key) {
     sqlite3_stmt* select = statements_->select;
     bindKey(select, 1, key);
-    std::optional<std::string> result;
+    std::optional<Value> result;
     const int step = sqlite3_step(select);
     if (step == SQLITE_ROW) {
-        if (sqlite3_column_int(select, 0) == static_cast<int>(type)) {
-            if (type == ValueType::String) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
-                result.emplace(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(select, 1)));
-            } else {
-                *integer = sqlite3_column_int64(select, 1);
-                result.emplace();
-            }
-        } else {
-            logWarning("key-value store: \"" + std::string(key) + "\" holds another type; reading the default");
+        result.emplace();
+        result->type = static_cast<ValueType>(sqlite3_column_int(select, 0));
+        result->integer = sqlite3_column_int64(select, 1);
+        if (result->type == ValueType::String) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+            result->text.assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(select, 1)));
         }
-    } else if (step != SQLITE_DONE) {
-        logError("key-value store: cannot read \"" + std::string(key) + "\": " + sqlite3_errmsg(database_));
     }
+    const std::string error = step == SQLITE_ROW || step == SQLITE_DONE ? "" : describeError(database_);
     sqlite3_reset(select);
     sqlite3_clear_bindings(select);
+    if (!error.empty()) {
+        logError("key-value store: cannot read \"" + std::string(key) + "\": " + error);
+        if (isDamage(step)) moveAsideDamaged(openPath_, error);
+    }
     return result;
 }
 
-void KeyValueStore::write(std::string_view key, ValueType type, long long integer, std::string_view text) {
-    if (!ensureOpen()) return;
-    sqlite3_stmt* upsert = statements_->upsert;
-    bindKey(upsert, 1, key);
-    sqlite3_bind_int(upsert, 2, static_cast<int>(type));
-    if (type == ValueType::String) {
-        sqlite3_bind_text(upsert, 3, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    } else {
-        sqlite3_bind_int64(upsert, 3, integer);
+std::optional<KeyValueStore::Value> KeyValueStore::readTyped(std::string_view key, ValueType type) {
+    std::optional<Value> value = read(key);
+    if (value && value->type != type) {
+        logWarning("key-value store: \"" + std::string(key) + "\" holds another type; reading the default");
+        return std::nullopt;
     }
-    if (sqlite3_step(upsert) != SQLITE_DONE) {
-        logError("key-value store: cannot write \"" + std::string(key) + "\": " + sqlite3_errmsg(database_));
-    }
-    sqlite3_reset(upsert);
-    sqlite3_clear_bindings(upsert);
+    return value;
 }
 
 int KeyValueStore::getIntegerForKey(std::string_view key, int defaultValue) {
-    long long value = 0;
-    if (!readRaw(key, ValueType::Integer, &value)) return defaultValue;
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return defaultValue;
-    return static_cast<int>(value);
+    const std::optional<Value> value = readTyped(key, ValueType::Integer);
+    if (!value) return defaultValue;
+    if (value->integer < std::numeric_limits<int>::min() || value->integer > std::numeric_limits<int>::max()) {
+        return defaultValue;
+    }
+    return static_cast<int>(value->integer);
 }
 
 bool KeyValueStore::getBoolForKey(std::string_view key, bool defaultValue) {
-    long long value = 0;
-    if (!readRaw(key, ValueType::Bool, &value)) return defaultValue;
-    return value != 0;
+    const std::optional<Value> value = readTyped(key, ValueType::Bool);
+    return value ? value->integer != 0 : defaultValue;
 }
 
 std::string KeyValueStore::getStringForKey(std::string_view key, std::string_view defaultValue) {
-    long long unused = 0;
-    std::optional<std::string> value = readRaw(key, ValueType::String, &unused);
-    return value ? std::move(*value) : std::string(defaultValue);
+    std::optional<Value> value = readTyped(key, ValueType::String);
+    return value ? std::move(value->text) : std::string(defaultValue);
 }
 
-void KeyValueStore::setIntegerForKey(std::string_view key, int value) { write(key, ValueType::Integer, value, {}); }
+std::optional<KeyValueStore::StoredText> KeyValueStore::getStoredText(std::string_view key) {
+    std::optional<Value> value = read(key);
+    if (!value) return std::nullopt;
+    if (value->type == ValueType::String) return StoredText{std::move(value->text), true};
+    return StoredText{std::to_string(value->integer), false};
+}
 
-void KeyValueStore::setBoolForKey(std::string_view key, bool value) { write(key, ValueType::Bool, value ? 1 : 0, {}); }
+void KeyValueStore::setIntegerForKey(std::string_view key, int value) { commit(Batch().setInteger(key, value)); }
+
+void KeyValueStore::setBoolForKey(std::string_view key, bool value) { commit(Batch().setBool(key, value)); }
 
 void KeyValueStore::setStringForKey(std::string_view key, std::string_view value) {
-    write(key, ValueType::String, 0, value);
+    commit(Batch().setString(key, value));
 }
 
-bool KeyValueStore::hasKey(std::string_view key) {
-    if (!ensureOpen()) return false;
-    sqlite3_stmt* select = statements_->select;
-    bindKey(select, 1, key);
-    const bool found = sqlite3_step(select) == SQLITE_ROW;
-    sqlite3_reset(select);
-    sqlite3_clear_bindings(select);
-    return found;
-}
+void KeyValueStore::removeKey(std::string_view key) { commit(Batch().remove(key)); }
 
-void KeyValueStore::removeKey(std::string_view key) {
-    if (!ensureOpen()) return;
-    sqlite3_stmt* remove = statements_->remove;
-    bindKey(remove, 1, key);
-    if (sqlite3_step(remove) != SQLITE_DONE) {
-        logError("key-value store: cannot remove \"" + std::string(key) + "\": " + sqlite3_errmsg(database_));
+bool KeyValueStore::hasKey(std::string_view key) { return read(key).has_value(); }
+
+void KeyValueStore::commit(const Batch& batch) {
+    // Held writes and the batch go to disk in one transaction, so a batch is
+    // never split even when it waits in memory behind an earlier one.
+    for (const auto& [key, value] : batch.changes_)
+        held_.insert_or_assign(key, value);
+    if (trouble_.empty() || std::chrono::steady_clock::now() - lastFailure_ >= retryInterval_) {
+        commitHeld(kMainThreadBusyMilliseconds);
     }
-    sqlite3_reset(remove);
-    sqlite3_clear_bindings(remove);
 }
 
-void KeyValueStore::flush() {
+void KeyValueStore::retryHeldWrites() {
+    if (held_.empty() || std::chrono::steady_clock::now() - lastFailure_ < retryInterval_) return;
+    commitHeld(kMainThreadBusyMilliseconds);
+}
+
+bool KeyValueStore::flush() {
+    const bool saved = commitHeld(kMainThreadBusyMilliseconds);
     // Commits are already durable; a checkpoint folds the log into the main file.
     if (database_) sqlite3_wal_checkpoint_v2(database_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return saved;
+}
+
+bool KeyValueStore::commitHeld(int busyMilliseconds) {
+    if (held_.empty()) return true;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!ensureOpen(true)) return false;
+        std::string reason;
+        const Outcome outcome = writeHeld(busyMilliseconds, reason);
+        if (outcome == Outcome::Done) {
+            if (!trouble_.empty()) logInfo("key-value store " + openPath_ + ": the kept changes are saved");
+            trouble_.clear();
+            return true;
+        }
+        if (outcome == Outcome::Unavailable) {
+            reportTrouble(openPath_, "cannot save now (" + reason + ")");
+            return false;
+        }
+        // Damage found while writing: the file is kept aside and the held
+        // writes start the new store.
+        if (!moveAsideDamaged(openPath_, reason)) return false;
+    }
+    return false;
+}
+
+KeyValueStore::Outcome KeyValueStore::writeHeld(int busyMilliseconds, std::string& reason) {
+    sqlite3_busy_timeout(database_, busyMilliseconds);
+    int code = sqlite3_exec(database_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (auto entry = held_.begin(); code == SQLITE_OK && entry != held_.end(); ++entry) {
+        const auto& [key, value] = *entry;
+        sqlite3_stmt* statement = value ? statements_->upsert : statements_->remove;
+        bindKey(statement, 1, key);
+        if (value) {
+            sqlite3_bind_int(statement, 2, static_cast<int>(value->type));
+            if (value->type == ValueType::String) {
+                sqlite3_bind_text(statement, 3, value->text.data(), static_cast<int>(value->text.size()),
+                                  SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_int64(statement, 3, value->integer);
+            }
+        }
+        code = sqlite3_step(statement);
+        if (code == SQLITE_DONE) code = SQLITE_OK;
+        if (code != SQLITE_OK) reason = describeError(database_);
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+    if (code == SQLITE_OK) code = sqlite3_exec(database_, "COMMIT", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK && reason.empty()) reason = describeError(database_);
+    sqlite3_busy_timeout(database_, kMainThreadBusyMilliseconds);
+    if (code == SQLITE_OK) {
+        held_.clear();
+        return Outcome::Done;
+    }
+    if (!sqlite3_get_autocommit(database_)) sqlite3_exec(database_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return isDamage(code) ? Outcome::Damaged : Outcome::Unavailable;
 }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/platform/KeyValueStore.h"
 #include "engine/scene/TouchDispatcher.h"
 #include "engine/scene/TransitionFade.h"
 
@@ -149,6 +150,8 @@ void Director::step(float deltaSeconds) {
     deltaTime_ = deltaSeconds;
     ++totalFrames_;
     MainThreadQueue::getInstance().runPending();
+    // Store writes held back by a full disk or another process's lock.
+    KeyValueStore::getInstance().retryHeldWrites();
     if (!pending_.empty()) {
         std::vector<Change> changes = std::move(pending_);
         pending_.clear();

@@ -86,10 +86,12 @@ void GameApplication::saveState() {
     DataManager& data = DataManager::getInstance();
     engine::KeyValueStore& store = engine::KeyValueStore::getInstance();
     const std::int32_t now = engine::Clock::now();
-    store.setIntegerForKey(state_config::kLaunchTimeKey, now);
-    store.setIntegerForKey(state_config::kItemCountKey, data.getItemCount());
-    store.setIntegerForKey(state_config::kBackgroundTimeKey, now);
-    data.writeSaveData();
+    // One transaction: a kill part-way never pairs a new item count with an old state.
+    store.commit(engine::KeyValueStore::Batch()
+                     .setInteger(state_config::kLaunchTimeKey, now)
+                     .setInteger(state_config::kItemCountKey, data.getItemCount())
+                     .setInteger(state_config::kBackgroundTimeKey, now)
+                     .setString(state_config::kSaveDataKey, data.getSaveDataText()));
 }
 
 void GameApplication::scheduleNotifications() {

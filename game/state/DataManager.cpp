@@ -1,6 +1,7 @@
 #include "game/state/DataManager.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/base/Clock.h"
 #include "engine/platform/KeyValueStore.h"
@@ -34,8 +35,12 @@ DataManager::DataManager() {
     pushConfig = {{"Talk", true}, {"Movie", true}};
     setReviewPoint({"FirstTalk", "Login3", "Login7"});
 
-    const std::string savedText = store.getStringForKey(cfg::kSaveDataKey);
-    if (!savedText.empty()) {
+    const std::optional<engine::KeyValueStore::StoredText> stored = store.getStoredText(cfg::kSaveDataKey);
+    const std::string savedText = stored ? stored->text : std::string();
+    if (stored && !stored->isString) {
+        // Never written by the game: outside damage, kept before the next save replaces it.
+        keepDamagedSaveData(savedText, "is a number, not JSON text; starting a new game");
+    } else if (!savedText.empty()) {
         std::string problem;
         if (parseSaveData(savedText, problem)) {
             loadData();

@@ -35,10 +35,12 @@
 class DataManager {
 public:
     /// The singleton. The first call reads the master data and the saved
-    /// state. A "SaveData" that is not a JSON object starts a new game; one
-    /// with members that do not decode keeps the others. Either way the
-    /// stored text is first copied to "SaveDataBackup<seconds>" (the key is
-    /// named in "SaveDataBackupLatest") and one line is logged.
+    /// state. A "SaveData" that is not a JSON object (or not text at all)
+    /// starts a new game; one with members that do not decode keeps the
+    /// others. Either way the stored value is first copied to
+    /// "SaveDataBackup<seconds>" (a second one within that second gets "-2",
+    /// "-3"...; the key is named in "SaveDataBackupLatest") and one line is
+    /// logged.
     static DataManager& getInstance();
 
     DataManager(const DataManager&) = delete;
@@ -166,7 +168,9 @@ public:
     /// Writes every saved property and container into `saveData` and returns
     /// a copy of it. Writes nothing to the store.
     picojson::value getSaveData();
-    /// getSaveData(), serialised compactly and stored under "SaveData".
+    /// getSaveData(), serialised compactly: the text stored under "SaveData".
+    std::string getSaveDataText();
+    /// getSaveDataText() stored under "SaveData".
     void writeSaveData();
     /// Applies `saveData` to the properties and containers and reads the
     /// stored switches; called only while the instance is built.

@@ -1,7 +1,6 @@
 // DataManager: the "SaveData" object, its collection encodings and the
 // stored switches.
 
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -9,6 +8,7 @@
 
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/json/JsonText.h"
 #include "engine/platform/KeyValueStore.h"
 #include "game/state/DataManager.h"
 #include "game/state/StateConfig.h"
@@ -18,21 +18,13 @@ namespace cfg = state_config;
 
 namespace {
 
-/// Parses the whole of `text` as one JSON value; trailing bytes other than
-/// white space make it invalid.
+/// A value that cannot be read (not JSON, a number beyond a double's range,
+/// nesting too deep) fails like any other damage; nothing throws.
 bool parseJson(std::string_view text, picojson::value& value, std::string* error = nullptr) {
     std::string parseError;
-    const char* end = picojson::parse(value, text.data(), text.data() + text.size(), &parseError);
-    if (parseError.empty()) {
-        for (; end != text.data() + text.size(); ++end) {
-            if (!std::isspace(static_cast<unsigned char>(*end))) {
-                parseError = "trailing bytes after the JSON value";
-                break;
-            }
-        }
-    }
+    const bool parsed = engine::parseJsonText(text, value, parseError);
     if (error) *error = parseError;
-    return parseError.empty();
+    return parsed;
 }
 
 /// A JSON number truncated toward zero and clamped to int; none for other types.
@@ -297,8 +289,10 @@ picojson::value DataManager::getSaveData() {
     return picojson::value(saveData);
 }
 
+std::string DataManager::getSaveDataText() { return getSaveData().serialize(); }
+
 void DataManager::writeSaveData() {
-    engine::KeyValueStore::getInstance().setStringForKey(cfg::kSaveDataKey, getSaveData().serialize());
+    engine::KeyValueStore::getInstance().setStringForKey(cfg::kSaveDataKey, getSaveDataText());
 }
 
 bool DataManager::parseSaveData(const std::string& text, std::string& problem) {
@@ -383,7 +377,11 @@ void DataManager::keepDamagedSaveData(const std::string& text, const std::string
         engine::logWarning("SaveData " + problem + "; this text is already kept under " + latestKey);
         return;
     }
-    const std::string backupKey = std::string(cfg::kSaveDataBackupPrefix) + Util::parseString(engine::Clock::now());
+    // Two damaged texts found within one second each keep their own key.
+    const std::string stamp = std::string(cfg::kSaveDataBackupPrefix) + Util::parseString(engine::Clock::now());
+    std::string backupKey = stamp;
+    for (int copy = 2; store.hasKey(backupKey); ++copy)
+        backupKey = stamp + "-" + Util::parseString(copy);
     store.setStringForKey(backupKey, text);
     store.setStringForKey(cfg::kSaveDataBackupLatestKey, backupKey);
     engine::logError("SaveData " + problem + "; the stored text is kept under " + backupKey);

@@ -4,6 +4,13 @@
 
 #include "game/app/GameApplication.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/host/Device.h"
@@ -243,3 +250,35 @@ TEST_F(GameApplicationTest, WithoutTheNotificationHostTheSequencesStillRun) {
 }
 
 } // namespace
+
+TEST_F(GameApplicationTest, ABackgroundSaveKilledAtAnyMomentKeepsItsKeysTogether) {
+    // Each save moves the clock, the item count and the experience on by
+    // one, so keys from two different saves never agree.
+    const auto saveForever = [this] {
+        playedPastTheTutorial();
+        for (int generation = 1;; ++generation) {
+            engine::Clock::advance(1);
+            data().setItemCount(generation);
+            data().setExp(generation);
+            backgroundAndDrain();
+        }
+    };
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        keys().close();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) saveForever();
+        std::this_thread::sleep_for(std::chrono::milliseconds(70 + 29 * round));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+
+        const int itemCount = keys().getIntegerForKey("ItemCount");
+        ASSERT_GT(itemCount, 0);
+        EXPECT_EQ(keys().getIntegerForKey("LaunchTime"), kNow + itemCount);
+        EXPECT_EQ(keys().getIntegerForKey("BackgroundTime"), kNow + itemCount);
+        picojson::value saved;
+        ASSERT_EQ(picojson::parse(saved, keys().getStringForKey("SaveData")), "");
+        EXPECT_EQ(saved.get("Exp").get<std::int64_t>(), itemCount);
+    }
+}

@@ -19,7 +19,8 @@ namespace {
 // A large value whose every byte depends on the generation, so a torn write is visible.
 std::string saveText(int generation) {
     std::string text = "{\"Generation\":" + std::to_string(generation) + ",\"History\":\"";
-    for (int index = 0; index < 20'000; ++index) text.push_back(static_cast<char>('a' + (generation + index) % 26));
+    for (int index = 0; index < 20'000; ++index)
+        text.push_back(static_cast<char>('a' + (generation + index) % 26));
     text += "\"}";
     return text;
 }

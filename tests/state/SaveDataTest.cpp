@@ -254,3 +254,74 @@ TEST_F(SaveDataTest, TheRewardedVideoFlagIsStored) {
     EXPECT_TRUE(kv().getBoolForKey("NeedShowVideoRewardedAfterBackToMainSceneFromMovieRecommendScene"));
     EXPECT_TRUE(rebuild().needShowVideoRewardedAfterBackToMainSceneFromMovieRecommendScene());
 }
+
+TEST_F(SaveDataTest, UnreadableNumbersAndDeepNestingAreDamageOfTheirMemberAlone) {
+    const std::string deepArrays(2'000'000, '[');
+    std::string deepObjects;
+    for (int level = 0; level < 400'000; ++level)
+        deepObjects += R"({\"a\":)";
+    struct Case {
+        std::string saved;
+        std::string damaged;
+        std::vector<int> doneChara;
+    };
+    const Case cases[] = {
+        {R"({"Exp":1e999,"Mood":55})", "(Exp)", {}},
+        {R"({"Exp":-1e999,"Mood":55})", "(Exp)", {}},
+        {R"({"DoneChara":"[1e999,3]","Mood":55})", "(DoneChara)", {3}},
+        {R"({"DoneChara":")" + deepArrays + R"(","Mood":55})", "(DoneChara)", {}},
+        {R"({"DoneChara":")" + deepObjects + R"(","Mood":55})", "(DoneChara)", {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.saved.substr(0, 40));
+        engine::Clock::advance(10);
+        kv().setStringForKey("SaveData", test.saved);
+        kv().setIntegerForKey("Tutorial", 0);
+        testing_support::LogCapture log;
+        DataManager& data = rebuild();
+        EXPECT_EQ(data.getExp(), 0);
+        EXPECT_EQ(data.getMood(), 55);
+        EXPECT_EQ(data.doneChara, test.doneChara);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains(test.damaged)) << log.lines().front();
+        EXPECT_EQ(kv().getStringForKey(kv().getStringForKey("SaveDataBackupLatest")), test.saved);
+    }
+}
+
+TEST_F(SaveDataTest, ASaveDataTooDeepToReadIsKeptAsideBeforeANewGame) {
+    for (const std::string& saved : {std::string(2'000'000, '['), std::string(2'000'000, '{')}) {
+        engine::Clock::advance(10);
+        kv().setStringForKey("SaveData", saved);
+        testing_support::LogCapture log;
+        DataManager& data = rebuild();
+        EXPECT_TRUE(data.saveData.empty());
+        EXPECT_TRUE(log.contains("new game"));
+        EXPECT_EQ(kv().getStringForKey(kv().getStringForKey("SaveDataBackupLatest")), saved);
+    }
+}
+
+TEST_F(SaveDataTest, ASaveDataStoredAsANumberIsKeptAsideBeforeANewGame) {
+    kv().setIntegerForKey("SaveData", 42);
+    kv().setIntegerForKey("Tutorial", 0);
+    {
+        testing_support::LogCapture log;
+        DataManager& data = rebuild();
+        EXPECT_EQ(data.getExp(), 0);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains("SaveData is a number")) << log.lines().front();
+        EXPECT_TRUE(log.contains("kept under SaveDataBackup" + std::to_string(engine::Clock::now())));
+        data.writeSaveData();
+    }
+    EXPECT_EQ(kv().getStringForKey("SaveDataBackup" + std::to_string(engine::Clock::now())), "42");
+}
+
+TEST_F(SaveDataTest, TwoDamagedTextsWithinOneSecondKeepTheirOwnKeys) {
+    const std::string stamp = "SaveDataBackup" + std::to_string(engine::Clock::now());
+    for (const char* damaged : {"{\"Exp\":", "{\"Mood\":"}) {
+        kv().setStringForKey("SaveData", damaged);
+        rebuild();
+    }
+    EXPECT_EQ(kv().getStringForKey(stamp), "{\"Exp\":");
+    EXPECT_EQ(kv().getStringForKey(stamp + "-2"), "{\"Mood\":");
+    EXPECT_EQ(kv().getStringForKey("SaveDataBackupLatest"), stamp + "-2");
+}

@@ -156,12 +156,12 @@ void endChapter(DataManager& data) {
 bool tutorialRuns(const DataManager& data) { return data.getTutorialNum() >= 1 && data.getTutorialNum() <= 12; }
 
 void saveLikeGoingToBackground(DataManager& data) {
-    auto& store = engine::KeyValueStore::getInstance();
     const int now = engine::Clock::now();
-    data.writeSaveData();
-    store.setIntegerForKey("LaunchTime", now);
-    store.setIntegerForKey("ItemCount", data.getItemCount());
-    store.setIntegerForKey("BackgroundTime", now);
+    engine::KeyValueStore::getInstance().commit(engine::KeyValueStore::Batch()
+                                                    .setInteger("LaunchTime", now)
+                                                    .setInteger("ItemCount", data.getItemCount())
+                                                    .setInteger("BackgroundTime", now)
+                                                    .setString("SaveData", data.getSaveDataText()));
 }
 
 std::string utcText(int seconds) {
