@@ -8,6 +8,7 @@
 
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/json/JsonText.h"
 #include "engine/platform/FileUtils.h"
 #include "game/app/HostClasses.h"
 
@@ -15,6 +16,8 @@ namespace desktop {
 namespace {
 
 constexpr const char* kFileName = "notifications.jsonl";
+// A damaged line is quoted in the log up to this length.
+constexpr std::size_t kQuotedBytes = 200;
 
 std::string toLine(const DesktopNotifications::Pending& pending) {
     picojson::object object;
@@ -33,12 +36,15 @@ std::int32_t dueTime(int delaySeconds) {
 
 bool fromLine(const std::string& line, DesktopNotifications::Pending& pending) {
     picojson::value value;
-    if (!picojson::parse(value, line).empty() || !value.is<picojson::object>()) return false;
+    std::string error;
+    if (!engine::parseJsonText(line, value, error) || !value.is<picojson::object>()) return false;
     const picojson::value& due = value.get("due");
     const picojson::value& title = value.get("title");
     const picojson::value& body = value.get("body");
     if (!due.is<std::int64_t>() || !title.is<std::string>() || !body.is<std::string>()) return false;
-    pending = {static_cast<std::int32_t>(due.get<std::int64_t>()), title.get<std::string>(), body.get<std::string>()};
+    const std::int64_t dueSeconds = std::clamp<std::int64_t>(
+        due.get<std::int64_t>(), std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+    pending = {static_cast<std::int32_t>(dueSeconds), title.get<std::string>(), body.get<std::string>()};
     return true;
 }
 
@@ -77,7 +83,8 @@ void DesktopNotifications::schedule(int delaySeconds, const std::string& title, 
 }
 
 void DesktopNotifications::clearAll() {
-    std::vector<Pending> all = readPending();
+    bool damaged = false;
+    std::vector<Pending> all = readPending(&damaged);
     const std::int32_t now = engine::Clock::now();
     std::size_t cancelled = 0;
     for (const Pending& pending : all) {
@@ -89,10 +96,11 @@ void DesktopNotifications::clearAll() {
         }
     }
     if (cancelled > 0) output_ << "notifications cancelled: " << cancelled << std::endl;
-    if (!all.empty()) writePending({});
+    // A file with damaged lines only is emptied too, so they are reported once.
+    if (!all.empty() || damaged) writePending({});
 }
 
-std::vector<DesktopNotifications::Pending> DesktopNotifications::readPending() const {
+std::vector<DesktopNotifications::Pending> DesktopNotifications::readPending(bool* damaged) const {
     std::vector<Pending> all;
     std::istringstream lines(engine::FileUtils::getInstance().getStringFromFile(getFilePath()));
     std::string line;
@@ -103,7 +111,8 @@ std::vector<DesktopNotifications::Pending> DesktopNotifications::readPending() c
             all.push_back(std::move(pending));
         } else {
             engine::logError(getFilePath() + " line " + std::to_string(number) +
-                             " is not a notification; left out: " + line);
+                             " is not a notification; left out: " + line.substr(0, kQuotedBytes));
+            if (damaged) *damaged = true;
         }
     }
     return all;

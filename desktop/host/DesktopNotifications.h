@@ -33,8 +33,10 @@ public:
 
     void schedule(int delaySeconds, const std::string& title, const std::string& body);
     void clearAll();
-    /// What is kept in the file now, in scheduling order.
-    std::vector<Pending> readPending() const;
+    /// What is kept in the file now, in scheduling order. Lines that cannot
+    /// be read are logged and left out (`damaged` is then set); the next
+    /// schedule or clear rewrites the file without them.
+    std::vector<Pending> readPending(bool* damaged = nullptr) const;
 
     static std::string getFilePath();
 

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include "engine/base/Log.h"
+#include "engine/base/SaturatingCast.h"
+#include "engine/json/JsonText.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ContentName.h"
@@ -53,7 +54,16 @@ public:
 
     bool number(const Json& value, std::string_view where, std::string_view key, float& out) const {
         if (value.IsNumber()) {
-            out = value.GetFloat();
+            out = saturatingFloat(value.GetDouble());
+            return true;
+        }
+        problem(where, "'" + std::string(key) + "' must be a number");
+        return false;
+    }
+    /// A number truncated and clamped to int (tags, z-orders, frames).
+    bool integer(const Json& value, std::string_view where, std::string_view key, int& out) const {
+        if (value.IsNumber()) {
+            out = saturatingInt(value.GetDouble());
             return true;
         }
         problem(where, "'" + std::string(key) + "' must be a number");
@@ -80,7 +90,7 @@ public:
         if (value.IsArray() && value.Size() == count) {
             for (unsigned index = 0; index < count; ++index) {
                 if (!value[index].IsNumber()) break;
-                out[index] = value[index].GetFloat();
+                out[index] = saturatingFloat(value[index].GetDouble());
                 if (index + 1 == count) return true;
             }
         }
@@ -112,7 +122,7 @@ public:
         return true;
     }
     static std::uint8_t byte(float value) {
-        return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+        return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 255.0f)));
     }
 
 private:
@@ -137,10 +147,7 @@ bool readValue(const BuildContext& context, const Json& value, std::string_view 
 }
 /// Tags, z-orders and lengths: a number, truncated.
 bool readValue(const BuildContext& context, const Json& value, std::string_view key, int& out) {
-    float number = 0;
-    if (!context.reader.number(value, context.path, key, number)) return false;
-    out = static_cast<int>(number);
-    return true;
+    return context.reader.integer(value, context.path, key, out);
 }
 /// Opacities: a number clamped to 0..255.
 bool readValue(const BuildContext& context, const Json& value, std::string_view key, std::uint8_t& out) {
@@ -196,7 +203,7 @@ const Property kNodeProperties[] = {
     {"scale",
      [](Node& node, const Json& value, const BuildContext& context, std::string_view key) {
          if (value.IsNumber()) {
-             node.setScale(value.GetFloat());
+             node.setScale(saturatingFloat(value.GetDouble()));
              return;
          }
          Vec2 scale;
@@ -236,14 +243,14 @@ void setTextOutline(Node& node, const Json& value, const BuildContext& context, 
         return;
     }
     Color4B color{0, 0, 0, 255};
-    float size = 1;
+    int size = 1;
     if (auto found = value.FindMember("color"); found != value.MemberEnd()) {
         context.reader.color4(found->value, context.path, "outline.color", color);
     }
     if (auto found = value.FindMember("size"); found != value.MemberEnd()) {
-        context.reader.number(found->value, context.path, "outline.size", size);
+        context.reader.integer(found->value, context.path, "outline.size", size);
     }
-    static_cast<Text&>(node).enableOutline(color, static_cast<int>(size));
+    static_cast<Text&>(node).enableOutline(color, size);
 }
 
 template <class Enum> struct Choice {
@@ -445,10 +452,9 @@ Document parse(const std::string& file) {
         logError("Layout " + file + ": file is missing or empty");
         return document;
     }
-    document.json.Parse<kParseFlags>(text.c_str(), text.size());
-    if (document.json.HasParseError()) {
-        logError("Layout " + file + ": not valid JSON: " + rapidjson::GetParseError_En(document.json.GetParseError()) +
-                 " at byte " + std::to_string(document.json.GetErrorOffset()));
+    std::string error;
+    if (!parseJsonDocument<kParseFlags>(text, document.json, error)) {
+        logError("Layout " + file + ": not valid JSON: " + error);
         return document;
     }
     if (!document.json.IsObject()) {
@@ -589,7 +595,8 @@ bool readKeyValue(const Reader& reader, const std::string& where, TimelineProper
         return reader.numbers(value, where, "value", key.values.data(), 2);
     case TimelineProperty::Scale:
         if (value.IsNumber()) {
-            key.values = {value.GetFloat(), value.GetFloat(), 0};
+            const float number = saturatingFloat(value.GetDouble());
+            key.values = {number, number, 0};
             return true;
         }
         return reader.numbers(value, where, "value", key.values.data(), 2);
@@ -646,15 +653,15 @@ void readTrack(const Reader& reader, const Json& object, TimelineData& data) {
             continue;
         }
         Keyframe key;
-        float number = 0;
+        int number = 0;
         auto at = frame.FindMember("frame");
         auto value = frame.FindMember("value");
         if (at == frame.MemberEnd() || value == frame.MemberEnd() ||
-            !reader.number(at->value, where, "frame", number)) {
+            !reader.integer(at->value, where, "frame", number)) {
             reader.problem(where, "a key frame needs 'frame' and 'value'");
             continue;
         }
-        key.frame = std::max(0, static_cast<int>(number));
+        key.frame = std::max(0, number);
         if (!readKeyValue(reader, where, track.property, value->value, key)) continue;
         if (auto tween = frame.FindMember("tween"); tween != frame.MemberEnd()) {
             bool enabled = true;
@@ -688,18 +695,18 @@ std::shared_ptr<const TimelineData> readTimeline(const Reader& reader, const Jso
         } else {
             for (const Json& entry : animations->value.GetArray()) {
                 AnimationInfo info;
-                float start = 0, end = 0;
+                int start = 0, end = 0;
                 auto nameMember = entry.IsObject() ? entry.FindMember("name") : Json::ConstMemberIterator();
                 if (!entry.IsObject() || nameMember == entry.MemberEnd() ||
                     !reader.string(nameMember->value, "animations", "name", info.name) || !entry.HasMember("start") ||
                     !entry.HasMember("end") ||
-                    !reader.number(entry["start"], "animation '" + info.name + "'", "start", start) ||
-                    !reader.number(entry["end"], "animation '" + info.name + "'", "end", end)) {
+                    !reader.integer(entry["start"], "animation '" + info.name + "'", "start", start) ||
+                    !reader.integer(entry["end"], "animation '" + info.name + "'", "end", end)) {
                     reader.problem("animations", "an animation needs 'name', 'start' and 'end'");
                     continue;
                 }
-                info.startFrame = std::max(0, static_cast<int>(start));
-                info.endFrame = std::max(info.startFrame, static_cast<int>(end));
+                info.startFrame = std::max(0, start);
+                info.endFrame = std::max(info.startFrame, end);
                 lastKey = std::max(lastKey, info.endFrame);
                 data->animations.push_back(std::move(info));
             }
@@ -707,9 +714,8 @@ std::shared_ptr<const TimelineData> readTimeline(const Reader& reader, const Jso
     }
     data->duration = lastKey;
     if (auto duration = root->FindMember("duration"); duration != root->MemberEnd()) {
-        float frames = 0;
-        if (reader.number(duration->value, "duration", "duration", frames))
-            data->duration = std::max(0, static_cast<int>(frames));
+        int frames = 0;
+        if (reader.integer(duration->value, "duration", "duration", frames)) data->duration = std::max(0, frames);
     }
     return data;
 }

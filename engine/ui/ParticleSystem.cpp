@@ -5,9 +5,10 @@
 #include <numbers>
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include "engine/base/Log.h"
+#include "engine/base/SaturatingCast.h"
+#include "engine/json/JsonText.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/DrawContext.h"
 #include "engine/ui/ContentName.h"
@@ -22,7 +23,13 @@ constexpr int kMaxParticlesLimit = 10000;
 
 float number(const rapidjson::Value& object, const char* key, float fallback) {
     auto found = object.FindMember(key);
-    return found != object.MemberEnd() && found->value.IsNumber() ? found->value.GetFloat() : fallback;
+    return found != object.MemberEnd() && found->value.IsNumber() ? saturatingFloat(found->value.GetDouble())
+                                                                  : fallback;
+}
+
+int integer(const rapidjson::Value& object, const char* key, int fallback) {
+    auto found = object.FindMember(key);
+    return found != object.MemberEnd() && found->value.IsNumber() ? saturatingInt(found->value.GetDouble()) : fallback;
 }
 
 Vec2 pair(const rapidjson::Value& object, const char* key, Vec2 fallback) {
@@ -30,7 +37,7 @@ Vec2 pair(const rapidjson::Value& object, const char* key, Vec2 fallback) {
     if (found == object.MemberEnd() || !found->value.IsArray() || found->value.Size() != 2) return fallback;
     const auto& array = found->value;
     if (!array[0].IsNumber() || !array[1].IsNumber()) return fallback;
-    return Vec2{array[0].GetFloat(), array[1].GetFloat()};
+    return Vec2{saturatingFloat(array[0].GetDouble()), saturatingFloat(array[1].GetDouble())};
 }
 
 Color4B colour(const rapidjson::Value& object, const char* key, Color4B fallback) {
@@ -39,7 +46,7 @@ Color4B colour(const rapidjson::Value& object, const char* key, Color4B fallback
     std::uint8_t channels[4];
     for (rapidjson::SizeType index = 0; index < 4; ++index) {
         if (!found->value[index].IsNumber()) return fallback;
-        channels[index] = static_cast<std::uint8_t>(std::clamp(found->value[index].GetFloat(), 0.0f, 255.0f));
+        channels[index] = static_cast<std::uint8_t>(std::clamp(found->value[index].GetDouble(), 0.0, 255.0));
     }
     return Color4B{channels[0], channels[1], channels[2], channels[3]};
 }
@@ -59,18 +66,16 @@ bool ParticleSystem::loadDefinition(const std::string& file, ParticleDefinition&
         return false;
     }
     rapidjson::Document document;
-    document.Parse<kParseFlags>(text.c_str(), text.size());
-    if (document.HasParseError() || !document.IsObject()) {
-        logError("ParticleSystem: " + jsonFile + " is not a JSON object (" +
-                 rapidjson::GetParseError_En(document.GetParseError()) + " at byte " +
-                 std::to_string(document.GetErrorOffset()) + "); emitter stays empty");
+    std::string error;
+    if (!parseJsonDocument<kParseFlags>(text, document, error) || !document.IsObject()) {
+        if (error.empty()) error = "the top level is not an object";
+        logError("ParticleSystem: " + jsonFile + " is not a JSON object (" + error + "); emitter stays empty");
         return false;
     }
     if (auto texture = document.FindMember("texture"); texture != document.MemberEnd() && texture->value.IsString()) {
         definition.textureFile = texture->value.GetString();
     }
-    definition.maxParticles =
-        std::clamp(static_cast<int>(number(document, "maxParticles", 100)), 0, kMaxParticlesLimit);
+    definition.maxParticles = std::clamp(integer(document, "maxParticles", 100), 0, kMaxParticlesLimit);
     definition.duration = number(document, "duration", -1);
     definition.emissionRate = std::max(0.0f, number(document, "emissionRate", 20));
     definition.life = std::max(0.0f, number(document, "life", 1));

@@ -4,10 +4,9 @@
 #include <cstring>
 #include <utility>
 
-#include <rapidjson/error/en.h>
-
 #include "engine/base/Log.h"
 #include "engine/host/Device.h"
+#include "engine/json/JsonText.h"
 #include "engine/platform/FileUtils.h"
 
 namespace {
@@ -50,12 +49,10 @@ void LanguageManager::load() {
         return;
     }
     rapidjson::Document parsed;
-    parsed.Parse(text.data(), text.size());
-    if (parsed.HasParseError() || !parsed.IsObject()) {
-        std::string reason = parsed.HasParseError() ? rapidjson::GetParseError_En(parsed.GetParseError())
-                                                    : "the top level is not an object";
-        engine::logError("language file " + fileName + " is not valid (" + reason + " at offset " +
-                         std::to_string(parsed.GetErrorOffset()) + "); every text reads as empty");
+    std::string reason;
+    if (!engine::parseJsonDocument(text, parsed, reason) || !parsed.IsObject()) {
+        if (reason.empty()) reason = "the top level is not an object";
+        engine::logError("language file " + fileName + " is not valid (" + reason + "); every text reads as empty");
         return;
     }
     Swap(parsed);

@@ -130,6 +130,32 @@ TEST_F(DesktopHostTest, ADamagedNotificationLineIsReportedNotFatal) {
     EXPECT_TRUE(log.contains("line 2 is not a notification; left out: not json"));
 }
 
+TEST_F(DesktopHostTest, ADamagedNotificationsFileIsReadAsFarAsItCanAndRewritten) {
+    installWithLanguage("ja");
+    const std::string path = desktop::DesktopNotifications::getFilePath();
+    auto& files = engine::FileUtils::getInstance();
+    files.writeFileAtomically(
+        path, "{\"due\":5,\"title\":\"t\",\"body\":\"first\"}\n"
+              "{\"due\":1e999,\"title\":\"t\",\"body\":\"b\"}\n"
+              "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+              "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\n"
+              "{\"due\":99999999999,\"title\":\"t\",\"body\":\"late\"}\n");
+    testing_support::LogCapture log;
+    schedule(60, "new");
+    EXPECT_TRUE(log.contains("line 2 is not a notification"));
+    EXPECT_TRUE(log.contains("line 3 is not a notification"));
+    std::vector<std::string> bodies;
+    for (const auto& pending : desktop::DesktopNotifications(printed).readPending())
+        bodies.push_back(pending.body);
+    EXPECT_EQ(bodies, (std::vector<std::string>{"first", "late", "new"}));
+    EXPECT_EQ(pendingDueTimes(), (std::vector<std::int32_t>{5, INT32_MAX, kNow + 60}));
+
+    // Only damage left: clearing empties the file, so it is reported once.
+    files.writeFileAtomically(path, "{\"due\":1e999}\n");
+    LocalNotification::clearAllLocal();
+    EXPECT_EQ(files.getStringFromFile(path), "");
+}
+
 TEST_F(DesktopHostTest, TheLanguageComesFromTheFlagElseFromTheLocale) {
     installWithLanguage("en");
     EXPECT_EQ(LanguageManager::getCurrentLanguage(), LanguageManager::kEnglish);

@@ -72,6 +72,14 @@ TEST_F(LanguageManagerTest, MissingKeysAndValuesThatAreNotTextReadAsEmpty) {
     EXPECT_TRUE(log.contains("absent is missing"));
 }
 
+TEST_F(LanguageManagerTest, AFileNestedTooDeepIsRefusedNotACrash) {
+    content.write("en.json", "{\"key\":" + std::string(2'000'000, '['));
+    testing_support::LogCapture log;
+    LanguageManager& manager = loadWith("en");
+    EXPECT_TRUE(log.contains("nesting deeper than 200 levels"));
+    EXPECT_EQ(manager.getStringForKey("key"), "");
+}
+
 TEST_F(LanguageManagerTest, ABrokenOrMissingFileLeavesEveryLookupEmptyWithOneLogLine) {
     const std::pair<const char*, const char*> cases[] = {
         {"not json", "{\"key\": "}, {"not an object", "[\"key\"]"}, {"missing", nullptr}};

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <climits>
+
 #include "engine/layout/LayoutLoader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EditBox.h"
@@ -145,6 +148,57 @@ TEST_F(LayoutLoaderTest, PropertiesMapOntoTheNodes) {
     EXPECT_TRUE(panel->isClippingEnabled());
     EXPECT_TRUE(panel->isTouchEnabled());
     EXPECT_FALSE(panel->isSwallowTouches());
+}
+
+TEST_F(LayoutLoaderTest, NumbersBeyondTheirTypeAreClampedBeforeConverting) {
+    content.write("huge/Particle.json", R"({ "maxParticles": 1e300, "emissionRate": 1e300, "gravity": [1e300, -1e300],
+                                            "startColor": [1e300, -1e300, 300, 7] })");
+    content.write("huge/Layout.json", R"({
+        "root": { "name": "Root", "tag": 3e9, "z": -1e12, "scale": 1e300, "opacity": 1e300,
+                  "children": [ { "type": "Text", "name": "Label", "text": "a", "outline": { "size": -1e40 } },
+                                { "type": "ParticleSystem", "name": "Sparks", "file": "huge/Particle.json" } ] },
+        "timeline": [ { "node": "", "property": "opacity", "frames": [ { "frame": 1e12, "value": 1e300 } ] } ],
+        "animations": [ { "name": "All", "start": -1e300, "end": 1e300 } ]
+    })");
+    testing_support::LogCapture log;
+    Node* root = LayoutLoader::createNode("huge/Layout.csb");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getTag(), INT_MAX);
+    EXPECT_EQ(root->getLocalZOrder(), INT_MIN);
+    EXPECT_EQ(root->getScaleX(), FLT_MAX);
+    EXPECT_EQ(root->getOpacity(), 255);
+    EXPECT_EQ(dynamic_cast<Text*>(root->findNode("Label"))->getOutlineSize(), 0);
+    const ParticleDefinition& sparks = dynamic_cast<ParticleSystem*>(root->findNode("Sparks"))->getDefinition();
+    EXPECT_EQ(sparks.maxParticles, 10000);
+    EXPECT_EQ(sparks.emissionRate, FLT_MAX);
+    EXPECT_EQ(sparks.gravity, (Vec2{FLT_MAX, -FLT_MAX}));
+    EXPECT_EQ(sparks.startColor, (Color4B{255, 0, 255, 7}));
+
+    auto timeline = LayoutLoader::loadTimelineData("huge/Layout.csb");
+    EXPECT_EQ(timeline->duration, INT_MAX);
+    ASSERT_NE(timeline->findAnimation("All"), nullptr);
+    EXPECT_EQ(timeline->findAnimation("All")->startFrame, 0);
+    EXPECT_EQ(timeline->findAnimation("All")->endFrame, INT_MAX);
+}
+
+TEST_F(LayoutLoaderTest, NestingTooDeepIsAParseErrorNotACrash) {
+    std::string deepObjects;
+    for (int level = 0; level < 300'000; ++level)
+        deepObjects += R"({"a":)";
+    for (const std::string& text : {std::string(2'000'000, '['), deepObjects}) {
+        LayoutLoader::clearCache();
+        content.write("deep/Layout.json", text);
+        content.write("deep/Particle.json", text);
+        testing_support::LogCapture log;
+        Node* root = LayoutLoader::createNode("deep/Layout.csb");
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->getChildrenCount(), 0u);
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_THAT(log.lines()[0], testing::HasSubstr("nesting deeper than 200 levels"));
+        ParticleDefinition definition;
+        EXPECT_FALSE(ParticleSystem::loadDefinition("deep/Particle.json", definition));
+        EXPECT_TRUE(log.contains("nesting deeper than 200 levels"));
+    }
 }
 
 } // namespace
