@@ -9,12 +9,12 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Scene.h"
 #include "engine/ui/ButtonFeedback.h"
 #include "game/app/AppConfig.h"
 #include "game/app/AudioChannels.h"
 #include "game/app/CustomAudioManager.h"
 #include "game/app/LocalNotification.h"
+#include "game/room/MainScene.h"
 #include "game/state/DataManager.h"
 #include "game/state/StateConfig.h"
 
@@ -61,8 +61,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     engine::setButtonFeedbackSound([] { CustomAudioManager::getInstance().play(audio_channels::kButton, ""); });
 
     // FIXME: ZumbraAdModule::getInstance()->incrementCount("LAUNCH").
-    // FIXME: run DownloadScene as the first scene; until then an empty scene.
-    director.runWithScene(engine::Scene::create());
+    // FIXME: run DownloadScene as the first scene; until it exists the game opens in the room.
+    director.runWithScene(MainScene::createScene());
     LocalNotification::clearAllLocal();
 
     engine::AnalyticsSink& analytics = engine::Analytics::get();

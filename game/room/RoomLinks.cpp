@@ -1,0 +1,62 @@
+#include "game/room/RoomLinks.h"
+
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
+
+namespace {
+
+/// A screen the player asked for: one line each time.
+void missingScreen(std::string_view screen) {
+    engine::logWarning(std::string("Room: ") + std::string(screen) + " is not built yet; the room stays as it is");
+}
+
+/// A service the room calls now and then: one line each time.
+void missingCall(std::string_view call) {
+    engine::logInfo(std::string("Room: ") + std::string(call) + " is not built yet; the call does nothing");
+}
+
+/// A service called on every entry or every second: one line per process.
+void missingService(std::string_view call) {
+    static std::set<std::string, std::less<>> reported;
+    if (reported.count(call)) return;
+    reported.emplace(call);
+    engine::logInfo(std::string("Room: ") + std::string(call) + " is not built yet; the call does nothing");
+}
+
+} // namespace
+
+namespace room_links {
+
+void replaceWithStory() { missingScreen("StoryScene"); }
+bool pushTalk() {
+    missingScreen("TalkScene");
+    return false;
+}
+void replaceWithAlbum() { missingScreen("AlbumScene"); }
+void replaceWithConfig() { missingScreen("ConfigScene"); }
+void openShareLayer(engine::Node*) { missingScreen("ShareLayer"); }
+void openMoviePopup(engine::Node*) { missingScreen("MoviePopupLayer"); }
+void addTutorialLayer(engine::Node*) { missingScreen("TutorialLayer"); }
+void addReviewPopup(engine::Node*) { missingScreen("ReviewPopupLayer"); }
+void addSecondRoundLayer(engine::Node*) { missingScreen("SecondRoundLayer"); }
+void addMovieFinishPopup(engine::Node*) { missingScreen("MovieFinishPopupLayer"); }
+void prepareLogin(engine::Node*) { missingCall("the server login (MainScene::prepareLogin)"); }
+
+bool isMovieReady() {
+    missingService("ZumbraAdModule::getMovieReady");
+    return false;
+}
+void showBannerBottom() { missingService("ZumbraAdModule::showBannerBottom"); }
+void showInterstitial() { missingCall("ZumbraAdModule::showInterstitial"); }
+void addHiddenSelfAd(engine::Node*) { missingService("ZumbraAdModule::createSelfAd"); }
+void hideSelfAd() { missingService("ZumbraAdModule::hideSelfAd"); }
+void showNativeAd() { missingService("ZumbraAdModule::showNativeAd"); }
+void hideNativeAd() { missingService("ZumbraAdModule::hideNativeAd"); }
+void showVideo() { missingCall("ZumbraAdModule::showVideo"); }
+void showIdleInterstitial() { missingCall("AdMobManager::showInterstitialAd"); }
+
+} // namespace room_links

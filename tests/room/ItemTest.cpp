@@ -1,0 +1,264 @@
+// Bubbles: spawning, the place choice, taps, the flight, rebuilding in a new
+// room, the time away, the tutorial rules and the point labels.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/base/Clock.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/ui/Text.h"
+#include "game/room/Item.h"
+#include "game/room/PlaceShuffle.h"
+#include "game/room/PointLabel.h"
+#include "game/state/EventNames.h"
+#include "game/state/StateConfig.h"
+#include "tests/room/RoomTestFixture.h"
+
+namespace {
+
+const std::string kTapSound = "sounds/se/item_tap.mp3";
+
+std::string bubbleText(Item* item) {
+    auto* text = dynamic_cast<engine::Text*>(item->findNode("Item/Main/ItemText"));
+    return text ? text->getString() : "";
+}
+
+std::vector<std::string> pointLabels(engine::Node* itemLayer) {
+    std::vector<std::string> texts;
+    for (engine::Node* child : itemLayer->getChildren()) {
+        if (!dynamic_cast<PointLabel*>(child)) continue;
+        if (auto* text = dynamic_cast<engine::Text*>(child->getChildren().front()->findNode("ExpLabel")))
+            texts.push_back(text->getString());
+    }
+    return texts;
+}
+
+} // namespace
+
+class ItemTest : public RoomTest {};
+
+TEST(PlaceShuffle, TheSameFreeListAlwaysGivesTheSameOrder) {
+    // Expected orders computed with an independent MT19937 (seed 5489) and the rejection draw.
+    EXPECT_EQ(room::shufflePlaces({1, 2, 3, 4, 5}), (std::vector<int>{3, 2, 1, 4, 5}));
+    EXPECT_EQ(room::shufflePlaces({2, 4, 5}), (std::vector<int>{5, 4, 2}));
+    EXPECT_EQ(room::shufflePlaces({5, 4, 2}), (std::vector<int>{2, 4, 5}));
+    EXPECT_EQ(room::shufflePlaces({1, 3}), (std::vector<int>{1, 3}));
+    EXPECT_EQ(room::shufflePlaces({3}), (std::vector<int>{3}));
+    EXPECT_TRUE(room::shufflePlaces({}).empty());
+}
+
+TEST_F(ItemTest, SpawningChoosesTheFirstShuffledFreePlaceAndStoresTheShuffledRest) {
+    startAfterTutorial();
+    data().setEmptyNode({2, 4, 5});
+    data().setFullNode({1, 3});
+    enterRoom();
+    EXPECT_EQ(room()->getItemInterval(), 40);
+    advance(3.95f);
+    EXPECT_EQ(occupiedPlaces(), (std::vector<int>{1, 3}));
+    advance(0.35f);
+    EXPECT_EQ(occupiedPlaces(), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(data().getEmptyNode(), (std::vector<int>{4, 2}));
+    EXPECT_EQ(data().getFullNode(), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(data().getItemCount(), 1);
+}
+
+TEST_F(ItemTest, SpawnIntervalFollowsTheFeverAndTheMoodBands) {
+    startAfterTutorial();
+    enterRoom();
+    struct Case {
+        int mood;
+        int feverEnd;
+        int interval;
+    };
+    for (const Case& c : {Case{80, 0, 40}, Case{79, 0, 150}, Case{40, 0, 150}, Case{39, 0, 200}, Case{0, 0, 200},
+                          Case{10, kNow, 10}, Case{10, kNow - 1, 200}}) {
+        data().setMood(c.mood);
+        data().setFeverTime(c.feverEnd);
+        EXPECT_EQ(room()->getItemInterval(), c.interval) << "mood " << c.mood << " fever end " << c.feverEnd;
+    }
+}
+
+TEST_F(ItemTest, WithEveryPlaceTakenTheCountWaitsAndAFreedPlaceFillsOneIntervalLater) {
+    startAfterTutorial();
+    data().setEmptyNode({});
+    data().setFullNode({1, 2, 3, 4, 5});
+    enterRoom();
+    advance(10);
+    EXPECT_EQ(room()->getItemTickCounter(), 0);
+    for (int tap = 0; tap < 5; ++tap)
+        tapItem(3);
+    EXPECT_EQ(data().getEmptyNode(), (std::vector<int>{3}));
+    advance(3.95f);
+    EXPECT_EQ(data().getEmptyNodeCount(), 1) << "not refilled at once";
+    advance(0.35f);
+    EXPECT_EQ(data().getEmptyNodeCount(), 0);
+}
+
+TEST_F(ItemTest, FiveTapsGiveExperienceAndSendTheBubbleToTheHeart) {
+    startAfterTutorial();
+    data().setMood(50); // multiplier 4 + 2
+    data().setFullNode({2});
+    data().setEmptyNode({1, 3, 4, 5});
+    data().boyakiExp[2] = 3;
+    enterRoom();
+    Item* item = itemAt(2);
+    ASSERT_NE(item, nullptr);
+    for (int tap = 1; tap <= 4; ++tap) {
+        tapItem(2);
+        EXPECT_FLOAT_EQ(item->getScale(), 1.0f + 0.1f * tap);
+        EXPECT_EQ(data().tapCount.at(2), tap);
+    }
+    EXPECT_EQ(data().getExp(), 4 * 3 * 6);
+    EXPECT_EQ(effectsPlayed(kTapSound), 4);
+    harness->clearPosted();
+    tapItem(2);
+    EXPECT_EQ(data().getExp(), 5 * 3 * 6);
+    EXPECT_TRUE(item->isMoving());
+    EXPECT_TRUE(harness->wasPosted(event_names::kJump));
+    EXPECT_EQ(data().getEmptyNode(), (std::vector<int>{1, 3, 4, 5, 2}));
+    EXPECT_TRUE(data().getFullNode().empty());
+    EXPECT_EQ(data().tapCount.count(2) + data().boyakiExp.count(2) + data().boyakiWord.count(2), 0u);
+    EXPECT_EQ(pointLabels(room()->getItemLayer()), std::vector<std::string>(5, "+18P"));
+
+    // A sixth tap while it flies plays nothing and gives nothing.
+    advance(0.1f);
+    tapItem(2);
+    EXPECT_EQ(effectsPlayed(kTapSound), 5);
+    EXPECT_EQ(data().getExp(), 90);
+
+    // The flight ends at the heart, "Absorb" plays, the heart beats and the bubble is gone.
+    engine::Node* heartPos = node("ExpHeartPos");
+    advance(0.6f);
+    const engine::Vec2 at = item->getParent()->convertToWorldSpace(item->getPosition());
+    EXPECT_NEAR(at.x, heartPos->getPositionX(), 1.0f);
+    EXPECT_NEAR(at.y, heartPos->getPositionY(), 1.0f);
+    EXPECT_EQ(item->getCurrentAnimation(), "Absorb");
+    advance(0.5f);
+    EXPECT_EQ(itemAt(2), nullptr);
+    EXPECT_EQ(heroAnimation(), "stay") << "the jump is over";
+}
+
+TEST_F(ItemTest, ABubbleTappedThreeTimesKeepsItsProgressValueAndTextInANewRoom) {
+    startAfterTutorial();
+    data().setFullNode({4});
+    data().setEmptyNode({1, 2, 3, 5});
+    enterRoom();
+    for (int tap = 0; tap < 3; ++tap)
+        tapItem(4);
+    const int value = itemAt(4)->getExp();
+    const std::string text = bubbleText(itemAt(4));
+    ASSERT_FALSE(text.empty());
+
+    srand48(99); // another draw would pick another prototype
+    enterNewRoom();
+    Item* rebuilt = itemAt(4);
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_FLOAT_EQ(rebuilt->getScale(), 1.3f);
+    EXPECT_EQ(rebuilt->getStatus(), 3);
+    EXPECT_EQ(rebuilt->getExp(), value);
+    EXPECT_EQ(bubbleText(rebuilt), text);
+    const int before = data().getExp();
+    tapItem(4);
+    tapItem(4);
+    EXPECT_TRUE(rebuilt->isMoving());
+    EXPECT_EQ(data().getExp(), before + 2 * value * data().getExpAllBonus());
+}
+
+TEST_F(ItemTest, BubbleTextsTakeLineBreaksForSemicolons) {
+    startAfterTutorial();
+    data().items[0] = {ItemPrototype()};
+    data().items[0][0].setBoyaki("外;まぶしい");
+    data().items[0][0].setExp(2);
+    data().setFullNode({1});
+    data().setEmptyNode({2, 3, 4, 5});
+    enterRoom();
+    EXPECT_EQ(bubbleText(itemAt(1)), "外\r\nまぶしい");
+    EXPECT_EQ(itemAt(1)->getExp(), 2);
+    EXPECT_EQ(data().boyakiWord.at(1), "外\r\nまぶしい");
+}
+
+TEST_F(ItemTest, ComingBackAfterTenMinutesWithThreeFreePlacesBuildsThree) {
+    startAfterTutorial();
+    data().setEmptyNode({5, 1, 3});
+    data().setFullNode({2, 4});
+    enterRoom();
+    engine::KeyValueStore::getInstance().setIntegerForKey(state_config::kBackgroundTimeKey, kNow);
+    engine::Clock::setFixedTime(kNow + 600);
+    data().updateAllStatus();
+    EXPECT_EQ(occupiedPlaces(), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(data().getFullNode(), (std::vector<int>{2, 4, 5, 1, 3}));
+    EXPECT_TRUE(data().getEmptyNode().empty());
+    EXPECT_EQ(data().getItemCount(), 0);
+}
+
+TEST_F(ItemTest, InTutorialStep4OnlyPlace2ReactsAndItsFifthTapPostsTutorialItem) {
+    data().setTutorialNum(4);
+    data().setLaunchTime(kNow);
+    enterRoom();
+    ASSERT_EQ(occupiedPlaces().size(), 5u);
+    tapItem(1);
+    EXPECT_EQ(itemAt(1)->getStatus(), 0);
+    EXPECT_EQ(effectsPlayed(kTapSound), 0);
+    for (int tap = 0; tap < 5; ++tap)
+        tapItem(2);
+    EXPECT_EQ(harness->countPosted(event_names::kTutorialItem), 1u);
+    EXPECT_EQ(data().getExp(), 5) << "the tutorial gives 1 per tap";
+    EXPECT_EQ(pointLabels(room()->getItemLayer()), std::vector<std::string>(5, "+1P"));
+}
+
+TEST_F(ItemTest, ClearingTheLastBubbleInTheTutorialPostsTutorialAllItemAndStartsAFever) {
+    data().setTutorialNum(3);
+    data().setLaunchTime(kNow);
+    enterRoom();
+    for (int place = 1; place <= 5; ++place)
+        for (int tap = 0; tap < 5; ++tap)
+            tapItem(place);
+    EXPECT_EQ(harness->countPosted(event_names::kTutorialAllItem), 1u);
+    EXPECT_EQ(harness->countPosted(event_names::kTutorialItem), 0u);
+    EXPECT_FALSE(room()->isScheduled("createItemLoop"));
+    advance(1.0f + 100.0f / 60 + 0.1f);
+    EXPECT_GT(data().getFeverTime(), kNow);
+    EXPECT_TRUE(room()->isScheduled("createItemLoop")) << "the tutorial fever starts the spawner";
+}
+
+TEST_F(ItemTest, PointLabelsShowTheTutorialPointsOrTheValueTimesTheMultiplier) {
+    startAfterTutorial();
+    enterRoom();
+    struct Case {
+        int step;
+        int point;
+        const char* shown;
+    };
+    for (const Case& c : {Case{0, 24, "+24P"}, Case{1, 24, "+1P"}, Case{7, 24, "+1P"}, Case{8, 24, "+50P"},
+                          Case{12, 3, "+50P"}}) {
+        data().setTutorialNum(c.step);
+        PointLabel* label = PointLabel::create();
+        label->setPoint(c.point);
+        auto* text = dynamic_cast<engine::Text*>(label->getChildren().front()->findNode("ExpLabel"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->getString(), c.shown) << "step " << c.step;
+        EXPECT_GE(label->getPositionX(), 69.92f);
+        EXPECT_LE(label->getPositionX(), 750 - 69.92f);
+        EXPECT_GE(label->getPositionY(), 300.0f);
+        EXPECT_LE(label->getPositionY(), 1000.0f);
+    }
+}
+
+TEST_F(ItemTest, PointLabelLayoutFollowsTheMoodAndRemovesItselfAfterOnePlay) {
+    startAfterTutorial();
+    enterRoom();
+    for (const auto& [mood, layout] : {std::pair{80, "node/ExpNode.csb"}, std::pair{79, "node/ExpNode2.csb"},
+                                       std::pair{40, "node/ExpNode2.csb"}, std::pair{39, "node/ExpNode3.csb"}}) {
+        data().setMood(mood);
+        PointLabel* label = PointLabel::create();
+        EXPECT_EQ(label->getChildren().front()->getLayoutName(), layout) << mood;
+    }
+    engine::RefPtr<PointLabel> label(PointLabel::create());
+    room()->getItemLayer()->addChild(label.get(), 300);
+    advance(0.8f);
+    EXPECT_NE(label->getParent(), nullptr) << "removed before its animation ended";
+    advance(0.2f);
+    EXPECT_EQ(label->getParent(), nullptr) << "not removed after one play";
+}
