@@ -61,13 +61,14 @@ bool GameApplication::applicationDidFinishLaunching() {
     engine::setButtonFeedbackSound([] { CustomAudioManager::getInstance().play(audio_channels::kButton, ""); });
 
     // FIXME: ZumbraAdModule::getInstance()->incrementCount("LAUNCH").
-    // FIXME: run DownloadScene as the first scene; until it exists the game opens in the room.
-    director.runWithScene(MainScene::createScene());
     LocalNotification::clearAllLocal();
 
     engine::AnalyticsSink& analytics = engine::Analytics::get();
     analytics.createTracker(app_config::kAnalyticsTrackerId);
     analytics.startSession();
+    // After the tracker exists: the first screen logs its view as it is built.
+    // FIXME: run DownloadScene as the first scene; until it exists the game opens in the room.
+    director.runWithScene(MainScene::createScene());
     return true;
 }
 

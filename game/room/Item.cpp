@@ -64,8 +64,7 @@ bool Item::initWithPlace(int place) {
     DataManager& data = DataManager::getInstance();
     const auto taps = data.tapCount.find(place);
     setStatus(taps != data.tapCount.end() ? taps->second : 0);
-    setFukidashiScale(taps != data.tapCount.end() ? 1.0f + cfg::kTapScaleStep * static_cast<float>(getStatus())
-                                                  : 1.0f);
+    setFukidashiScale(taps != data.tapCount.end() ? 1.0f + cfg::kTapScaleStep * static_cast<float>(getStatus()) : 1.0f);
     setScale(getFukidashiScale());
     moving_ = false;
     setAnchorPoint({0.5f, 0.5f});

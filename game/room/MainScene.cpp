@@ -150,13 +150,13 @@ void MainScene::setUpRoom() {
 
     if (data.getMood() > 79) {
         if (engine::Node* holder = engine::find(view, "HighTensionPos")) {
-            engine::ParticleSystem* particles =
-                engine::ParticleSystem::create(std::string(cfg::kHighTensionParticle));
+            engine::ParticleSystem* particles = engine::ParticleSystem::create(std::string(cfg::kHighTensionParticle));
             particles->setName("HighTension");
             holder->addChild(particles);
         }
     }
-    if (auto* name = engine::find<engine::Text>(view, "Header/StatusNameLabel")) name->setString(current.getCharaName());
+    if (auto* name = engine::find<engine::Text>(view, "Header/StatusNameLabel"))
+        name->setString(current.getCharaName());
 }
 
 void MainScene::createTouchCatcher() {
@@ -322,10 +322,10 @@ void MainScene::onExitTransitionDidStart() {
     room_links::hideNativeAd();
     unschedule(cfg::kIdleAdKey);
     engine::EventDispatcher& events = engine::EventDispatcher::getInstance();
-    for (std::string_view name : {event_names::kExp, event_names::kMood, event_names::kTalkCount,
-                                  event_names::kLevelUp, event_names::kJump, event_names::kFever,
-                                  event_names::kMovieFinish, event_names::kMoodHighToMiddle,
-                                  event_names::kMoodMiddleToLow, event_names::kTutorialAllItem, event_names::kComeBack})
+    for (std::string_view name :
+         {event_names::kExp, event_names::kMood, event_names::kTalkCount, event_names::kLevelUp, event_names::kJump,
+          event_names::kFever, event_names::kMovieFinish, event_names::kMoodHighToMiddle, event_names::kMoodMiddleToLow,
+          event_names::kTutorialAllItem, event_names::kComeBack})
         events.removeCustomEventListeners(name);
     Layer::onExitTransitionDidStart();
 }

@@ -105,7 +105,8 @@ void MainScene::onMovieFinished() {
             room_links::addMovieFinishPopup(this);
             DataManager::getInstance().recoverTalkCount();
             if (timeLabel_) timeLabel_->setString(std::string(cfg::kClockZero));
-            if (movieCountLabel_) movieCountLabel_->setString(std::to_string(DataManager::getInstance().getMovieCount()));
+            if (movieCountLabel_)
+                movieCountLabel_->setString(std::to_string(DataManager::getInstance().getMovieCount()));
             setVideoButtonByCount();
         }),
     }));

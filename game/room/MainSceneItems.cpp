@@ -56,6 +56,8 @@ void MainScene::createItemLoop(float) {
 
 void MainScene::createItem() {
     DataManager& data = DataManager::getInstance();
+    // Seeded as for a spawn: unseeded, the first draws all pick the same grumble.
+    srand48(engine::Clock::now());
     const std::vector<int> full = data.getFullNode();
     for (int place : full) {
         engine::Node* placeNode = getPlaceNode(place);
@@ -70,6 +72,7 @@ void MainScene::createItem() {
 
 void MainScene::createItemComeBack(int count) {
     DataManager& data = DataManager::getInstance();
+    srand48(engine::Clock::now());
     const int rounds = std::min(count, data.getEmptyNodeCount());
     for (int round = 0; round < rounds; ++round) {
         const std::vector<int>& freePlaces = data.getEmptyNode();

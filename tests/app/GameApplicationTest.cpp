@@ -79,10 +79,13 @@ TEST_F(GameApplicationTest, LaunchSetsTheEngineUpCancelsNotificationsAndStartsAn
     EXPECT_DOUBLE_EQ(director.getAnimationInterval(), 1.0 / 60.0);
     EXPECT_EQ(director.getDesignResolutionSize(), (engine::Size{750, 1334}));
     EXPECT_EQ(clearCalls, 1);
-    ASSERT_EQ(analytics->entries.size(), 2u);
+    ASSERT_EQ(analytics->entries.size(), 3u);
     EXPECT_EQ(analytics->entries[0].kind, "tracker");
     EXPECT_EQ(analytics->entries[0].label.size(), 14u) << "a web-property id";
     EXPECT_EQ(analytics->entries[1].kind, "session");
+    // The first screen is the room until the download scene exists.
+    EXPECT_EQ(analytics->entries[2].kind, "screen");
+    EXPECT_EQ(analytics->entries[2].label, "9MainScene");
 }
 
 TEST_F(GameApplicationTest, LaunchGivesEveryButtonWithFeedbackTheButtonSound) {

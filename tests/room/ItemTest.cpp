@@ -151,7 +151,8 @@ TEST_F(ItemTest, ABubbleTappedThreeTimesKeepsItsProgressValueAndTextInANewRoom) 
     const std::string text = bubbleText(itemAt(4));
     ASSERT_FALSE(text.empty());
 
-    srand48(99); // another draw would pick another prototype
+    // Later, so that a new draw would be seeded differently.
+    engine::Clock::setFixedTime(kNow + 1000);
     enterNewRoom();
     Item* rebuilt = itemAt(4);
     ASSERT_NE(rebuilt, nullptr);
@@ -231,8 +232,8 @@ TEST_F(ItemTest, PointLabelsShowTheTutorialPointsOrTheValueTimesTheMultiplier) {
         int point;
         const char* shown;
     };
-    for (const Case& c : {Case{0, 24, "+24P"}, Case{1, 24, "+1P"}, Case{7, 24, "+1P"}, Case{8, 24, "+50P"},
-                          Case{12, 3, "+50P"}}) {
+    for (const Case& c :
+         {Case{0, 24, "+24P"}, Case{1, 24, "+1P"}, Case{7, 24, "+1P"}, Case{8, 24, "+50P"}, Case{12, 3, "+50P"}}) {
         data().setTutorialNum(c.step);
         PointLabel* label = PointLabel::create();
         label->setPoint(c.point);
