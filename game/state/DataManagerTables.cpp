@@ -1,5 +1,9 @@
 // DataManager: the master data and script readers and the script cursors.
 
+#include <limits>
+#include <string>
+
+#include "engine/base/Log.h"
 #include "game/state/DataManager.h"
 #include "game/state/TableFile.h"
 #include "game/state/Util.h"
@@ -26,6 +30,19 @@ Csv storyCsv(const Line& line) {
     csv.setStill(text(line, 11));
     csv.setVoice(text(line, 12));
     return csv;
+}
+
+// The largest id holds no line: a script read past its last line (or past
+// an id too large for an int) ends there instead of overflowing.
+constexpr int kPastTheLastLine = std::numeric_limits<int>::max();
+
+int lineAfter(int id) { return id == kPastTheLastLine ? id : id + 1; }
+
+bool isPastTheLastLine(std::string_view fileName, const Csv& csv) {
+    if (csv.getId() != kPastTheLastLine) return false;
+    engine::logError(std::string(fileName) + ": a line id of " + std::to_string(kPastTheLastLine) +
+                     " or more is beyond the last a script can hold; the line is left out");
+    return true;
 }
 
 Csv talkCsv(const Line& line) {
@@ -171,8 +188,11 @@ std::vector<LoginBonus> DataManager::loadLoginBonus(std::string_view fileName) c
 
 void DataManager::loadStory(std::string_view fileName) {
     std::vector<Csv> lines;
-    for (const Line& line : TableFile::read(fileName))
-        lines.push_back(storyCsv(line));
+    for (const Line& line : TableFile::read(fileName)) {
+        Csv csv = storyCsv(line);
+        if (isPastTheLastLine(fileName, csv)) continue;
+        lines.push_back(std::move(csv));
+    }
     stories.clear();
     for (const Csv& csv : lines)
         stories.insert_or_assign(csv.getId(), storyOf(csv));
@@ -186,7 +206,9 @@ void DataManager::loadTalk(std::string_view fileName) {
         // A line that starts with a tab has no pattern and is not part of
         // the script; an empty line is kept as pattern 0, id 0.
         if (!line.empty() && line[0].empty()) continue;
-        kept.push_back(talkCsv(line));
+        Csv csv = talkCsv(line);
+        if (isPastTheLastLine(fileName, csv)) continue;
+        kept.push_back(std::move(csv));
     }
     talks.clear();
     for (const Csv& csv : kept)
@@ -206,9 +228,9 @@ Talk* DataManager::getCurrentTalk() {
     return line == pattern->second.end() ? nullptr : line->second.get();
 }
 
-void DataManager::nextStory() { setStoryIndex(getStoryIndex() + 1); }
+void DataManager::nextStory() { setStoryIndex(lineAfter(getStoryIndex())); }
 
-void DataManager::nextTalk() { setTalkIndex(getTalkIndex() + 1); }
+void DataManager::nextTalk() { setTalkIndex(lineAfter(getTalkIndex())); }
 
 const Flow* DataManager::findFlow(int id) const {
     const auto found = flows.find(id);

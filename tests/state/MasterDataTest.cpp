@@ -208,6 +208,32 @@ TEST_F(MasterDataTest, StoryScriptsKeepCarriageReturnsOnTheLastField) {
     EXPECT_EQ(data.stories.size(), 1u);
 }
 
+TEST_F(MasterDataTest, ScriptsEndAtTheLargestLineIdInsteadOfOverflowing) {
+    writeContent("data/story/far.csv", "2147483646\tlast\n99999999999\ttoo far\n");
+    writeContent("data/talk/far.csv", "Pattern\tId\n1\t2147483646\tlast\n1\t2147483647\ttoo far\n");
+    DataManager& data = DataManager::getInstance();
+    testing_support::LogCapture log;
+    data.loadStory("data/story/far.csv");
+    data.loadTalk("data/talk/far.csv");
+    EXPECT_TRUE(log.contains("data/story/far.csv: a line id of 2147483647 or more"));
+    EXPECT_TRUE(log.contains("data/talk/far.csv: a line id of 2147483647 or more"));
+    EXPECT_EQ(data.getTmpCsv().size(), 1u);
+
+    data.setStoryIndex(2147483646);
+    data.setTalkPattern(1);
+    data.setTalkIndex(2147483646);
+    ASSERT_NE(data.getCurrentStory(), nullptr);
+    ASSERT_NE(data.getCurrentTalk(), nullptr);
+    for (int step = 0; step < 2; ++step) {
+        data.nextStory();
+        data.nextTalk();
+        EXPECT_EQ(data.getStoryIndex(), INT_MAX);
+        EXPECT_EQ(data.getTalkIndex(), INT_MAX);
+        EXPECT_EQ(data.getCurrentStory(), nullptr);
+        EXPECT_EQ(data.getCurrentTalk(), nullptr);
+    }
+}
+
 TEST_F(MasterDataTest, TalkScriptsDropLinesWithoutAPattern) {
     writeContent("data/talk/talk.csv", "Pattern\tId\tName\tDescription\n"
                                        "1\t1\tハル\tねえ;聞いてる?\t0\t5\tsmile;blink\tday;night\tbgm\tse\tvoice\n"
