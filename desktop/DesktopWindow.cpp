@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "engine/base/Log.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/TouchDispatcher.h"
 #include "engine/ui/EditBox.h"
+#include "engine/ui/ScrollView.h"
 
 namespace desktop {
 namespace {
@@ -97,6 +99,9 @@ WindowEvent DesktopWindow::handleEvent(const SDL_Event& event) {
                 viewport_.windowToDesign({static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)}));
         }
         break;
+    case SDL_MOUSEWHEEL:
+        handleWheel(event.wheel);
+        break;
     case SDL_TEXTINPUT:
         // Committed text, typed or chosen in the IME.
         if (engine::EditBox* box = engine::EditBox::getFocused()) box->insertText(event.text.text);
@@ -129,6 +134,16 @@ void DesktopWindow::handleMouseButton(const SDL_MouseButtonEvent& button) {
         mouseDown_ = false;
         touches.touchEnded(location);
     }
+}
+
+void DesktopWindow::handleWheel(const SDL_MouseWheelEvent& wheel) {
+    const engine::Vec2 location =
+        viewport_.windowToDesign({static_cast<float>(wheel.mouseX), static_cast<float>(wheel.mouseY)});
+    engine::ScrollView* view = engine::ScrollView::findAt(engine::Director::getInstance().getRunningScene(), location);
+    if (!view) return;
+    // SDL's y is positive when the wheel rolls away from the player: towards the top of a list.
+    const float flip = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+    view->scrollByWheel({wheel.preciseX * flip, wheel.preciseY * flip});
 }
 
 void DesktopWindow::handleKey(const SDL_KeyboardEvent& key) {

@@ -2,10 +2,11 @@
 // The desktop window: the design area (750 x 1334) shown at the largest size
 // that fits the screen, stretched to whatever size the player resizes it to
 // (exact fit). It turns SDL's events into what the game understands: the
-// left mouse button is touch 0 in design points, typed text (including IME
-// text) goes to the focused edit box, and minimising and closing become
-// lifecycle changes. Losing the focus is none: the game keeps running beside
-// the window the player switched to.
+// left mouse button is touch 0 in design points, the mouse wheel scrolls the
+// list under the pointer, typed text (including IME text) goes to the focused
+// edit box, and minimising and closing become lifecycle changes. Losing the
+// focus is none: the game keeps running beside the window the player
+// switched to.
 
 #include <SDL.h>
 
@@ -46,6 +47,7 @@ public:
 private:
     DesktopWindow(SDL_Window* window, engine::Size designSize);
     void handleMouseButton(const SDL_MouseButtonEvent& button);
+    void handleWheel(const SDL_MouseWheelEvent& wheel);
     void handleKey(const SDL_KeyboardEvent& key);
     WindowEvent handleWindowEvent(const SDL_WindowEvent& event);
     WindowEvent changeBackground(bool background);

@@ -364,6 +364,7 @@ const Property kScrollViewProperties[] = {
          view.scrollToTop();
      }},
     {"direction", setChoice<&ScrollView::setDirection, kScrollDirections>},
+    {"bounce", setValue<&ScrollView::setBounceEnabled>},
 };
 
 const Property kEditBoxProperties[] = {

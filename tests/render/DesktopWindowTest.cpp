@@ -15,6 +15,7 @@
 #include "desktop/DesktopWindow.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/EditBox.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Widget.h"
 #include "tests/support/SceneHarness.h"
 #include "tests/support/TestSupport.h"
@@ -78,6 +79,37 @@ TEST_F(DesktopWindowTest, TheMouseTouchesDesignPointsWhateverTheWindowSize) {
     window_->handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 325, 592));
     window_->handleEvent(mouseButton(SDL_MOUSEBUTTONUP, 325, 592));
     EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(DesktopWindowTest, TheWheelScrollsTheListUnderThePointer) {
+    engine::Scene* scene = engine::Scene::create();
+    engine::ScrollView* list = engine::ScrollView::create();
+    list->setContentSize({300, 300});
+    list->setInnerContainerSize({300, 900});
+    list->setPosition(0, 1034); // design (0..300, 1034..1334): the window's top-left corner
+    scene->addChild(list);
+    harness_.runScene(scene);
+    const float top = list->getInnerContainerPosition().y;
+
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1; // rolled towards the player: further down the list
+    wheel.wheel.preciseY = -1;
+    wheel.wheel.mouseX = 600; // beside the list: nothing moves
+    wheel.wheel.mouseY = 100;
+    window_->handleEvent(wheel);
+    harness_.stepSeconds(1);
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, top);
+
+    wheel.wheel.mouseX = 100; // over the list
+    window_->handleEvent(wheel);
+    harness_.stepSeconds(1);
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, top + engine::ScrollView::kWheelStep);
+
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED; // "natural" scrolling reports the other way round
+    window_->handleEvent(wheel);
+    harness_.stepSeconds(1);
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, top);
 }
 
 TEST_F(DesktopWindowTest, MinimisingAndClosingAreLifecycleChangesButFocusIsNot) {
