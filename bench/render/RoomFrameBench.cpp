@@ -2,16 +2,14 @@
 // 10 texts and 2 particle systems, drawn headless with the software
 // renderer and in a window with the software and the GPU renderer (when a
 // display is there). Counters: heap allocations and texture uploads per
-// steady frame (both should be 0).
+// steady frame (both should be 0), heap allocations counted in the C library
+// so that SDL's are seen too.
 
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <thread>
 
@@ -24,28 +22,13 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/TransitionFade.h"
 #include "engine/ui/FontLibrary.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/TestSupport.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-} // namespace
-
-// The replaced operators pair malloc with free; GCC cannot see that they replace each other.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -119,10 +102,11 @@ Room& room() {
     return *roomInstance();
 }
 
-void measureFrames(benchmark::State& state, engine::RenderDevice& device) {
+/// Frames of `scene` (the room unless given), the Director stepping between them.
+void measureFrames(benchmark::State& state, engine::RenderDevice& device, engine::Node* scene = nullptr) {
     engine::SceneRenderer renderer(device);
     engine::Director& director = engine::Director::getInstance();
-    engine::Scene* scene = room().getScene();
+    if (!scene) scene = room().getScene();
     // Warm the caches: the first frame decodes, uploads and rasterises.
     renderer.drawFrame(scene);
     director.step(1.0f / 60);
@@ -133,11 +117,11 @@ void measureFrames(benchmark::State& state, engine::RenderDevice& device) {
         state.PauseTiming();
         director.step(1.0f / 60);
         state.ResumeTiming();
-        const long before = allocations.load(std::memory_order_relaxed);
+        const long before = allocation_counter::count();
         renderer.drawFrame(scene);
         // Wait for the renderer to finish, so the time is the frame's and not only its queueing.
         SDL_RenderFlush(device.getRenderer());
-        allocated += allocations.load(std::memory_order_relaxed) - before;
+        allocated += allocation_counter::count() - before;
     }
     const auto frames = static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] = static_cast<double>(allocated) / frames;
@@ -151,6 +135,17 @@ void BM_RoomFrameHeadlessSoftware(benchmark::State& state) {
     measureFrames(state, *device);
 }
 BENCHMARK(BM_RoomFrameHeadlessSoftware)->Unit(benchmark::kMillisecond);
+
+/// The room in the second half of a scene change's fade through white.
+void BM_FadeFrameHeadlessSoftware(benchmark::State& state) {
+    auto device = engine::RenderDevice::createHeadless(750, 1334);
+    const engine::RefPtr<engine::TransitionFade> fade(
+        engine::TransitionFade::create(2.0f, room().getScene(), engine::Color3B{255, 255, 255}));
+    fade->begin(nullptr, false);
+    fade->advance(1.4f);
+    measureFrames(state, *device, fade.get());
+}
+BENCHMARK(BM_FadeFrameHeadlessSoftware)->Unit(benchmark::kMillisecond);
 
 /// The share screenshot's capture: the room drawn into an image and read back.
 void BM_ShareScreenshotCapture(benchmark::State& state) {

@@ -20,9 +20,19 @@ SDL_BlendMode blendModeOf(SDL_Texture* texture) {
 } // namespace
 
 Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+                (info.flags & SDL_RENDERER_TARGETTEXTURE);
     clips_.reserve(16);
     vertices_.reserve(4 * (cornerSegments + 1) + 1);
     indices_.reserve(3 * 4 * (cornerSegments + 1));
+}
+
+Painter::~Painter() {
+    for (Scratch& scratch : scratches_) {
+        if (scratch.texture) SDL_DestroyTexture(scratch.texture);
+    }
+    if (fill_.texture) SDL_DestroyTexture(fill_.texture);
 }
 
 void Painter::beginTarget(Size designSize, int pixelWidth, int pixelHeight) {
@@ -62,6 +72,7 @@ void Painter::fillRect(const AffineTransform& world, const Rect& local, Color4B 
         const PixelRect rect = toPixelRect(world, local);
         if (rect.width <= 0 || rect.height <= 0) return;
         const SDL_Rect sdlRect{rect.x, rect.y, rect.width, rect.height};
+        if (color.a < 255 && blendLargeFill(sdlRect, color)) return;
         setDrawColor(color);
         SDL_RenderFillRect(renderer_, &sdlRect);
         return;
@@ -160,32 +171,7 @@ void Painter::drawTexture(SDL_Texture* texture, const AffineTransform& world, co
                           const TextureRegion& region, Color4B modulate) {
     if (!texture || modulate.a == 0) return;
     if (isAxisAligned(world)) {
-        const PixelRect rect = toPixelRect(world, local);
-        if (rect.width <= 0 || rect.height <= 0) return;
-        int textureWidth = 0;
-        int textureHeight = 0;
-        SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
-        const int sourceLeft = static_cast<int>(std::lround(region.left * textureWidth));
-        const int sourceTop = static_cast<int>(std::lround(region.top * textureHeight));
-        const SDL_Rect source{sourceLeft, sourceTop,
-                              static_cast<int>(std::lround(region.right * textureWidth)) - sourceLeft,
-                              static_cast<int>(std::lround(region.bottom * textureHeight)) - sourceTop};
-        if (source.w <= 0 || source.h <= 0) return;
-        const SDL_Rect destination{rect.x, rect.y, rect.width, rect.height};
-        // A negative scale mirrors the picture.
-        const int flip = (world.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (world.d < 0 ? SDL_FLIP_VERTICAL : 0);
-        SDL_SetTextureColorMod(texture, modulate.r, modulate.g, modulate.b);
-        SDL_SetTextureAlphaMod(texture, modulate.a);
-        // An opaque picture is copied, which would ignore its opacity: fading it blends.
-        const bool blendForOpacity = modulate.a < 255 && blendModeOf(texture) == SDL_BLENDMODE_NONE;
-        if (blendForOpacity) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        if (flip == 0) {
-            SDL_RenderCopy(renderer_, texture, &source, &destination);
-        } else {
-            SDL_RenderCopyEx(renderer_, texture, &source, &destination, 0, nullptr,
-                             static_cast<SDL_RendererFlip>(flip));
-        }
-        if (blendForOpacity) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        drawAlignedTexture(texture, world, local, region, modulate);
         return;
     }
     vertices_.clear();
@@ -202,6 +188,143 @@ void Painter::drawTexture(SDL_Texture* texture, const AffineTransform& world, co
     if (blendForOpacity) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     drawGeometry(texture, modulate);
     if (blendForOpacity) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+}
+
+void Painter::drawAlignedTexture(SDL_Texture* texture, const AffineTransform& world, const Rect& local,
+                                 const TextureRegion& region, Color4B modulate) {
+    PixelRect rect = toPixelRect(world, local);
+    if (rect.width <= 0 || rect.height <= 0) return;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
+    const int sourceLeft = static_cast<int>(std::lround(region.left * textureWidth));
+    const int sourceTop = static_cast<int>(std::lround(region.top * textureHeight));
+    const SDL_Rect source{sourceLeft, sourceTop,
+                          static_cast<int>(std::lround(region.right * textureWidth)) - sourceLeft,
+                          static_cast<int>(std::lround(region.bottom * textureHeight)) - sourceTop};
+    if (source.w <= 0 || source.h <= 0) return;
+    keepUnscaledSize(world, local, source, rect);
+    const SDL_Rect destination{rect.x, rect.y, rect.width, rect.height};
+    // A negative scale mirrors the picture.
+    const int flip = (world.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (world.d < 0 ? SDL_FLIP_VERTICAL : 0);
+    // An opaque picture is copied, which would ignore its opacity: fading it blends.
+    const SDL_BlendMode pictureMode = blendModeOf(texture);
+    const SDL_BlendMode mode =
+        modulate.a < 255 && pictureMode == SDL_BLENDMODE_NONE ? SDL_BLENDMODE_BLEND : pictureMode;
+    const bool scaled = source.w != destination.w || source.h != destination.h;
+    if (SDL_Texture* stretched =
+            scaled ? stretchIntoScratch(texture, source, destination.w, destination.h, scratchIndex(mode, modulate))
+                   : nullptr) {
+        copy(stretched, {0, 0, destination.w, destination.h}, destination, flip, mode, modulate);
+    } else {
+        copy(texture, source, destination, flip, mode, modulate);
+        SDL_SetTextureBlendMode(texture, pictureMode);
+    }
+}
+
+void Painter::keepUnscaledSize(const AffineTransform& world, const Rect& local, const SDL_Rect& source,
+                               PixelRect& rect) const {
+    // A picture shown at its own size is copied pixel for pixel, wherever rounding put its edges.
+    constexpr float tolerance = 0.01f;
+    const float width = std::abs(world.a * local.size.width * scaleX_);
+    const float height = std::abs(world.d * local.size.height * scaleY_);
+    if (std::abs(width - static_cast<float>(source.w)) < tolerance) rect.width = source.w;
+    if (std::abs(height - static_cast<float>(source.h)) < tolerance) rect.height = source.h;
+}
+
+void Painter::copy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination, int flip,
+                   SDL_BlendMode mode, Color4B modulate) {
+    SDL_SetTextureBlendMode(texture, mode);
+    SDL_SetTextureColorMod(texture, modulate.r, modulate.g, modulate.b);
+    SDL_SetTextureAlphaMod(texture, modulate.a);
+    if (flip == 0) {
+        SDL_RenderCopy(renderer_, texture, &source, &destination);
+    } else {
+        SDL_RenderCopyEx(renderer_, texture, &source, &destination, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    }
+}
+
+// The software renderer filters a scaled picture that it also tints or blends through
+// temporary surfaces, made and freed on every copy. Stretching it first as a plain copy
+// into a kept scratch target gives the same pixels, then the tinted blend is a 1:1 copy.
+// The software renderer also allocates whenever a picture's copy mode changes, so each
+// mode has its own scratch picture.
+SDL_Texture* Painter::stretchIntoScratch(SDL_Texture* texture, const SDL_Rect& source, int width, int height,
+                                         std::size_t scratchIndex) {
+    SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(texture, &scaleMode);
+    if (!software_ || scaleMode == SDL_ScaleModeNearest || width > maxScratchSide || height > maxScratchSide) {
+        return nullptr;
+    }
+    Scratch& scratch = scratches_[scratchIndex];
+    if (!ensureScratch(scratch, width, height)) return nullptr;
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, scratch.texture);
+    const SDL_BlendMode pictureMode = blendModeOf(texture);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    const SDL_Rect stretched{0, 0, width, height};
+    SDL_RenderCopy(renderer_, texture, &source, &stretched);
+    SDL_SetTextureBlendMode(texture, pictureMode);
+    SDL_SetRenderTarget(renderer_, target);
+    // Changing the target drops the clip rectangle.
+    applyClip();
+    return scratch.texture;
+}
+
+std::size_t Painter::scratchIndex(SDL_BlendMode mode, Color4B modulate) {
+    const std::size_t blend = mode == SDL_BLENDMODE_NONE ? 0 : mode == SDL_BLENDMODE_BLEND ? 1 : 2;
+    const bool tinted = modulate.r != 255 || modulate.g != 255 || modulate.b != 255;
+    return blend * 4 + (tinted ? 2 : 0) + (modulate.a != 255 ? 1 : 0);
+}
+
+bool Painter::ensureScratch(Scratch& scratch, int width, int height) {
+    if (scratch.texture && width <= scratch.width && height <= scratch.height) return true;
+    if (scratch.texture) SDL_DestroyTexture(scratch.texture);
+    scratch.width = std::max(width, scratch.width);
+    scratch.height = std::max(height, scratch.height);
+    scratch.texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, scratch.width, scratch.height);
+    return scratch.texture != nullptr;
+}
+
+// The software renderer blends a translucent fill one pixel at a time through its
+// generic path, but an opaque picture copied with an alpha has a fast path that does
+// two pixels at once: large fills (a fade over the whole screen) are such a copy.
+bool Painter::blendLargeFill(const SDL_Rect& rect, Color4B color) {
+    constexpr int largeArea = 256 * 256;
+    if (!software_ || rect.w * rect.h < largeArea) return false;
+    if (!ensureFillPicture(rect.x + rect.w, rect.y + rect.h, color)) return false;
+    SDL_SetTextureAlphaMod(fill_.texture, color.a);
+    SDL_RenderCopy(renderer_, fill_.texture, &rect, &rect);
+    return true;
+}
+
+bool Painter::ensureFillPicture(int width, int height, Color4B color) {
+    const bool recolour =
+        !fill_.texture || color.r != fillColor_.r || color.g != fillColor_.g || color.b != fillColor_.b;
+    if (!fill_.texture || width > fill_.width || height > fill_.height) {
+        if (fill_.texture) SDL_DestroyTexture(fill_.texture);
+        fill_.width = std::max(width, fill_.width);
+        fill_.height = std::max(height, fill_.height);
+        // No alpha channel: the copy's alpha is its whole alpha, which picks the fast blend.
+        fill_.texture =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, fill_.width, fill_.height);
+        if (!fill_.texture) return false;
+        SDL_SetTextureBlendMode(fill_.texture, SDL_BLENDMODE_BLEND);
+    } else if (!recolour) {
+        return true;
+    }
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, fill_.texture);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, 255);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderTarget(renderer_, target);
+    applyClip();
+    fillColor_ = color;
+    return true;
 }
 
 void Painter::pushClip(const AffineTransform& world, const Rect& local) {

@@ -6,11 +6,13 @@
 //
 // Axis-aligned quads (no rotation) are drawn with SDL's rectangle copies on
 // whole pixels, which every SDL renderer draws the same way; rotated quads go
-// through SDL_RenderGeometry. Buffers are reused, so steady frames do not
-// allocate. One painter per renderer; main thread only.
+// through SDL_RenderGeometry. A picture shown at its own size is copied 1:1. Buffers are reused, so steady frames do
+// not allocate. One painter per renderer; main thread only.
 
 #include <SDL.h>
 
+#include <array>
+#include <cstddef>
 #include <vector>
 
 #include "engine/base/Geometry.h"
@@ -22,6 +24,9 @@ namespace engine {
 class Painter {
 public:
     explicit Painter(SDL_Renderer* renderer);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
 
     /// Starts drawing into the renderer's current target, which shows the
     /// design area (0, 0)-(designSize) over `pixelWidth` x `pixelHeight` pixels.
@@ -50,13 +55,40 @@ private:
     bool isAxisAligned(const AffineTransform& world) const;
     PixelRect toPixelRect(const AffineTransform& world, const Rect& local) const;
     void applyClip();
+    void drawAlignedTexture(SDL_Texture* texture, const AffineTransform& world, const Rect& local,
+                            const TextureRegion& region, Color4B modulate);
+    void keepUnscaledSize(const AffineTransform& world, const Rect& local, const SDL_Rect& source,
+                          PixelRect& rect) const;
+    void copy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination, int flip, SDL_BlendMode mode,
+              Color4B modulate);
+    struct Scratch {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+    /// The picture stretched to `width` x `height` at the scratch's top left; null when it must be scaled by SDL.
+    SDL_Texture* stretchIntoScratch(SDL_Texture* texture, const SDL_Rect& source, int width, int height,
+                                    std::size_t scratchIndex);
+    /// One scratch per copy mode: (none, blend, other) x tinted x translucent.
+    static std::size_t scratchIndex(SDL_BlendMode mode, Color4B modulate);
+    bool ensureScratch(Scratch& scratch, int width, int height);
+    /// Blends a large translucent fill as a picture copy; false when it is left to SDL's fill.
+    bool blendLargeFill(const SDL_Rect& rect, Color4B color);
+    bool ensureFillPicture(int width, int height, Color4B color);
     void fillAlignedRoundedRect(const PixelRect& rect, float pixelRadius, Color4B color);
     void setDrawColor(Color4B color);
     void addVertex(const AffineTransform& world, float x, float y, Color4B color, float u, float v);
     /// Untextured geometry takes `color`'s blending (opaque or not); textured geometry the texture's.
     void drawGeometry(SDL_Texture* texture, Color4B color);
 
+    static constexpr int maxScratchSide = 4096;
+
     SDL_Renderer* renderer_;
+    bool software_ = false;
+    std::array<Scratch, 12> scratches_{};
+    /// An opaque picture of one colour (fillColor_) for large translucent fills.
+    Scratch fill_;
+    Color4B fillColor_;
     Size designSize_;
     float scaleX_ = 1;
     float scaleY_ = 1;

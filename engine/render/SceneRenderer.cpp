@@ -34,52 +34,108 @@ SceneRenderer::~SceneRenderer() {
     if (dotTexture_) SDL_DestroyTexture(dotTexture_);
 }
 
-void SceneRenderer::drawFrame(Node* scene) {
+bool SceneRenderer::drawFrame(Node* scene) {
     ++frame_;
     forgetPicturesOfOldSearchPaths();
-    device_.beginFrame(backgroundColor);
-    if (scene)
-        drawInto(*scene, Size{static_cast<float>(device_.getWidth()), static_cast<float>(device_.getHeight())},
-                 device_.getWidth(), device_.getHeight());
-    device_.endFrame();
+    const int width = device_.getWidth();
+    const int height = device_.getHeight();
+    targetSize_ = Size{static_cast<float>(width), static_cast<float>(height)};
+    recording_ = &frameList_;
+    frameList_.clear();
+    if (scene) drawTree(*scene);
     forgetUnusedCaptures();
+    const std::uint64_t generation = getContentGeneration();
+    if (!invalidated_ && generation == shownGeneration_ && frameList_ == shownList_) return false;
+    device_.beginFrame(backgroundColor);
+    painter_.beginTarget(targetSize_, width, height);
+    paint(frameList_);
+    painter_.beginTarget(targetSize_, width, height);
+    device_.endFrame();
+    std::swap(frameList_, shownList_);
+    shownGeneration_ = generation;
+    invalidated_ = false;
+    return true;
 }
 
 void SceneRenderer::drawInto(Node& root, Size designSize, int pixelWidth, int pixelHeight) {
     targetSize_ = designSize;
-    painter_.beginTarget(designSize, pixelWidth, pixelHeight);
+    recording_ = &captureList_;
+    captureList_.clear();
     drawTree(root);
     painter_.beginTarget(designSize, pixelWidth, pixelHeight);
+    paint(captureList_);
+    painter_.beginTarget(designSize, pixelWidth, pixelHeight);
+}
+
+std::uint64_t SceneRenderer::getContentGeneration() const {
+    // Each count only grows; their sum changes whenever one of them does.
+    return static_cast<std::uint64_t>(device_.getTextureCache().getUploadCount()) +
+           static_cast<std::uint64_t>(glyphs_.getRasterisedCount()) + captureUploads_ + (dotTexture_ ? 1 : 0);
+}
+
+void SceneRenderer::paint(const DrawList& list) {
+    for (const DrawCommand& command : list.getCommands()) {
+        switch (command.kind) {
+        case DrawCommand::Kind::Fill:
+            painter_.fillRect(command.world, command.local, command.color);
+            break;
+        case DrawCommand::Kind::RoundedFill:
+            painter_.fillRoundedRect(command.world, command.local, command.radius, command.color);
+            break;
+        case DrawCommand::Kind::Picture:
+            paintPicture(command);
+            break;
+        case DrawCommand::Kind::PushClip:
+            painter_.pushClip(command.world, command.local);
+            break;
+        case DrawCommand::Kind::PopClip:
+            painter_.popClip();
+            break;
+        }
+    }
+}
+
+void SceneRenderer::paintPicture(const DrawCommand& command) {
+    if (command.blend == PictureBlend::AsLoaded) {
+        painter_.drawTexture(command.texture, command.world, command.local, command.region, command.color);
+        return;
+    }
+    SDL_BlendMode pictureMode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(command.texture, &pictureMode);
+    SDL_SetTextureBlendMode(command.texture,
+                            command.blend == PictureBlend::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    painter_.drawTexture(command.texture, command.world, command.local, command.region, command.color);
+    SDL_SetTextureBlendMode(command.texture, pictureMode);
 }
 
 void SceneRenderer::drawTree(Node& root) {
     const Node* parent = root.getParent();
-    drawNode(root, parent ? parent->getNodeToWorldTransform() : AffineTransform::identity());
+    recordNode(root, parent ? parent->getNodeToWorldTransform() : AffineTransform::identity());
 }
 
-void SceneRenderer::drawNode(Node& node, const AffineTransform& parentWorld) {
+void SceneRenderer::recordNode(Node& node, const AffineTransform& parentWorld) {
     if (!node.isVisible()) return;
     const AffineTransform world = parentWorld.concat(node.getNodeToParentTransform());
     const std::vector<Node*>& children = node.getChildren();
     const bool clips = node.isClippingEnabled();
     std::size_t next = 0;
     for (; next < children.size() && children[next]->getLocalZOrder() < 0; ++next) {
-        drawNode(*children[next], world);
+        recordNode(*children[next], world);
     }
     if (const Color4B modulate = displayedColorOf(node); modulate.a > 0) node.draw(*this, world, modulate);
     if (next == children.size()) return;
-    if (clips) painter_.pushClip(world, contentRect(node));
+    if (clips) recording_->pushClip(world, contentRect(node));
     for (; next < children.size(); ++next)
-        drawNode(*children[next], world);
-    if (clips) painter_.popClip();
+        recordNode(*children[next], world);
+    if (clips) recording_->popClip();
 }
 
 void SceneRenderer::fillRect(const AffineTransform& world, const Rect& local, Color4B color) {
-    painter_.fillRect(world, local, color);
+    recording_->fill(world, local, color);
 }
 
 void SceneRenderer::fillRoundedRect(const AffineTransform& world, const Rect& local, float radius, Color4B color) {
-    painter_.fillRoundedRect(world, local, radius, color);
+    recording_->roundedFill(world, local, radius, color);
 }
 
 bool SceneRenderer::drawPicture(std::string_view file, const AffineTransform& world, const Rect& local,
@@ -87,25 +143,12 @@ bool SceneRenderer::drawPicture(std::string_view file, const AffineTransform& wo
     if (file.empty()) return false;
     SDL_Texture* texture = device_.getTextureCache().get(file);
     if (!texture) return false;
-    drawTexture(texture, world, local, region, modulate, blend);
+    recording_->picture(texture, world, local, region, modulate, blend);
     return true;
 }
 
 void SceneRenderer::drawSoftDot(const AffineTransform& world, const Rect& local, Color4B modulate, PictureBlend blend) {
-    if (SDL_Texture* dot = getDotTexture()) drawTexture(dot, world, local, TextureRegion{}, modulate, blend);
-}
-
-void SceneRenderer::drawTexture(SDL_Texture* texture, const AffineTransform& world, const Rect& local,
-                                const TextureRegion& region, Color4B modulate, PictureBlend blend) {
-    if (blend == PictureBlend::AsLoaded) {
-        painter_.drawTexture(texture, world, local, region, modulate);
-        return;
-    }
-    SDL_BlendMode pictureMode = SDL_BLENDMODE_BLEND;
-    SDL_GetTextureBlendMode(texture, &pictureMode);
-    SDL_SetTextureBlendMode(texture, blend == PictureBlend::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    painter_.drawTexture(texture, world, local, region, modulate);
-    SDL_SetTextureBlendMode(texture, pictureMode);
+    recording_->picture(getDotTexture(), world, local, TextureRegion{}, modulate, blend);
 }
 
 void SceneRenderer::drawLetter(const LetterStyle& letter, const AffineTransform& world) {
@@ -114,18 +157,18 @@ void SceneRenderer::drawLetter(const LetterStyle& letter, const AffineTransform&
         const GlyphCache::Glyph& border = glyphs_.get(getOutlinedFont(letter), letter.codepoint);
         if (border.texture) {
             const auto borderHeight = static_cast<float>(border.height);
-            painter_.drawTexture(border.texture, world,
-                                 {{-static_cast<float>(letter.outlineSize), (letter.cellHeight - borderHeight) / 2},
-                                  {static_cast<float>(border.width), borderHeight}},
-                                 TextureRegion{}, letter.outlineColor);
+            recording_->picture(border.texture, world,
+                                {{-static_cast<float>(letter.outlineSize), (letter.cellHeight - borderHeight) / 2},
+                                 {static_cast<float>(border.width), borderHeight}},
+                                TextureRegion{}, letter.outlineColor, PictureBlend::AsLoaded);
         }
     }
     const GlyphCache::Glyph& glyph = glyphs_.get(letter.font, letter.codepoint);
     if (!glyph.texture) return;
     const auto glyphHeight = static_cast<float>(glyph.height);
-    painter_.drawTexture(glyph.texture, world,
-                         {{0, (letter.cellHeight - glyphHeight) / 2}, {static_cast<float>(glyph.width), glyphHeight}},
-                         TextureRegion{}, letter.color);
+    recording_->picture(glyph.texture, world,
+                        {{0, (letter.cellHeight - glyphHeight) / 2}, {static_cast<float>(glyph.width), glyphHeight}},
+                        TextureRegion{}, letter.color, PictureBlend::AsLoaded);
 }
 
 void SceneRenderer::drawImage(const RgbaImage& image, const AffineTransform& world, const Rect& local,
@@ -156,8 +199,9 @@ void SceneRenderer::drawImage(const RgbaImage& image, const AffineTransform& wor
     if (capture.revision != image.revision) {
         SDL_UpdateTexture(capture.texture, nullptr, image.pixels.data(), image.width * 4);
         capture.revision = image.revision;
+        ++captureUploads_;
     }
-    painter_.drawTexture(capture.texture, world, local, TextureRegion{}, modulate);
+    recording_->picture(capture.texture, world, local, TextureRegion{}, modulate, PictureBlend::AsLoaded);
 }
 
 TTF_Font* SceneRenderer::getOutlinedFont(const LetterStyle& letter) {

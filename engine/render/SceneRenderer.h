@@ -10,6 +10,13 @@
 // Pictures come from the device's texture cache and letters from a glyph
 // cache; steady frames neither decode, upload nor allocate. When FileUtils'
 // search paths change (a downloaded package goes first), pictures are read again.
+//
+// Unchanged pictures. The walk records the frame as a DrawList; when it equals
+// the list of the picture on screen and no texture got new contents since,
+// the frame would give the same pixels: drawFrame neither draws nor presents
+// it. Whatever a node changes that shows (geometry, colour, opacity, picture,
+// text, children, particles) changes the list, so a change is never missed,
+// whoever made it. A window uncovered or resized calls invalidate().
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/DrawList.h"
 #include "engine/render/GlyphCache.h"
 #include "engine/render/Painter.h"
 #include "engine/render/RenderDevice.h"
@@ -33,8 +41,11 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    /// One whole frame of `scene` (may be null or a transition) on the device's canvas, shown in its window.
-    void drawFrame(Node* scene);
+    /// One whole frame of `scene` (may be null or a transition) on the device's canvas, shown in its
+    /// window. False when the picture is the one already shown: nothing was drawn or presented.
+    bool drawFrame(Node* scene);
+    /// The next drawFrame draws and presents even an unchanged picture (the window lost its contents).
+    void invalidate() { invalidated_ = true; }
     /// Draws `root` into the renderer's current target, which shows the design
     /// area `designSize` over `pixelWidth` x `pixelHeight` pixels.
     void drawInto(Node& root, Size designSize, int pixelWidth, int pixelHeight);
@@ -53,7 +64,10 @@ private:
         std::uint64_t lastFrame = 0;
     };
 
-    void drawNode(Node& node, const AffineTransform& parentWorld);
+    void recordNode(Node& node, const AffineTransform& parentWorld);
+    void paint(const DrawList& list);
+    /// Grows whenever a texture that commands point at gets new pixels.
+    std::uint64_t getContentGeneration() const;
 
     // DrawContext
     void fillRect(const AffineTransform& world, const Rect& local, Color4B color) override;
@@ -66,8 +80,7 @@ private:
     void drawTree(Node& root) override;
     Size getTargetSize() const override { return targetSize_; }
 
-    void drawTexture(SDL_Texture* texture, const AffineTransform& world, const Rect& local, const TextureRegion& region,
-                     Color4B modulate, PictureBlend blend);
+    void paintPicture(const DrawCommand& command);
     TTF_Font* getOutlinedFont(const LetterStyle& letter);
     SDL_Texture* getDotTexture();
     void forgetUnusedCaptures();
@@ -78,6 +91,15 @@ private:
     GlyphCache glyphs_;
     SDL_Texture* dotTexture_ = nullptr;
     Size targetSize_;
+    /// The list being recorded; the frame's or a capture's.
+    DrawList* recording_ = nullptr;
+    DrawList frameList_;
+    DrawList captureList_;
+    /// The picture on screen.
+    DrawList shownList_;
+    std::uint64_t shownGeneration_ = 0;
+    std::uint64_t captureUploads_ = 0;
+    bool invalidated_ = true;
     std::unordered_map<const RgbaImage*, CapturedTexture> captures_;
     struct OutlineKeyHash {
         std::size_t operator()(const std::pair<TTF_Font*, int>& key) const {

@@ -1,0 +1,66 @@
+#include "tests/support/AllocationCounter.h"
+
+#include <cerrno>
+#include <cstddef>
+
+// glibc's allocator under its own names, which the replacements below forward to.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* memory, std::size_t size);
+void __libc_free(void* memory);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+}
+
+namespace {
+
+// Plain thread-local data of the program itself needs no allocation to exist.
+thread_local long allocations = 0;
+
+} // namespace
+
+namespace allocation_counter {
+
+long count() { return allocations; }
+
+} // namespace allocation_counter
+
+extern "C" {
+
+void* malloc(std::size_t size) noexcept {
+    ++allocations;
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size) noexcept {
+    ++allocations;
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* memory, std::size_t size) noexcept {
+    ++allocations;
+    return __libc_realloc(memory, size);
+}
+
+void free(void* memory) noexcept { __libc_free(memory); }
+
+void* memalign(std::size_t alignment, std::size_t size) noexcept {
+    ++allocations;
+    return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
+    ++allocations;
+    return __libc_memalign(alignment, size);
+}
+
+int posix_memalign(void** result, std::size_t alignment, std::size_t size) noexcept {
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
+    ++allocations;
+    void* memory = __libc_memalign(alignment, size);
+    if (!memory && size != 0) return ENOMEM;
+    *result = memory;
+    return 0;
+}
+
+} // extern "C"
