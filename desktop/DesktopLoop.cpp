@@ -30,6 +30,20 @@ std::string contentDirectory() {
     return POMELINE_CONTENT_DIR;
 }
 
+/// Events after which the window must be shown again even when the picture is unchanged.
+bool losesWindowContents(const SDL_Event& event) {
+    if (event.type != SDL_WINDOWEVENT) return false;
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 struct DesktopLoop::Runtime {
@@ -139,7 +153,7 @@ void DesktopLoop::runFrames(engine::ApplicationDelegate& application) {
         }
         const double interval = director.getAnimationInterval();
         director.step(static_cast<float>(interval));
-        runtime_->renderer->drawFrame(director.getDrawnScene());
+        if (runtime_->renderer->drawFrame(director.getDrawnScene())) ++presentedFrames_;
         ++frames_;
         if (!window) continue;
         window->syncTextInput();
@@ -155,6 +169,7 @@ DesktopLoop::LoopEvent DesktopLoop::handleWindowEvents(engine::ApplicationDelega
     LoopEvent result = LoopEvent::None;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (losesWindowContents(event)) runtime_->renderer->invalidate();
         switch (runtime_->window->handleEvent(event)) {
         case WindowEvent::CloseRequested:
             return LoopEvent::Close;

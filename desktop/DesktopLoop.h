@@ -6,7 +6,9 @@
 //
 // Frames: each one handles the window's events, steps the Director by the
 // animation interval (1/60 s; fixed, also when the machine is slow, so a run
-// is reproducible) and draws the running scene. A window paces frames by the
+// is reproducible) and draws the running scene, unless its picture is the one
+// already shown (the renderer tells; a window uncovered or resized is shown
+// again), so an idle screen costs little more than the game's step. A window paces frames by the
 // wall clock; headless runs go as fast as they can. While the window is in
 // the background, frames stop and the loop only waits for events (except in
 // runs of a set number of frames, which are scripted and never pause).
@@ -30,8 +32,10 @@ public:
     /// Runs `application` to the end; returns the process exit code.
     int run(engine::ApplicationDelegate& application);
 
-    /// Frames drawn so far.
+    /// Frames run (stepped) so far.
     long getFrameCount() const { return frames_; }
+    /// Frames whose picture changed, so they were drawn and presented.
+    long getPresentedFrameCount() const { return presentedFrames_; }
     /// The window (null headless, or before run() made it); it stays open until the loop is destroyed.
     const DesktopWindow* getWindow() const;
 
@@ -50,6 +54,7 @@ private:
     DesktopOptions options_;
     std::unique_ptr<Runtime> runtime_;
     long frames_ = 0;
+    long presentedFrames_ = 0;
 };
 
 } // namespace desktop

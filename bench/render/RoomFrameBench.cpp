@@ -124,7 +124,7 @@ void measureFrames(benchmark::State& state, engine::RenderDevice& device, engine
         allocated += allocation_counter::count() - before;
     }
     const auto frames = static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] = static_cast<double>(allocated) / frames;
+    if (allocation_counter::isCounting()) state.counters["allocs_per_frame"] = static_cast<double>(allocated) / frames;
     state.counters["uploads_total"] =
         device.getTextureCache().getUploadCount() + renderer.getGlyphCache().getRasterisedCount() - uploads;
     state.SetLabel(device.getDriverName());

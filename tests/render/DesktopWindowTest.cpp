@@ -252,4 +252,39 @@ TEST(DesktopLoop, AHeadlessRunLaunchesStepsAndSavesBeforeItEnds) {
     EXPECT_FALSE(engine::Image::load(folder.path() + "shot.png").isEmpty());
 }
 
+/// A still screen that turns from grey to green once, a few frames after the start.
+class OneChangeApplication : public engine::ApplicationDelegate {
+public:
+    bool applicationDidFinishLaunching() override {
+        engine::Director::getInstance().setDesignResolutionSize({750, 1334});
+        engine::Scene* scene = engine::Scene::create();
+        engine::Node* panel = engine::Node::create();
+        panel->setContentSize({750, 1334});
+        panel->setFillColor({128, 128, 128, 255});
+        panel->scheduleOnce([panel](float) { panel->setFillColor({0, 160, 0, 255}); }, 0.1f, "turn green");
+        scene->addChild(panel);
+        engine::Director::getInstance().runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+TEST(DesktopLoop, OnlyFramesWhosePictureChangedAreDrawnAndTheLastPictureIsTheNewOne) {
+    testing_support::TemporaryFolder folder;
+    desktop::DesktopOptions options;
+    options.headless = true;
+    options.frames = 30;
+    options.dataDirectory = folder.path();
+    options.screenshotPath = folder.path() + "shot.png";
+    OneChangeApplication application;
+    desktop::DesktopLoop loop(options);
+    EXPECT_EQ(loop.run(application), 0);
+    EXPECT_EQ(loop.getFrameCount(), 30);
+    EXPECT_EQ(loop.getPresentedFrameCount(), 2) << "the first picture and the green one";
+    const engine::Image shot = engine::Image::load(folder.path() + "shot.png");
+    ASSERT_FALSE(shot.isEmpty());
+    EXPECT_EQ(shot.getPixel(375, 667), (engine::Color4B{0, 160, 0, 255}));
+}
+
 } // namespace

@@ -3,6 +3,21 @@
 #include <cerrno>
 #include <cstddef>
 
+// AddressSanitizer brings its own allocator, which must stay in charge: there the
+// count stays 0 and isCounting() says so.
+#if defined(__SANITIZE_ADDRESS__)
+#define POMELINE_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POMELINE_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef POMELINE_COUNT_ALLOCATIONS
+#define POMELINE_COUNT_ALLOCATIONS 1
+#endif
+
+#if POMELINE_COUNT_ALLOCATIONS
+
 // glibc's allocator under its own names, which the replacements below forward to.
 extern "C" {
 void* __libc_malloc(std::size_t size);
@@ -11,6 +26,8 @@ void* __libc_realloc(void* memory, std::size_t size);
 void __libc_free(void* memory);
 void* __libc_memalign(std::size_t alignment, std::size_t size);
 }
+
+#endif
 
 namespace {
 
@@ -23,7 +40,11 @@ namespace allocation_counter {
 
 long count() { return allocations; }
 
+bool isCounting() { return POMELINE_COUNT_ALLOCATIONS != 0; }
+
 } // namespace allocation_counter
+
+#if POMELINE_COUNT_ALLOCATIONS
 
 extern "C" {
 
@@ -64,3 +85,5 @@ int posix_memalign(void** result, std::size_t alignment, std::size_t size) noexc
 }
 
 } // extern "C"
+
+#endif

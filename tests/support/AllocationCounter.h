@@ -16,5 +16,7 @@ namespace allocation_counter {
 
 /// Allocations (malloc, calloc, realloc, aligned) made by the calling thread so far.
 long count();
+/// False in builds whose sanitizer keeps its own allocator (nothing is counted there).
+bool isCounting();
 
 } // namespace allocation_counter
