@@ -48,7 +48,8 @@ GENERATED_SUFFIXES = (".png", ".mp3")
 # One loudness for every sound: RMS level in dBFS, with peaks kept below the ceiling.
 TARGET_RMS_DB = -18.0
 PEAK_CEILING_DB = -1.0
-MUSIC_KBPS = 96  # 0.72 MB per minute, under the 1 MB per minute budget
+MUSIC_KBPS = 96  # 0.72 MB per minute, under the budget below
+MUSIC_BYTES_PER_MINUTE = 1_000_000
 SHORT_KBPS = 64
 SAMPLE_RATE = 44100
 VOICE_RATE = 22050
@@ -386,6 +387,24 @@ def untracked_outputs(root: Path, known: set[str]) -> list[str]:
     return sorted(stray)
 
 
+def over_budget(root: Path, jobs: list[Job]) -> list[str]:
+    """Music that ships larger than MUSIC_BYTES_PER_MINUTE for its length."""
+    problems = []
+    for job in jobs:
+        target = root / job.output
+        if job.kind != "music" or not target.is_file():
+            continue
+        try:
+            minutes = tune.duration(tune.parse(job.recipe, job.source)) / 60.0
+        except tune.TuneError as error:
+            problems.append(str(error))
+            continue
+        size = target.stat().st_size
+        if size > MUSIC_BYTES_PER_MINUTE * minutes:
+            problems.append(f"{job.output}: {size} bytes for {minutes * 60:.0f} s is over 1 MB per minute")
+    return problems
+
+
 def check(root: Path) -> list[str]:
     """Problems that make the committed outputs differ from what the sources would build."""
     jobs = plan(root)
@@ -405,6 +424,7 @@ def check(root: Path) -> list[str]:
             problems.append(f"{job.output}: edited by hand; it differs from what {job.source} made")
     for name in sorted(set(manifest) - planned):
         problems.append(f"{name}: recorded in the manifest but no source makes it any more (run tools/content/build.sh)")
+    problems += over_budget(root, jobs)
     for name in untracked_outputs(root, planned | set(manifest)):
         problems.append(f"{name}: no source under content/src makes this file")
     return problems

@@ -169,7 +169,7 @@ def rms_db(path: Path) -> float:
 class Sounds(unittest.TestCase):
     def test_tunes_effects_and_voices_become_mp3_at_one_loudness(self):
         repo = Repository(self)
-        repo.write("sounds/bgm/song.tune", "tempo 120\nrepeat 2\nreverb 20\ntrack lead pluck -6\n| C5/1 E5 G5 C6+E5/1 |\n"
+        repo.write("sounds/bgm/song.tune", "# a song\ntempo 120  # fast\nrepeat 2\nreverb 20\ntrack lead pluck -6\n| C5/1 F#5 G5 C6+Eb5/1 |\n"
                                            "track beat kick -3\n| x/1 r/1 x/1 r/1 |\n")
         repo.write("sounds/se/pop.sfx", "tempo 600\ntrack pop sine 0\nC6>G6/1\n")
         repo.write("sounds/voice/hello.voices.tsv", "file\tlang\tpitch\tspeed\ttext\n"
@@ -185,6 +185,19 @@ class Sounds(unittest.TestCase):
                 level = rms_db(repo.res(name))
                 self.assertLess(abs(level - content_build.TARGET_RMS_DB), 4.0, f"{name} at {level} dB")
         self.assertEqual(repo.problems(), [])
+
+    def test_music_over_its_size_budget_fails_the_check(self):
+        repo = Repository(self)
+        repo.write("sounds/bgm/loop.tune", "tempo 120\ntrack a sine 0\nC4/2 E4/2\n")
+        self.assertEqual(repo.build(), 0)
+        self.assertEqual(repo.problems(), [])
+        budget = content_build.MUSIC_BYTES_PER_MINUTE
+        content_build.MUSIC_BYTES_PER_MINUTE = 1000
+        self.addCleanup(setattr, content_build, "MUSIC_BYTES_PER_MINUTE", budget)
+        problems = repo.problems()
+        self.assertEqual(len(problems), 1, problems)
+        self.assertIn("sounds/bgm/loop.mp3", problems[0])
+        self.assertIn("for 2 s is over 1 MB per minute", problems[0])
 
     def test_bad_note_lists_name_the_line(self):
         cases = [

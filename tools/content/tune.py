@@ -1,6 +1,6 @@
 """Renders a note list (a .tune or .sfx source) to a WAV file with sox.
 
-Format (one directive per line, # starts a comment):
+Format (one directive per line; "#" at the start or after a space starts a comment):
 
     tempo 96                  beats per minute (default 120)
     repeat 2                  the whole piece plays this many times (default 1)
@@ -23,6 +23,8 @@ from pathlib import Path
 
 NOTE_INDEX = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
 PITCH = re.compile(r"^([A-Ga-g])([#b]?)(-?\d)$")
+# "#" starts a comment at the start of a line or after a space; in F#4 it is a sharp.
+COMMENT = re.compile(r"(^|\s)#.*$")
 
 
 @dataclass(frozen=True)
@@ -87,7 +89,7 @@ def parse(text: str, origin: str) -> Tune:
     tune = Tune()
     current: Track | None = None
     for number, raw in enumerate(text.splitlines(), start=1):
-        line = raw.split("#", 1)[0].strip()
+        line = COMMENT.sub("", raw).strip()
         where = f"{origin}: line {number}"
         if not line:
             continue
