@@ -329,7 +329,8 @@ TEST(ContentCheck, KnownMissingFilesAreAcceptedAndStaleEntriesReported) {
     game.source("tools/known_missing.txt", "# written later\nsounds/voice/v_b.mp3\ndata/talk/tuto.csv  # tutorial\n"
                                            "images/bg/a.png\n");
     Report listProblems;
-    const auto list = content_check::KnownMissing::read(game.root() / "tools/known_missing.txt", listProblems);
+    const auto list = content_check::KnownMissing::read(game.root() / "tools/known_missing.txt",
+                                                        "tools/known_missing.txt", listProblems);
     ASSERT_TRUE(listProblems.issues().empty()) << listing(listProblems);
     int accepted = 0;
     const Report report = list.filter(game.check(), accepted);

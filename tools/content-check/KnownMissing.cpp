@@ -7,9 +7,9 @@
 
 namespace content_check {
 
-KnownMissing KnownMissing::read(const std::filesystem::path& file, Report& report) {
+KnownMissing KnownMissing::read(const std::filesystem::path& file, std::string shown, Report& report) {
     KnownMissing list;
-    list.shown_ = file.parent_path().filename().string() + "/" + file.filename().string();
+    list.shown_ = std::move(shown);
     std::ifstream in(file);
     if (!in) {
         report.add(list.shown_, 0, "known-missing", "the list cannot be read");

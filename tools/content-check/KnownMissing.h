@@ -14,8 +14,8 @@ namespace content_check {
 
 class KnownMissing {
 public:
-    /// Reads the list; a missing list file is an error reported in `report`.
-    static KnownMissing read(const std::filesystem::path& file, Report& report);
+    /// Reads the list (`shown` is how messages name it); a missing list file is an error reported in `report`.
+    static KnownMissing read(const std::filesystem::path& file, std::string shown, Report& report);
 
     /// `report` without the issues of listed missing files, plus one issue per stale entry.
     Report filter(const Report& report, int& accepted) const;

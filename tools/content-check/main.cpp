@@ -82,7 +82,10 @@ int main(int argc, char** argv) {
     int accepted = 0;
     if (!arguments.knownMissing.empty()) {
         content_check::Report listProblems;
-        const auto list = content_check::KnownMissing::read(arguments.knownMissing, listProblems);
+        const auto relative = arguments.knownMissing.lexically_relative(arguments.source).generic_string();
+        const std::string shown =
+            relative.empty() || relative.starts_with("..") ? arguments.knownMissing.string() : relative;
+        const auto list = content_check::KnownMissing::read(arguments.knownMissing, shown, listProblems);
         report = list.filter(report, accepted);
         for (const auto& issue : listProblems.issues())
             report.add(issue.file, issue.line, issue.rule, issue.message);
