@@ -41,6 +41,8 @@ void requestSurface(const engine::SurfaceAttributes& surface) {
 
 std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, engine::Size designSize,
                                                    const engine::SurfaceAttributes& surface) {
+    // Long compositions (a whole name in kana) come whole instead of cut at 32 bytes.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         engine::logError(std::string("window: no display to open a window on: ") + SDL_GetError());
         return nullptr;
@@ -105,6 +107,15 @@ WindowEvent DesktopWindow::handleEvent(const SDL_Event& event) {
     case SDL_TEXTINPUT:
         // Committed text, typed or chosen in the IME.
         if (engine::EditBox* box = engine::EditBox::getFocused()) box->insertText(event.text.text);
+        break;
+    case SDL_TEXTEDITING:
+        // The IME's text being composed (kana not yet turned into the chosen kanji).
+        if (engine::EditBox* box = engine::EditBox::getFocused()) box->setComposition(event.edit.text);
+        break;
+    case SDL_TEXTEDITING_EXT:
+        // A composition too long for SDL_TEXTEDITING; the text is ours to free.
+        if (engine::EditBox* box = engine::EditBox::getFocused()) box->setComposition(event.editExt.text);
+        SDL_free(event.editExt.text);
         break;
     case SDL_KEYDOWN:
         handleKey(event.key);

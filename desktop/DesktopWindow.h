@@ -3,10 +3,9 @@
 // that fits the screen, stretched to whatever size the player resizes it to
 // (exact fit). It turns SDL's events into what the game understands: the
 // left mouse button is touch 0 in design points, the mouse wheel scrolls the
-// list under the pointer, typed text (including IME text) goes to the focused
-// edit box, and minimising and closing become lifecycle changes. Losing the
-// focus is none: the game keeps running beside the window the player
-// switched to.
+// list under the pointer, typed text (including IME text, and the IME's text
+// while it is being composed) goes to the focused edit box, and minimising and closing become lifecycle changes. Losing
+// the focus is none: the game keeps running beside the window the player switched to.
 
 #include <SDL.h>
 
@@ -36,6 +35,7 @@ public:
     std::unique_ptr<engine::RenderDevice> createRenderDevice(engine::RendererChoice choice) const;
 
     /// Handles one SDL event: touches and text go to the scene at once; lifecycle changes are returned.
+    /// Takes ownership of an SDL_TEXTEDITING_EXT event's text.
     WindowEvent handleEvent(const SDL_Event& event);
     /// Starts or stops SDL's text input (and the IME) to follow the focused edit box.
     void syncTextInput();

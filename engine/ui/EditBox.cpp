@@ -40,6 +40,10 @@ bool EditBox::init() {
     if (!label_) return false;
     label_->setAnchorPoint(Vec2{0, 0.5f});
     addChild(label_);
+    compositionUnderline_ = Node::create();
+    if (!compositionUnderline_) return false;
+    compositionUnderline_->setVisible(false);
+    label_->addChild(compositionUnderline_);
     refreshLabel();
     return true;
 }
@@ -50,11 +54,39 @@ void EditBox::onContentSizeChanged() {
 
 void EditBox::refreshLabel() {
     if (!label_) return;
-    const bool showPlaceholder = text_.empty();
+    const bool showPlaceholder = text_.empty() && composition_.empty();
     label_->setFontName(fontName_);
     label_->setFontSize(showPlaceholder ? placeholderFontSize_ : fontSize_);
     label_->setTextColor(showPlaceholder ? placeholderColor_ : fontColor_);
-    label_->setString(showPlaceholder ? placeholder_ : text_);
+    label_->setString(showPlaceholder ? placeholder_ : text_ + composition_);
+    placeCompositionUnderline();
+}
+
+void EditBox::placeCompositionUnderline() {
+    if (!compositionUnderline_) return;
+    compositionUnderline_->setVisible(false);
+    if (composition_.empty()) return;
+    // Spans the composed letters (which come after the committed ones), just below their baseline.
+    const int first = utf8::length(text_);
+    const int end = first + utf8::length(composition_);
+    float left = 0, right = 0, bottom = 0;
+    bool found = false;
+    for (int index = first; index < end; ++index) {
+        const TextGlyph* glyph = label_->getLetter(index);
+        if (!glyph) continue;
+        const float glyphRight = glyph->getPositionX() + glyph->getContentSize().width;
+        left = found ? std::min(left, glyph->getPositionX()) : glyph->getPositionX();
+        right = found ? std::max(right, glyphRight) : glyphRight;
+        bottom = glyph->getPositionY();
+        found = true;
+    }
+    if (!found) return;
+    const float thickness = std::max(1.0f, fontSize_ / 12);
+    const float lineHeight = label_->getEffectiveLineHeight();
+    compositionUnderline_->setPosition(left, bottom + lineHeight * 0.05f);
+    compositionUnderline_->setContentSize(Size{right - left, thickness});
+    compositionUnderline_->setFillColor(fontColor_);
+    compositionUnderline_->setVisible(true);
 }
 
 void EditBox::setText(std::string text) {
@@ -117,16 +149,30 @@ void EditBox::beginEditing() {
 
 void EditBox::insertText(std::string_view utf8Text) {
     if (!editing_) return;
+    const bool wasComposing = !composition_.empty();
+    composition_.clear();
+    const std::string before = text_;
     setTextNotifying(text_ + std::string(utf8Text));
+    // The committed text may change nothing (the limit); the composition still goes.
+    if (wasComposing && text_ == before) refreshLabel();
+}
+
+void EditBox::setComposition(std::string_view utf8Text) {
+    if (!editing_) return;
+    std::string composition = withoutLineBreaks(utf8Text);
+    if (composition == composition_) return;
+    composition_ = std::move(composition);
+    refreshLabel();
 }
 
 void EditBox::deleteBackward() {
-    if (!editing_ || text_.empty()) return;
+    // While composing, the keys belong to the input method.
+    if (!editing_ || text_.empty() || !composition_.empty()) return;
     setTextNotifying(utf8::removeLast(text_));
 }
 
 void EditBox::confirm() {
-    if (!editing_) return;
+    if (!editing_ || !composition_.empty()) return;
     RefPtr<EditBox> keepAlive(this);
     endEditing();
     if (delegate_) delegate_->editBoxReturn(this);
@@ -135,6 +181,10 @@ void EditBox::confirm() {
 void EditBox::endEditing() {
     if (!editing_) return;
     editing_ = false;
+    if (!composition_.empty()) {
+        composition_.clear();
+        refreshLabel();
+    }
     if (focusedBox == this) focusedBox = nullptr;
     if (delegate_) delegate_->editBoxEditingDidEnd(this);
 }

@@ -9,9 +9,18 @@
 // (editBoxEditingDidEnd, then editBoxReturn); endEditing() (a tap elsewhere)
 // ends it with editBoxEditingDidEnd only.
 //
+// Composition: while the player composes text in an input method (kana
+// being turned into kanji), setComposition() shows the text being composed
+// after the committed text, underlined in the font colour; it is not part of
+// getText() and sends no editBoxTextChanged. The committed text that follows
+// (insertText) replaces it; an empty composition, or the end of editing,
+// takes it away. The length limit applies to what is committed. While a
+// composition shows, deleteBackward() and confirm() do nothing: Backspace and
+// Return belong to the input method then (a Return commits the composition).
+//
 // Drawing: the box fills its content rectangle with the background picture
-// (if any); its label child shows the text in the font colour, or the
-// placeholder in the placeholder colour when the text is empty.
+// (if any); its label child shows the text (and composition) in the font
+// colour, or the placeholder in the placeholder colour when both are empty.
 
 #include <string>
 
@@ -50,7 +59,13 @@ public:
     Text* getLabel() const { return label_; }
 
     void beginEditing();
+    /// Committed text: replaces any composition, then is appended (up to the limit).
     void insertText(std::string_view utf8);
+    /// The input method's text being composed; empty ends the composition. Ignored unless editing.
+    void setComposition(std::string_view utf8);
+    const std::string& getComposition() const { return composition_; }
+    /// The underline under the composition (hidden when there is none); a child of the label.
+    Node* getCompositionUnderline() const { return compositionUnderline_; }
     void deleteBackward();
     void confirm();
     void endEditing();
@@ -69,9 +84,11 @@ protected:
 
 private:
     void refreshLabel();
+    void placeCompositionUnderline();
     void setTextNotifying(std::string text);
 
     std::string text_;
+    std::string composition_;
     std::string placeholder_;
     std::string backgroundFile_;
     std::string fontName_;
@@ -82,6 +99,7 @@ private:
     int maxLength_ = 0;
     EditBoxDelegate* delegate_ = nullptr;
     Text* label_ = nullptr;
+    Node* compositionUnderline_ = nullptr;
     bool editing_ = false;
 };
 

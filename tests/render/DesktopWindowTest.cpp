@@ -16,6 +16,7 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Utf8.h"
 #include "engine/ui/Widget.h"
 #include "tests/support/SceneHarness.h"
 #include "tests/support/TestSupport.h"
@@ -186,6 +187,49 @@ TEST_F(DesktopWindowTest, TheDrawingSurfaceIsAskedForBeforeTheWindowExists) {
     EXPECT_GE(depth, 16);
     EXPECT_GE(red, 5);
     EXPECT_GE(green, 6);
+}
+
+TEST_F(DesktopWindowTest, AJapanesePlayerComposesANameInTheIme) {
+    engine::Scene* scene = engine::Scene::create();
+    engine::EditBox* box = engine::EditBox::create({300, 60});
+    scene->addChild(box);
+    harness_.runScene(scene);
+    box->beginEditing();
+    window_->syncTextInput();
+
+    // Typing "sakura": the IME shows kana as they come, then the player picks the kanji.
+    for (const char* composing : {"s", "さ", "さk", "さく", "さくr", "さくら", "桜"}) {
+        SDL_Event edit{};
+        edit.type = SDL_TEXTEDITING;
+        SDL_strlcpy(edit.edit.text, composing, sizeof(edit.edit.text));
+        edit.edit.length = static_cast<Sint32>(engine::utf8::length(composing));
+        window_->handleEvent(edit);
+        EXPECT_EQ(box->getComposition(), composing);
+        EXPECT_EQ(box->getLabel()->getString(), composing);
+        EXPECT_TRUE(box->getCompositionUnderline()->isVisible());
+    }
+    EXPECT_EQ(box->getText(), "");
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_RETURN; // chooses the candidate: for the IME, not the box
+    window_->handleEvent(key);
+    SDL_Event commit{};
+    commit.type = SDL_TEXTINPUT;
+    SDL_strlcpy(commit.text.text, "桜", sizeof(commit.text.text));
+    window_->handleEvent(commit);
+    EXPECT_EQ(box->getText(), "桜");
+    EXPECT_EQ(box->getComposition(), "");
+    EXPECT_FALSE(box->getCompositionUnderline()->isVisible());
+    EXPECT_TRUE(box->isEditing());
+
+    // A composition longer than SDL_TEXTEDITING holds arrives whole, in memory the handler frees.
+    const std::string longName = "たなかはなこさん";
+    SDL_Event longEdit{};
+    longEdit.type = SDL_TEXTEDITING_EXT;
+    longEdit.editExt.text = SDL_strdup(longName.c_str());
+    window_->handleEvent(longEdit);
+    EXPECT_EQ(box->getComposition(), longName);
+    EXPECT_EQ(box->getLabel()->getString(), "桜" + longName);
 }
 
 /// Records what the loop asks of the application; its launch sets a design size of its own.

@@ -10,6 +10,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/TouchDispatcher.h"
 #include "engine/scene/TransitionFade.h"
+#include "engine/ui/EditBox.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
@@ -194,6 +195,32 @@ TEST(SceneRenderer, WidgetsDrawTheirState) {
     const engine::Rect glyphInWorld{text->convertToWorldSpace(glyph.origin), glyph.size};
     EXPECT_GT(pixelsUnlike(revealed, glyphInWorld, background), 0);
     EXPECT_EQ(pixelsUnlike(revealed, area, background), pixelsUnlike(revealed, glyphInWorld, background));
+}
+
+TEST(SceneRenderer, TheTextBeingComposedIsDrawnUnderlined) {
+    RenderFixture fixture;
+    testing_support::SceneHarness harness;
+    engine::Scene* scene = engine::Scene::create();
+    engine::EditBox* box = engine::EditBox::create({400, 80});
+    box->setPosition(375, 667);
+    box->setFontColor({200, 30, 30, 255});
+    box->setFontSize(40);
+    scene->addChild(box);
+    harness.runScene(scene);
+    box->beginEditing();
+    box->insertText("a");
+    box->setComposition("さくら");
+    const engine::Node* underline = box->getCompositionUnderline();
+    const engine::Vec2 middle =
+        underline->convertToWorldSpace({underline->getContentSize().width / 2, underline->getContentSize().height / 2});
+    const engine::Image frame = fixture.drawFrame();
+    EXPECT_TRUE(near(frame.getPixel(static_cast<int>(middle.x), 1334 - static_cast<int>(middle.y)), {200, 30, 30, 255}))
+        << describe(frame.getPixel(static_cast<int>(middle.x), 1334 - static_cast<int>(middle.y)));
+    const engine::Vec2 underA = box->getLabel()->convertToWorldSpace(
+        {box->getLabel()->getLetter(0)->getPositionX() + 5, underline->getPositionY() + 1});
+    EXPECT_FALSE(
+        near(frame.getPixel(static_cast<int>(underA.x), 1334 - static_cast<int>(underA.y)), {200, 30, 30, 255}))
+        << "the committed letter is not underlined";
 }
 
 TEST(SceneRenderer, PicturesFollowANewSearchPathInFront) {

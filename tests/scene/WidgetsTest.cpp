@@ -107,6 +107,51 @@ TEST_F(WidgetsTest, EditBoxTakesTypedTextUpToItsLimitInCharacters) {
     EXPECT_EQ(box->getText(), "さくらあいうえおか") << "typing needs focus";
 }
 
+TEST_F(WidgetsTest, EditBoxShowsTheTextBeingComposedUnderlinedUntilItIsCommitted) {
+    EditBox* box = EditBox::create({360, 60});
+    box->setMaxLength(4);
+    box->setPlaceHolder("なまえ");
+    RecordingDelegate delegate;
+    box->setDelegate(&delegate);
+    scene()->addChild(box);
+    box->setComposition("か");
+    EXPECT_EQ(box->getComposition(), "") << "no composition without editing";
+
+    box->beginEditing();
+    box->insertText("ab");
+    box->setComposition("さくら");
+    EXPECT_EQ(box->getText(), "ab") << "composed text is not the box's text yet";
+    EXPECT_EQ(box->getLabel()->getString(), "abさくら");
+    const Node* underline = box->getCompositionUnderline();
+    ASSERT_TRUE(underline->isVisible());
+    const TextGlyph* sa = box->getLabel()->getLetter(2);
+    const TextGlyph* ra = box->getLabel()->getLetter(4);
+    EXPECT_FLOAT_EQ(underline->getPositionX(), sa->getPositionX()) << "under the composed letters only";
+    EXPECT_FLOAT_EQ(underline->getPositionX() + underline->getContentSize().width,
+                    ra->getPositionX() + ra->getContentSize().width);
+    EXPECT_EQ(underline->getFillColor(), box->getFontColor());
+
+    box->deleteBackward();
+    box->confirm();
+    EXPECT_TRUE(box->isEditing()) << "Return and Backspace belong to the input method while composing";
+    EXPECT_EQ(box->getText(), "ab");
+
+    box->insertText("桜です"); // committed: replaces the composition, cut to the limit
+    EXPECT_EQ(box->getText(), "ab桜で");
+    EXPECT_EQ(box->getComposition(), "");
+    EXPECT_EQ(box->getLabel()->getString(), "ab桜で");
+    EXPECT_FALSE(underline->isVisible());
+
+    box->setComposition("X");
+    box->setComposition(""); // cancelled in the input method
+    EXPECT_EQ(box->getLabel()->getString(), "ab桜で");
+    box->setComposition("Y");
+    box->endEditing(); // a tap elsewhere drops it
+    EXPECT_EQ(box->getLabel()->getString(), "ab桜で");
+    EXPECT_FALSE(underline->isVisible());
+    EXPECT_THAT(delegate.calls, ElementsAre("begin", "changed:ab", "changed:ab桜で", "end"));
+}
+
 TEST_F(WidgetsTest, ParticleSystemEmitsWhileActiveAndCanRemoveItselfWhenDone) {
     ParticleDefinition definition;
     definition.maxParticles = 50;
