@@ -2,9 +2,8 @@
 
 #include <filesystem>
 
+#include "desktop/LayoutPreviewScene.h"
 #include "engine/base/Log.h"
-#include "engine/layout/LayoutLoader.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
 
 namespace desktop {
@@ -19,20 +18,14 @@ std::string layoutNameFor(const std::string& file) {
 
 } // namespace
 
-LayoutPreview::LayoutPreview(std::string layoutFile, std::string animation)
-    : layoutFile_(layoutNameFor(layoutFile)), animation_(std::move(animation)) {}
+LayoutPreview::LayoutPreview(std::string layoutFile, std::string animation, bool watchFile)
+    : layoutFile_(layoutNameFor(layoutFile)), animation_(std::move(animation)), watchFile_(watchFile) {}
 
 bool LayoutPreview::applicationDidFinishLaunching() {
-    engine::Scene* scene = engine::Scene::create();
+    LayoutPreviewScene* scene = LayoutPreviewScene::create(layoutFile_, animation_, watchFile_);
     if (!scene) return false;
-    engine::Node* root = engine::LayoutLoader::createNode(layoutFile_);
-    scene->addChild(root);
-    if (!animation_.empty()) {
-        engine::Timeline* timeline = engine::LayoutLoader::createTimeline(layoutFile_);
-        root->runAction(timeline);
-        timeline->play(animation_, true);
-    }
-    engine::logInfo("preview: showing " + layoutFile_ + (animation_.empty() ? "" : ", playing " + animation_));
+    engine::logInfo("preview: showing " + layoutFile_ + (animation_.empty() ? "" : ", playing " + animation_) +
+                    (watchFile_ ? ", reloading when the file changes" : ""));
     engine::Director::getInstance().runWithScene(scene);
     return true;
 }

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     // Until the game's first scene exists, the default run previews the sample gallery.
     const bool sample = options.layoutFile.empty();
     desktop::LayoutPreview preview(sample ? desktop::LayoutPreview::sampleLayout : options.layoutFile,
-                                   sample ? desktop::LayoutPreview::sampleAnimation : options.animationName);
+                                   sample ? desktop::LayoutPreview::sampleAnimation : options.animationName,
+                                   !options.headless);
     return loop.run(preview);
 }
