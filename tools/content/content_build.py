@@ -50,6 +50,9 @@ TARGET_RMS_DB = -18.0
 PEAK_CEILING_DB = -1.0
 MUSIC_KBPS = 96  # 0.72 MB per minute, under the budget below
 MUSIC_BYTES_PER_MINUTE = 1_000_000
+# A phone loads every picture at the design size at most, and the app ships small.
+MAX_PICTURE_SIZE = (750, 1334)
+MAX_CONTENT_BYTES = 40_000_000
 SHORT_KBPS = 64
 SAMPLE_RATE = 44100
 VOICE_RATE = 22050
@@ -405,6 +408,31 @@ def over_budget(root: Path, jobs: list[Job]) -> list[str]:
     return problems
 
 
+def png_size(path: Path) -> tuple[int, int] | None:
+    header = path.read_bytes()[:24]
+    if header[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    return int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")
+
+
+def over_size(root: Path, jobs: list[Job]) -> list[str]:
+    """Pictures larger than the design size, and content folders over the app's budget."""
+    problems = []
+    width, height = MAX_PICTURE_SIZE
+    for job in jobs:
+        target = root / job.output
+        if job.kind != "picture" or not target.is_file():
+            continue
+        size = png_size(target)
+        if size and (size[0] > width or size[1] > height):
+            problems.append(f"{job.output}: {size[0]} x {size[1]} is larger than the design size {width} x {height}")
+    total = sum(path.stat().st_size for base in ("content/res", "content/res_en") if (root / base).is_dir()
+                for path in (root / base).rglob("*") if path.is_file())
+    if total > MAX_CONTENT_BYTES:
+        problems.append(f"content/res and content/res_en hold {total} bytes, over the {MAX_CONTENT_BYTES} budget")
+    return problems
+
+
 def check(root: Path) -> list[str]:
     """Problems that make the committed outputs differ from what the sources would build."""
     jobs = plan(root)
@@ -425,6 +453,7 @@ def check(root: Path) -> list[str]:
     for name in sorted(set(manifest) - planned):
         problems.append(f"{name}: recorded in the manifest but no source makes it any more (run tools/content/build.sh)")
     problems += over_budget(root, jobs)
+    problems += over_size(root, jobs)
     for name in untracked_outputs(root, planned | set(manifest)):
         problems.append(f"{name}: no source under content/src makes this file")
     return problems

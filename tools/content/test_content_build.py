@@ -139,6 +139,22 @@ class Manifest(unittest.TestCase):
                     self.assertEqual(self.repo.build(), 0)
                     self.assertEqual(self.repo.problems(), [])
 
+    def test_pictures_over_the_design_size_and_content_over_budget_fail_the_check(self):
+        self.repo.write("img/wide.svg", SVG.format(w="751", h="10", fill="#000"))
+        self.assertEqual(self.repo.build(), 0)
+        problems = self.repo.problems()
+        self.assertEqual(len(problems), 1, problems)
+        self.assertIn("img/wide.png: 751 x 10 is larger than the design size 750 x 1334", problems[0])
+        self.repo.write("img/wide.svg", SVG.format(w="750", h="1334", fill="#000"))
+        self.assertEqual(self.repo.build(), 0)
+        self.assertEqual(self.repo.problems(), [])
+        budget = content_build.MAX_CONTENT_BYTES
+        content_build.MAX_CONTENT_BYTES = 100
+        self.addCleanup(setattr, content_build, "MAX_CONTENT_BYTES", budget)
+        problems = self.repo.problems()
+        self.assertEqual(len(problems), 1, problems)
+        self.assertIn("over the 100 budget", problems[0])
+
     def test_a_current_output_is_not_built_again(self):
         before = self.repo.res("img/dot.png").stat().st_mtime_ns
         self.assertEqual(self.repo.build(), 0)
