@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "desktop/DesktopWindow.h"
 #include "desktop/host/DesktopHost.h"
@@ -161,6 +162,8 @@ void DesktopLoop::runFrames(engine::ApplicationDelegate& application) {
         // Too slow for the frame rate: carry on from now instead of racing to catch up.
         nextFrame = std::max(nextFrame, SDL_GetPerformanceCounter());
     }
+    engine::logInfo("desktop: " + std::to_string(frames_) + " frames run, " + std::to_string(presentedFrames_) +
+                    " drawn (the others showed an unchanged picture)");
     // Closing the window (or the end of a limited run) is the last chance to save.
     if (!window || scripted || !window->isInBackground()) application.applicationDidEnterBackground();
 }

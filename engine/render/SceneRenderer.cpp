@@ -40,9 +40,13 @@ bool SceneRenderer::drawFrame(Node* scene) {
     const int width = device_.getWidth();
     const int height = device_.getHeight();
     targetSize_ = Size{static_cast<float>(width), static_cast<float>(height)};
+    TextureCache& textures = device_.getTextureCache();
+    textures.beginFrame();
     recording_ = &frameList_;
     frameList_.clear();
     if (scene) drawTree(*scene);
+    // What this frame draws is in use and stays; older pictures may go past the budget.
+    textures.trim();
     forgetUnusedCaptures();
     const std::uint64_t generation = getContentGeneration();
     if (!invalidated_ && generation == shownGeneration_ && frameList_ == shownList_) return false;

@@ -60,10 +60,35 @@ TextureCache::~TextureCache() { clear(); }
 
 SDL_Texture* TextureCache::get(std::string_view name) {
     if (name.empty()) return nullptr;
-    if (auto found = textures_.find(name); found != textures_.end()) return found->second;
-    SDL_Texture* texture = load(name);
-    textures_.emplace(std::string(name), texture);
-    return texture;
+    if (auto found = textures_.find(name); found != textures_.end()) {
+        found->second.lastUsedFrame = frame_;
+        return found->second.texture;
+    }
+    Entry entry{load(name), 0, frame_};
+    if (entry.texture) {
+        int width = 0;
+        int height = 0;
+        SDL_QueryTexture(entry.texture, nullptr, nullptr, &width, &height);
+        entry.bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+        used_ += entry.bytes;
+    }
+    textures_.emplace(std::string(name), entry);
+    return entry.texture;
+}
+
+void TextureCache::trim() {
+    while (used_ > budget_) {
+        auto oldest = textures_.end();
+        for (auto entry = textures_.begin(); entry != textures_.end(); ++entry) {
+            if (!entry->second.texture || entry->second.lastUsedFrame == frame_) continue;
+            if (oldest == textures_.end() || entry->second.lastUsedFrame < oldest->second.lastUsedFrame) oldest = entry;
+        }
+        if (oldest == textures_.end()) return;
+        SDL_DestroyTexture(oldest->second.texture);
+        used_ -= oldest->second.bytes;
+        textures_.erase(oldest);
+        ++evictionCount_;
+    }
 }
 
 Size TextureCache::getSize(std::string_view name) {
@@ -75,10 +100,11 @@ Size TextureCache::getSize(std::string_view name) {
 }
 
 void TextureCache::clear() {
-    for (auto& [name, texture] : textures_) {
-        if (texture) SDL_DestroyTexture(texture);
+    for (auto& [name, entry] : textures_) {
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
     }
     textures_.clear();
+    used_ = 0;
 }
 
 SDL_Texture* TextureCache::load(std::string_view name) {

@@ -1,10 +1,19 @@
 #pragma once
 // Textures of one SDL renderer by resource name (PNG or JPEG through
 // SDL2_image, found through FileUtils' search paths). A texture is decoded
-// and uploaded once and kept until `clear()` or the cache's end, so steady
-// frames never touch the disk or re-upload. A missing or unreadable picture
-// is reported once and then reads as null.
+// and uploaded once and kept, so steady frames never touch the disk or
+// re-upload. A missing or unreadable picture is reported once and then reads
+// as null.
+//
+// Memory budget. The cache counts the pixel memory of its textures (4 bytes a
+// pixel). At the end of each frame (trim()), while the count is over the
+// budget, the texture used longest ago goes; a texture used in the current
+// frame never goes, so the budget may be exceeded by what one frame shows.
+// A texture that went is loaded again when it is next used. The stills and
+// backgrounds of a long story so do not pile up.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,7 +32,11 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    /// The texture for `name`, loaded on first use; null when it cannot be read. Owned by the cache.
+    /// Sized for a phone's share of video memory.
+    static constexpr std::size_t defaultMemoryBudget = std::size_t{96} << 20;
+
+    /// The texture for `name`, loaded on first use; null when it cannot be read. Owned by the
+    /// cache; valid until the end of the frame after the last use (see trim()).
     SDL_Texture* get(std::string_view name);
     /// Pixel size of the texture for `name`; zero when it cannot be read.
     Size getSize(std::string_view name);
@@ -31,17 +44,39 @@ public:
     int getUploadCount() const { return uploadCount_; }
     void clear();
 
+    /// Bytes of texture memory the cache may keep beyond what the current frame uses.
+    void setMemoryBudget(std::size_t bytes) { budget_ = bytes; }
+    std::size_t getMemoryBudget() const { return budget_; }
+    /// Bytes of texture memory held now.
+    std::size_t getMemoryUsed() const { return used_; }
+    /// Starts a frame: uses from now on are this frame's.
+    void beginFrame() { ++frame_; }
+    /// Frees the textures used longest ago, none of this frame's, until the memory used fits the budget.
+    void trim();
+    /// How many textures were freed to keep within the budget so far.
+    int getEvictionCount() const { return evictionCount_; }
+
 private:
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
 
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        std::size_t bytes = 0;
+        std::uint64_t lastUsedFrame = 0;
+    };
+
     SDL_Texture* load(std::string_view name);
 
     SDL_Renderer* renderer_;
-    std::unordered_map<std::string, SDL_Texture*, Hash, std::equal_to<>> textures_;
+    std::unordered_map<std::string, Entry, Hash, std::equal_to<>> textures_;
     int uploadCount_ = 0;
+    int evictionCount_ = 0;
+    std::size_t budget_ = defaultMemoryBudget;
+    std::size_t used_ = 0;
+    std::uint64_t frame_ = 0;
 };
 
 } // namespace engine
