@@ -1,12 +1,10 @@
 #pragma once
 // Column positions of the tables and scripts, as the game's readers use them,
-// and small text helpers shared by the rules.
+// and the carriage-return helper shared by the rules.
 
-#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace content_check {
 
@@ -31,18 +29,6 @@ inline constexpr std::size_t kPattern = 0, kId = 1, kName = 2, kJump = 4, kChara
 inline std::string stripCr(std::string_view text) {
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     return std::string(text);
-}
-
-/// The non-empty pieces of `text` between separators.
-inline std::vector<std::string> splitNonEmpty(std::string_view text, char separator) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(separator, start), text.size());
-        if (end > start) pieces.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
 }
 
 } // namespace content_check

@@ -1,6 +1,7 @@
 // Story-format scripts (chapters, special scenes, movie and login day scripts)
 // and talk scripts: line ids, jumps, choices, and everything a line names.
 
+#include "game/state/DataManager.h"
 #include "tools/content-check/ContentChecker.h"
 #include "tools/content-check/ScriptFields.h"
 
@@ -28,7 +29,7 @@ void checkJump(Report& report, const std::string& file, int line, int jump, cons
 void checkChoice(Report& report, const std::string& file, int line, int id, const std::string& name, const LineIds& ids,
                  const std::string& scope) {
     if (name.find("select") == std::string::npos) return;
-    const auto pieces = splitNonEmpty(name, ':');
+    const auto pieces = DataManager::splitToString(name, ':');
     const int count = pieces.size() == 2 ? TableFile::number({pieces[1]}, 0) : 0;
     if (count < 1) {
         report.add(file, line, "script-choice", "choice line \"" + name + "\" must read select:<number of choices>");
@@ -132,7 +133,7 @@ void ContentChecker::checkTalkScript(const std::string& name) {
 }
 
 void ContentChecker::checkCharaField(const std::string& where, int line, const std::string& chara) {
-    const auto pieces = splitNonEmpty(chara, '@');
+    const auto pieces = DataManager::splitToString(chara, '@');
     if (pieces.size() < 2) return; // the figure leaves
     requireLayout(where, line, pieces[0], kFigureContract);
     requireFile(where, line, "file-exists", pieces[1], "figure body");

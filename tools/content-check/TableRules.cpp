@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "game/state/DataManager.h"
 #include "tools/content-check/ContentChecker.h"
 #include "tools/content-check/ScriptFields.h"
 
@@ -151,7 +152,7 @@ void ContentChecker::checkCharacters() {
         if (const auto thumbnail = field(character_columns::kThumbnail); !thumbnail.empty())
             requireFile(file, number, "file-exists", "images/album/chara_thm/" + thumbnail, "album thumbnail");
         if (const auto voice = field(character_columns::kSpecialVoice); !voice.empty()) checkVoice(file, number, voice);
-        for (const auto& voice : splitNonEmpty(field(character_columns::kNormalVoice), '@'))
+        for (const auto& voice : DataManager::splitToString(field(character_columns::kNormalVoice), '@'))
             checkVoice(file, number, voice);
         if (const auto scene = field(character_columns::kSpecialScene); !scene.empty())
             script(file, number, "data/special/" + scene, ScriptKind::Story);
