@@ -29,23 +29,31 @@ void TouchDispatcher::collectTargets(Node& node, std::vector<Node*>& targets) co
         collectTargets(*children[index], targets);
 }
 
+void TouchDispatcher::findClaimers(Node& root, Vec2 location, std::vector<Node*>& claimers) {
+    claimers.clear();
+    hitList_.clear();
+    collectTargets(root, hitList_);
+    // Topmost first: the reverse of drawing order.
+    for (auto node = hitList_.rbegin(); node != hitList_.rend(); ++node) {
+        TouchTarget* target = (*node)->asTouchTarget();
+        if (!target->claimsTouchAt(location)) continue;
+        claimers.push_back(*node);
+        if (target->isSwallowingTouches()) break;
+    }
+    hitList_.clear();
+}
+
 bool TouchDispatcher::touchBegan(Vec2 location, int id) {
     Director& director = Director::getInstance();
     Scene* scene = director.getRunningScene();
     if (!scene || director.isInTransition()) return false;
     if (find(id)) touchCanceled(id);
 
-    hitList_.clear();
-    collectTargets(*scene, hitList_);
     ActiveTouch active{Touch{id, location, location, location}, {}};
-    // Topmost first: the reverse of drawing order.
-    for (auto node = hitList_.rbegin(); node != hitList_.rend(); ++node) {
-        TouchTarget* target = (*node)->asTouchTarget();
-        if (!target->claimsTouchAt(location)) continue;
-        active.claimers.emplace_back(*node);
-        if (target->isSwallowingTouches()) break;
-    }
-    hitList_.clear();
+    findClaimers(*scene, location, claimerList_);
+    for (Node* claimer : claimerList_)
+        active.claimers.emplace_back(claimer);
+    claimerList_.clear();
     if (active.claimers.empty()) return false;
 
     const Touch touch = active.touch;

@@ -38,6 +38,10 @@ public:
 
     bool hasActiveTouches() const { return !active_.empty(); }
 
+    /// What a touch beginning at `location` would reach below `root`: the claiming
+    /// targets, topmost first, up to the first that swallows (the mouse wheel asks too).
+    void findClaimers(Node& root, Vec2 location, std::vector<Node*>& claimers);
+
 private:
     struct ActiveTouch {
         Touch touch;
@@ -51,6 +55,7 @@ private:
 
     std::vector<ActiveTouch> active_;
     std::vector<Node*> hitList_;
+    std::vector<Node*> claimerList_;
 };
 
 } // namespace engine

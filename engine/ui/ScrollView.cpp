@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "engine/scene/TouchDispatcher.h"
+
 namespace engine {
 namespace {
 
@@ -16,18 +18,6 @@ constexpr float kOverscrollResistance = 0.5f;
 constexpr float kSnapDistance = 0.5f;
 
 float length(Vec2 v) { return std::hypot(v.x, v.y); }
-
-/// Touch targets below `node` in drawing order.
-void collectTargets(Node& node, std::vector<Node*>& targets) {
-    if (!node.isVisible()) return;
-    const auto& children = node.getChildren();
-    std::size_t index = 0;
-    for (; index < children.size() && children[index]->getLocalZOrder() < 0; ++index)
-        collectTargets(*children[index], targets);
-    if (node.asTouchTarget()) targets.push_back(&node);
-    for (; index < children.size(); ++index)
-        collectTargets(*children[index], targets);
-}
 
 ScrollView* enclosingScrollView(Node* node) {
     for (; node; node = node->getParent()) {
@@ -315,15 +305,12 @@ void ScrollView::easeToWheelTarget(float seconds) {
 
 ScrollView* ScrollView::findAt(Node* root, Vec2 worldPoint) {
     if (!root) return nullptr;
-    std::vector<Node*> targets;
-    collectTargets(*root, targets);
-    // The wheel goes where a touch would: the topmost claimer decides, and a swallowing
-    // claimer outside any scroll view (a popup's shield) keeps it from the lists below.
-    for (auto node = targets.rbegin(); node != targets.rend(); ++node) {
-        TouchTarget* target = (*node)->asTouchTarget();
-        if (!target->claimsTouchAt(worldPoint)) continue;
-        if (ScrollView* view = enclosingScrollView(*node)) return view;
-        if (target->isSwallowingTouches()) return nullptr;
+    // The wheel goes where a touch would: to the list that holds the topmost claimer. A popup's
+    // shield above the lists swallows the point and holds no list, so the wheel goes nowhere.
+    std::vector<Node*> claimers;
+    TouchDispatcher::getInstance().findClaimers(*root, worldPoint, claimers);
+    for (Node* claimer : claimers) {
+        if (ScrollView* view = enclosingScrollView(claimer)) return view;
     }
     return nullptr;
 }

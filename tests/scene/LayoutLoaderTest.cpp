@@ -40,6 +40,19 @@ TEST_F(LayoutLoaderTest, TheContentNameMapsToAJsonFileAndIsKeptOnTheRoot) {
     EXPECT_EQ(root->getContentSize(), (Size{10, 20}));
 }
 
+TEST_F(LayoutLoaderTest, AScrollViewTakesItsDirectionInnerSizeAndBounce) {
+    content.write("node/List.json", R"({ "root": { "type": "ScrollView", "name": "List", "size": [300, 300],
+        "innerSize": [900, 300], "direction": "horizontal", "bounce": true } })");
+    testing_support::LogCapture log;
+    auto* list = dynamic_cast<ScrollView*>(LayoutLoader::createNode("node/List.csb"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+    EXPECT_EQ(list->getDirection(), ScrollView::Direction::Horizontal);
+    EXPECT_EQ(list->getInnerContainerSize(), (Size{900, 300}));
+    EXPECT_TRUE(list->isBounceEnabled());
+    EXPECT_FALSE(ScrollView::create()->isBounceEnabled()) << "clamped unless a layout asks";
+}
+
 TEST_F(LayoutLoaderTest, TheSampleLayoutBuildsEveryNodeTypeWithoutComplaints) {
     content.useRepositoryContent();
     testing_support::LogCapture log;
