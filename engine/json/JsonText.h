@@ -60,9 +60,11 @@ private:
 
 /// Parses `text` into `document` with RapidJSON's iterative parser (no
 /// recursion) and the depth limit. On failure returns false with a one-line
-/// `error` naming the byte offset, and leaves `document` null.
+/// `error` naming the byte offset (also given in `errorOffset`), and leaves
+/// `document` null.
 template <unsigned kFlags = rapidjson::kParseDefaultFlags>
-bool parseJsonDocument(std::string_view text, rapidjson::Document& document, std::string& error) {
+bool parseJsonDocument(std::string_view text, rapidjson::Document& document, std::string& error,
+                       std::size_t* errorOffset = nullptr) {
     rapidjson::MemoryStream bytes(text.data(), text.size());
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(bytes);
     rapidjson::Reader reader;
@@ -79,6 +81,7 @@ bool parseJsonDocument(std::string_view text, rapidjson::Document& document, std
     error = tooDeep ? "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels"
                     : rapidjson::GetParseError_En(reader.GetParseErrorCode());
     error += " at byte " + std::to_string(reader.GetErrorOffset());
+    if (errorOffset) *errorOffset = reader.GetErrorOffset();
     document.SetNull();
     return false;
 }

@@ -47,9 +47,10 @@ void bindKey(sqlite3_stmt* statement, int index, std::string_view key) {
     sqlite3_bind_text(statement, index, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
 }
 
-/// Only these mean the file itself is damaged; every other failure (full
-/// disk, I/O error, lock, read-only file) leaves a good file that cannot be
-/// written now.
+/// Only these mean the file itself is damaged; every other failure leaves a
+/// good file that cannot be written now, and SQLite's message names which:
+/// "database or disk is full", "disk I/O error", "database is locked",
+/// "attempt to write a readonly database", "unable to open database file".
 bool isDamage(int resultCode) {
     const int primary = resultCode & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
@@ -84,11 +85,6 @@ bool moveWithoutReplacing(const std::string& from, const std::string& to) {
     std::filesystem::rename(from, to, error);
     return !error;
 }
-
-/// SQLite's own message tells the troubles apart: "database or disk is
-/// full", "disk I/O error", "database is locked", "attempt to write a
-/// readonly database", "unable to open database file".
-std::string describeError(sqlite3* database) { return sqlite3_errmsg(database); }
 
 } // namespace
 
@@ -200,7 +196,7 @@ KeyValueStore::Outcome KeyValueStore::openAt(const std::string& path, std::strin
                                   &statements->remove, nullptr);
     }
     if (code != SQLITE_OK) {
-        if (reason.empty()) reason = database_ ? describeError(database_) : sqlite3_errstr(code);
+        if (reason.empty()) reason = database_ ? sqlite3_errmsg(database_) : sqlite3_errstr(code);
         statements.reset();
         closeDatabase();
         // A file this attempt created and could not fill holds nothing.
@@ -229,7 +225,7 @@ int KeyValueStore::checkIntegrity(std::string& reason) {
             }
         }
     }
-    if (code != SQLITE_OK && reason.empty()) reason = describeError(database_);
+    if (code != SQLITE_OK && reason.empty()) reason = sqlite3_errmsg(database_);
     sqlite3_finalize(check);
     return code;
 }
@@ -315,7 +311,7 @@ std::optional<KeyValueStore::Value> KeyValueStore::readFromDatabase(std::string_
             result->text.assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(select, 1)));
         }
     }
-    const std::string error = step == SQLITE_ROW || step == SQLITE_DONE ? "" : describeError(database_);
+    const std::string error = step == SQLITE_ROW || step == SQLITE_DONE ? "" : sqlite3_errmsg(database_);
     sqlite3_reset(select);
     sqlite3_clear_bindings(select);
     if (!error.empty()) {
@@ -434,12 +430,12 @@ KeyValueStore::Outcome KeyValueStore::writeHeld(int busyMilliseconds, std::strin
         }
         code = sqlite3_step(statement);
         if (code == SQLITE_DONE) code = SQLITE_OK;
-        if (code != SQLITE_OK) reason = describeError(database_);
+        if (code != SQLITE_OK) reason = sqlite3_errmsg(database_);
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
     }
     if (code == SQLITE_OK) code = sqlite3_exec(database_, "COMMIT", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK && reason.empty()) reason = describeError(database_);
+    if (code != SQLITE_OK && reason.empty()) reason = sqlite3_errmsg(database_);
     sqlite3_busy_timeout(database_, kMainThreadBusyMilliseconds);
     if (code == SQLITE_OK) {
         held_.clear();

@@ -320,7 +320,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "tools/code_files.txt:2: file-exists: file the code loads \"sounds/se/pop.mp3\" does not exist"},
         BrokenCase{"a layout that is not valid JSON",
                    [](const SmallGame& g) { g.res("node/still/1.json", "{ \"root\": {\n  \"name\": }"); },
-                   "content/res/node/still/1.json:2: layout-file: not valid JSON"}));
+                   "content/res/node/still/1.json:2: layout-file: not valid JSON"},
+        BrokenCase{"a layout nested two million arrays deep",
+                   [](const SmallGame& g) { g.res("node/still/1.json", std::string(2'000'000, '[')); },
+                   "content/res/node/still/1.json:1: layout-file: not valid JSON: nesting deeper than 200 levels"}));
 
 TEST(ContentCheck, KnownMissingFilesAreAcceptedAndStaleEntriesReported) {
     SmallGame game;

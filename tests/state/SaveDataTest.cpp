@@ -289,7 +289,10 @@ TEST_F(SaveDataTest, UnreadableNumbersAndDeepNestingAreDamageOfTheirMemberAlone)
 }
 
 TEST_F(SaveDataTest, ASaveDataTooDeepToReadIsKeptAsideBeforeANewGame) {
-    for (const std::string& saved : {std::string(2'000'000, '['), std::string(2'000'000, '{')}) {
+    std::string deepObjects;
+    for (int level = 0; level < 400'000; ++level)
+        deepObjects += R"({"a":)";
+    for (const std::string& saved : {std::string(2'000'000, '['), deepObjects}) {
         engine::Clock::advance(10);
         kv().setStringForKey("SaveData", saved);
         testing_support::LogCapture log;

@@ -6,21 +6,22 @@
 #include <string_view>
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
+
+#include "engine/json/JsonText.h"
 
 namespace content_check {
 
 inline constexpr unsigned kJsonFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag;
 
-/// Parses `text`; on failure returns false and sets `error` to "line N: reason".
+/// Parses `text` (without recursion, nesting limited as the game limits it);
+/// on failure returns false and sets `error` to the reason, `errorLine` to its line.
 inline bool parseJson(const std::string& text, rapidjson::Document& document, std::string& error, int& errorLine) {
-    document.Parse<kJsonFlags>(text.c_str(), text.size());
-    if (!document.HasParseError()) return true;
-    const std::size_t offset = document.GetErrorOffset();
+    std::size_t offset = 0;
+    if (engine::parseJsonDocument<kJsonFlags>(text, document, error, &offset)) return true;
     errorLine = 1;
     for (std::size_t i = 0; i < offset && i < text.size(); ++i)
         errorLine += text[i] == '\n';
-    error = std::string("not valid JSON: ") + rapidjson::GetParseError_En(document.GetParseError());
+    error = "not valid JSON: " + error;
     return false;
 }
 
