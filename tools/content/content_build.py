@@ -33,7 +33,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import tune  # noqa: E402  (the note-list renderer beside this file)
 
 # Bump a kind's version when its rendering changes, so every output of that kind is built again.
-RECIPE_VERSIONS = {"picture": "picture-1", "music": "music-1", "effect": "effect-1", "voice": "voice-1", "text": "text-1"}
+RECIPE_VERSIONS = {"picture": "picture-1", "music": "music-2", "effect": "effect-2", "voice": "voice-2", "text": "text-1"}
 
 MANIFEST_NAME = "outputs.sha256"
 PARAMS_FOLDER = "params"
@@ -313,7 +313,7 @@ def normalise_and_encode(wav: Path, target: Path, work: Path, origin: str, kbps:
     # Brought to the target level with a limiter catching the peaks, then the ceiling's headroom taken off.
     headroom = -PEAK_CEILING_DB
     levelled = work / "levelled.wav"
-    run(["sox", str(wav), str(levelled), "gain", "-l", f"{TARGET_RMS_DB - rms + headroom:.2f}", "gain",
+    run(["sox", "-R", str(wav), str(levelled), "gain", "-l", f"{TARGET_RMS_DB - rms + headroom:.2f}", "gain",
          f"{-headroom:.2f}"], origin)
     mp3 = work / "out.mp3"
     mode = ["-m", "m"] if mono else ["-m", "j"]
@@ -347,7 +347,7 @@ def render_voice(job: Job, target: Path, work: Path) -> None:
     run(["espeak-ng", "-v", voice, "-p", row["pitch"], "-s", row["speed"], "-w", str(spoken), row["text"]], job.source)
     shaped = work / "shaped.wav"
     # A little warmth and room so the synthetic voice sits with the music.
-    run(["sox", str(spoken), "-r", str(VOICE_RATE), "-c", "1", str(shaped), "highpass", "90", "bass", "+3",
+    run(["sox", "-R", str(spoken), "-r", str(VOICE_RATE), "-c", "1", str(shaped), "highpass", "90", "bass", "+3",
          "reverb", "18", "50", "60", "pad", "0.05", "0.15"], job.source)
     normalise_and_encode(shaped, target, work, job.source, SHORT_KBPS, mono=True)
 
@@ -470,16 +470,20 @@ def build(root: Path, jobs_count: int, force: bool, only: list[str]) -> int:
         del manifest[name]
         print(f"removed {name} (its source is gone)")
 
+    def selected(job: Job) -> bool:
+        names = [job.output, job.source]
+        names += [name.split("/", 2)[2] for name in names if name.count("/") >= 2]  # without content/res or src
+        return not only or any(name.startswith(prefix) for prefix in only for name in names)
+
     def wanted(job: Job) -> bool:
-        if only and not any(job.output.startswith(p) or job.source.startswith(p) for p in only):
-            return False
         recorded = manifest.get(job.output)
         target = root / job.output
         current = recorded is not None and recorded[0] == job.recipe_hash() and target.is_file() and \
             file_hash(target) == recorded[1]
         return force or not current
 
-    todo = [job for job in jobs if wanted(job)]
+    chosen = [job for job in jobs if selected(job)]
+    todo = [job for job in chosen if wanted(job)]
     failures = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs_count)) as pool:
         futures = {pool.submit(build_one, root, job): job for job in todo}
@@ -493,7 +497,7 @@ def build(root: Path, jobs_count: int, force: bool, only: list[str]) -> int:
     write_manifest(root, manifest)
     for failure in failures:
         print(f"error: {failure}", file=sys.stderr)
-    print(f"{len(todo) - len(failures)} built, {len(jobs) - len(todo)} current, {len(failures)} failed")
+    print(f"{len(todo) - len(failures)} built, {len(chosen) - len(todo)} current, {len(failures)} failed")
     return 1 if failures else 0
 
 

@@ -155,6 +155,18 @@ class Manifest(unittest.TestCase):
         self.assertEqual(len(problems), 1, problems)
         self.assertIn("over the 100 budget", problems[0])
 
+    def test_a_path_builds_only_the_outputs_under_it(self):
+        self.repo.write("img/other/far.svg", SVG.format(w="2", h="2", fill="#000"))
+        self.repo.write("snd/near.svg", SVG.format(w="2", h="2", fill="#000"))
+        for prefix in ("img/other", "content/src/img/other", "content/res/img/other/far.png"):
+            with self.subTest(prefix):
+                for name in ("img/other/far.png", "snd/near.png"):
+                    if self.repo.res(name).exists():
+                        self.repo.res(name).unlink()
+                self.assertEqual(self.repo.build(prefix), 0)
+                self.assertTrue(self.repo.res("img/other/far.png").is_file())
+                self.assertFalse(self.repo.res("snd/near.png").exists())
+
     def test_a_current_output_is_not_built_again(self):
         before = self.repo.res("img/dot.png").stat().st_mtime_ns
         self.assertEqual(self.repo.build(), 0)

@@ -174,7 +174,8 @@ def layers(track: Track) -> list[list[str | None]]:
 
 
 def sox(arguments: list[str], origin: str) -> None:
-    result = subprocess.run(["sox", *arguments], capture_output=True, text=True)
+    # -R: the noise of the drums and the dither repeat, so a source always makes the same sound.
+    result = subprocess.run(["sox", "-R", *arguments], capture_output=True, text=True)
     if result.returncode != 0:
         detail = result.stderr.strip().splitlines()
         raise TuneError(f"{origin}: sox failed: {detail[-1] if detail else result.returncode}")
