@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 
-#include "bench/room/MallocCounter.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/layout/LayoutLoader.h"
@@ -27,6 +26,7 @@
 #include "game/room/Item.h"
 #include "game/room/MainScene.h"
 #include "game/state/DataManager.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -80,14 +80,15 @@ private:
 void BM_IdleRoomFrame(benchmark::State& state) {
     RoomWorld world;
     world.enter();
-    const long before = bench_support::allocationCount();
+    const long before = allocation_counter::count();
     long frames = 0;
     for (auto _ : state) {
         engine::Director::getInstance().step(kFrame);
         ++frames;
     }
-    state.counters["allocations_per_frame"] =
-        static_cast<double>(bench_support::allocationCount() - before) / static_cast<double>(frames);
+    if (allocation_counter::isCounting())
+        state.counters["allocs_per_frame"] =
+            static_cast<double>(allocation_counter::count() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_IdleRoomFrame)->MinTime(2.0);
 

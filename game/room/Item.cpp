@@ -132,7 +132,9 @@ void Item::onAnimationEnd() {
         commonAnim("Absorb", false);
         if (engine::Node* view = getRoomView()) {
             if (engine::Node* heart = engine::find(view, "Header/ExpHeart")) {
+                heart->stopActionByTag(cfg::kExpHeartTimelineTag);
                 engine::Timeline* get = engine::LayoutLoader::createTimeline(cfg::kExpHeartLayout);
+                get->setTag(cfg::kExpHeartTimelineTag);
                 heart->runAction(get);
                 get->play("Get", false);
             }

@@ -75,6 +75,9 @@ inline constexpr float kFlightEaseRate = 3.0f;
 inline constexpr float kSmokeX = 160;
 inline constexpr float kSmokeY = 110;
 
+/// Action tag of the header heart's "Get" timeline: one at a time, however many bubbles it absorbs.
+inline constexpr int kExpHeartTimelineTag = 0x4845; // "HE"
+
 // Z-orders.
 inline constexpr int kItemLayerZOrder = 1000;
 inline constexpr int kPointLabelZOrder = 300;

@@ -18,7 +18,8 @@ void replaceWithStory();
 bool pushTalk();
 void replaceWithAlbum();
 void replaceWithConfig();
-/// The share layer over the room's main view (z-order 10000).
+/// Takes the screenshot to share (DataManager::setScreenShot), then opens the
+/// share layer over the room's main view (z-order 10000).
 void openShareLayer(engine::Node* mainView);
 /// The video popup ("MoviePopup") over the room's main view (z-order 10000).
 void openMoviePopup(engine::Node* mainView);

@@ -7,6 +7,7 @@
 
 #include "engine/base/Clock.h"
 #include "engine/platform/KeyValueStore.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/ui/Text.h"
 #include "game/room/Item.h"
@@ -138,6 +139,25 @@ TEST_F(ItemTest, FiveTapsGiveExperienceAndSendTheBubbleToTheHeart) {
     advance(0.5f);
     EXPECT_EQ(itemAt(2), nullptr);
     EXPECT_EQ(heroAnimation(), "stay") << "the jump is over";
+}
+
+TEST_F(ItemTest, TheHeartKeepsOneAnimationHoweverManyBubblesItAbsorbs) {
+    startAfterTutorial();
+    data().setFullNode({1, 2, 3});
+    data().setEmptyNode({4, 5});
+    enterRoom();
+    engine::ActionManager& actions = engine::Director::getInstance().getActionManager();
+    auto absorb = [this](int place) {
+        for (int tap = 0; tap < 5; ++tap)
+            tapItem(place);
+        advance(1.0f);
+    };
+    absorb(1);
+    const std::size_t kept = actions.getNumberOfRestingActions() + actions.getNumberOfRunningActions();
+    absorb(2);
+    absorb(3);
+    EXPECT_EQ(actions.getNumberOfRestingActions() + actions.getNumberOfRunningActions(), kept - 2)
+        << "the two other bubbles' animations are gone with them; nothing new is kept";
 }
 
 TEST_F(ItemTest, ABubbleTappedThreeTimesKeepsItsProgressValueAndTextInANewRoom) {

@@ -283,6 +283,28 @@ TEST_F(MainSceneTest, MoodEventsDriveTheLabelTheBandColourAndTheTalkButton) {
     EXPECT_FLOAT_EQ(dynamic_cast<engine::LoadingBar*>(node("Header/ExpBar"))->getPercent(), 50.0f);
 }
 
+TEST_F(MainSceneTest, MoodChangesAndNewEntriesKeepOneMoodAnimationEach) {
+    startAfterTutorial();
+    data().setMood(39);
+    enterRoom();
+    engine::ActionManager& actions = engine::Director::getInstance().getActionManager();
+    auto kept = [&actions] { return actions.getNumberOfRestingActions() + actions.getNumberOfRunningActions(); };
+    post(event_names::kMood);
+    harness->stepFrames(30);
+    const std::size_t before = kept();
+    for (int change = 0; change < 20; ++change) {
+        data().setMood(39 - change); // the low band: no bubble spawns meanwhile
+        post(event_names::kMood);
+        harness->stepFrames(30);
+    }
+    // The same room shown again after a covering screen creates its band timeline anew.
+    engine::Director::getInstance().pushScene(engine::Scene::create());
+    harness->stepFrames(1);
+    engine::Director::getInstance().popScene();
+    harness->stepFrames(1);
+    EXPECT_EQ(kept(), before);
+}
+
 TEST_F(MainSceneTest, AMissingLayoutNodeIsLoggedOnceAndTheRoomGoesOnWithoutIt) {
     testing_support::TemporaryFolder broken;
     broken.write("scene/MainScene.json", R"({ "root": { "type": "Node", "children": [
