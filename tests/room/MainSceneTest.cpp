@@ -283,6 +283,35 @@ TEST_F(MainSceneTest, MoodEventsDriveTheLabelTheBandColourAndTheTalkButton) {
     EXPECT_FLOAT_EQ(dynamic_cast<engine::LoadingBar*>(node("Header/ExpBar"))->getPercent(), 50.0f);
 }
 
+TEST_F(MainSceneTest, AFinishedVideoRefillsTheConversationsAndSetsTheVideoButtonFromTheCount) {
+    struct Case {
+        int videosLeft;
+        std::uint8_t opacity;
+        bool enabled;
+    };
+    for (const Case& c : {Case{3, 255, true}, Case{1, 150, false}}) {
+        SCOPED_TRACE(c.videosLeft);
+        harness.emplace();
+        startAfterTutorial();
+        data().setMovieCount(c.videosLeft);
+        data().setTalkRecoveryTime(kNow + 5000);
+        enterRoom();
+        auto* movie = dynamic_cast<engine::Widget*>(node("Footer/MovieBtn"));
+        EXPECT_EQ(movie->getOpacity(), 128) << "no video is ready when the room is built";
+        post(event_names::kMovieFinish);
+        advance(0.4f);
+        EXPECT_EQ(data().getTalkRecoveryTime(), kNow + 5000) << "half a second later";
+        advance(0.2f);
+        EXPECT_EQ(data().getTalkRecoveryTime(), engine::Clock::now());
+        EXPECT_EQ(data().getMovieCount(), c.videosLeft - 1);
+        EXPECT_EQ(textAt(view(), "Footer/TalkBtn/TimeLabel"), "00:00:00");
+        EXPECT_EQ(textAt(view(), "Footer/MovieBtn/MovieCountLabel"), std::to_string(c.videosLeft - 1));
+        EXPECT_EQ(movie->getOpacity(), c.opacity);
+        EXPECT_EQ(movie->isTouchEnabled(), c.enabled);
+        EXPECT_TRUE(dynamic_cast<engine::Widget*>(node("Footer/TalkBtn"))->isTouchEnabled());
+    }
+}
+
 TEST_F(MainSceneTest, MoodChangesAndNewEntriesKeepOneMoodAnimationEach) {
     startAfterTutorial();
     data().setMood(39);
