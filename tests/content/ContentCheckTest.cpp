@@ -38,7 +38,7 @@ const char* kSmallFigure = R"({ "root": { "name": "Sd", "children": [
 
 const std::string kFlows =
     "0\tstory_00.csv\ttalk_00.csv\tmovie_00.csv\tSdChara00.csb\t0\t300\t0\troom_00.png\tHaru\t1\tfever_00\t0\tchara00\n"
-    "1\tstory_01.csv\ttalk_00.csv\tmovie_00.csv\tSdChara00.csb\t1\t900\t0\troom_00.png\tHaru\t2\tfever_"
+    "1\tstory_01.csv\ttalk_00.csv\tmovie_00.csv\tSdChara00.csb\t1\t900\t0\troom_00.png\tHaru\t1\tfever_"
     "00\t1\tchara00\n";
 
 /// A whole game of two flows in a temporary folder, complete by every rule.
@@ -150,7 +150,7 @@ TEST_P(BrokenContent, NamesTheFileLineAndRule) {
 }
 
 const std::string kFlowLine2 = "2\tstory_01.csv\ttalk_00.csv\tmovie_00.csv\tSdChara00.csb\t1\t2000\t1\troom_00."
-                               "png\tHaru\t2\tfever_00\t1\tchara00\n";
+                               "png\tHaru\t1\tfever_00\t1\tchara00\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, BrokenContent,
@@ -162,6 +162,14 @@ INSTANTIATE_TEST_SUITE_P(
             "a chapter leading to a flow that does not exist",
             [](const SmallGame& g) { g.res("data/story/story_01.csv", "1\tEND\t\t0\t\t\t\t5\n"); },
             "content/res/data/story/story_01.csv:1: flow-reachable: next flow 5 is not in content/res/data/flow.csv"},
+        BrokenCase{"a flow of a character the album does not have",
+                   [](const SmallGame& g) {
+                       g.res("data/flow.csv", kFlows +
+                                                  "2\tstory_01.csv\ttalk_00.csv\tmovie_00.csv\tSdChara00.csb\t1\t2000"
+                                                  "\t1\troom_00.png\tHaru\t7\tfever_00\t1\tchara00\n");
+                   },
+                   "content/res/data/flow.csv:3: flows: flow 2 belongs to character 7, which "
+                   "content/res/data/characters.csv lacks"},
         BrokenCase{"a flow whose item group is missing",
                    [](const SmallGame& g) { g.res("data/items.csv", "Group\tItem1\nExp\t1\n0\tmumble\n"); },
                    "content/res/data/flow.csv:2: flow-items: item group 1 is not in"},

@@ -10,7 +10,7 @@ namespace content_check {
 
 namespace flow_columns {
 inline constexpr std::size_t kId = 0, kStory = 1, kTalk = 2, kMoviePath = 3, kSd = 4, kBoyaki = 5, kRoomBg = 8,
-                             kCharaName = 9, kFeverVoice = 11, kIconName = 13;
+                             kCharaName = 9, kCharaId = 10, kFeverVoice = 11, kIconName = 13;
 }
 namespace character_columns {
 inline constexpr std::size_t kCharaName = 3, kThumbnail = 4, kSpecialVoice = 8, kSpecialScene = 9, kNormalVoice = 10,

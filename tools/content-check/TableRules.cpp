@@ -1,6 +1,7 @@
 // The master tables: flows, item groups, album characters, chapters and login days.
 
 #include <deque>
+#include <set>
 
 #include "game/state/DataManager.h"
 #include "tools/content-check/ContentChecker.h"
@@ -34,6 +35,10 @@ void ContentChecker::checkFlows() {
         report_.missing(file, 0, "tables", "data/flow.csv", "the flow table");
         return;
     }
+    std::set<int> characterIds;
+    const auto characters = tree_.table("data/characters.csv");
+    for (std::size_t index = 1; index < characters.size(); ++index)
+        if (!blank(characters[index])) characterIds.insert(TableFile::number(characters[index], 0));
     std::map<int, int> flowLines;   // id -> line
     std::map<int, int> groupsNamed; // item group -> first line naming it
     for (std::size_t index = 0; index < lines.size(); ++index) {
@@ -72,6 +77,10 @@ void ContentChecker::checkFlows() {
                             "header icon");
         }
         required(flow_columns::kCharaName, "name");
+        if (const int character = TableFile::number(line, flow_columns::kCharaId); !characterIds.count(character))
+            report_.add(file, number, "flows",
+                        "flow " + std::to_string(id) + " belongs to character " + std::to_string(character) +
+                            ", which " + tree_.shown("data/characters.csv") + " lacks");
     }
     checkItems(groupsNamed);
     checkReachability(flowLines);
