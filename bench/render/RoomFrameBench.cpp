@@ -102,8 +102,12 @@ Room& room() {
     return *roomInstance();
 }
 
-/// Frames of `scene` (the room unless given), the Director stepping between them.
-void measureFrames(benchmark::State& state, engine::RenderDevice& device, engine::Node* scene = nullptr) {
+enum class Stepping { EveryFrame, Never };
+
+/// Frames of `scene` (the room unless given), the Director stepping between them unless told
+/// otherwise (then the picture stays the same and frames are not drawn again).
+void measureFrames(benchmark::State& state, engine::RenderDevice& device, engine::Node* scene = nullptr,
+                   Stepping stepping = Stepping::EveryFrame) {
     engine::SceneRenderer renderer(device);
     engine::Director& director = engine::Director::getInstance();
     if (!scene) scene = room().getScene();
@@ -114,9 +118,11 @@ void measureFrames(benchmark::State& state, engine::RenderDevice& device, engine
     const int uploads = device.getTextureCache().getUploadCount() + renderer.getGlyphCache().getRasterisedCount();
     long allocated = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        director.step(1.0f / 60);
-        state.ResumeTiming();
+        if (stepping == Stepping::EveryFrame) {
+            state.PauseTiming();
+            director.step(1.0f / 60);
+            state.ResumeTiming();
+        }
         const long before = allocation_counter::count();
         renderer.drawFrame(scene);
         // Wait for the renderer to finish, so the time is the frame's and not only its queueing.
@@ -137,15 +143,26 @@ void BM_RoomFrameHeadlessSoftware(benchmark::State& state) {
 BENCHMARK(BM_RoomFrameHeadlessSoftware)->Unit(benchmark::kMillisecond);
 
 /// The room in the second half of a scene change's fade through white.
-void BM_FadeFrameHeadlessSoftware(benchmark::State& state) {
-    auto device = engine::RenderDevice::createHeadless(750, 1334);
-    const engine::RefPtr<engine::TransitionFade> fade(
+engine::RefPtr<engine::TransitionFade> fadeIntoTheRoom() {
+    engine::RefPtr<engine::TransitionFade> fade(
         engine::TransitionFade::create(2.0f, room().getScene(), engine::Color3B{255, 255, 255}));
     fade->begin(nullptr, false);
     fade->advance(1.4f);
-    measureFrames(state, *device, fade.get());
+    return fade;
+}
+
+void BM_FadeFrameHeadlessSoftware(benchmark::State& state) {
+    auto device = engine::RenderDevice::createHeadless(750, 1334);
+    measureFrames(state, *device, fadeIntoTheRoom().get());
 }
 BENCHMARK(BM_FadeFrameHeadlessSoftware)->Unit(benchmark::kMillisecond);
+
+/// A frame of the room when nothing moved: recorded, found unchanged, not drawn.
+void BM_UnchangedFrameHeadlessSoftware(benchmark::State& state) {
+    auto device = engine::RenderDevice::createHeadless(750, 1334);
+    measureFrames(state, *device, nullptr, Stepping::Never);
+}
+BENCHMARK(BM_UnchangedFrameHeadlessSoftware)->Unit(benchmark::kMillisecond);
 
 /// The share screenshot's capture: the room drawn into an image and read back.
 void BM_ShareScreenshotCapture(benchmark::State& state) {
@@ -194,7 +211,7 @@ BENCHMARK(BM_ShareScreenshotSaveMainThread)->Unit(benchmark::kMillisecond);
 void BM_ShareScreenshotSaveUntilDone(benchmark::State& state) { shareScreenshotSave(state, true); }
 BENCHMARK(BM_ShareScreenshotSaveUntilDone)->Unit(benchmark::kMillisecond);
 
-void windowFrames(benchmark::State& state, engine::RendererChoice choice) {
+void windowFrames(benchmark::State& state, engine::RendererChoice choice, engine::Node* scene = nullptr) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no display");
         return;
@@ -204,7 +221,7 @@ void windowFrames(benchmark::State& state, engine::RendererChoice choice) {
     if (!device) {
         state.SkipWithError("no renderer of that kind");
     } else {
-        measureFrames(state, *device);
+        measureFrames(state, *device, scene);
     }
     device.reset();
     if (window) SDL_DestroyWindow(window);
@@ -212,6 +229,11 @@ void windowFrames(benchmark::State& state, engine::RendererChoice choice) {
 
 void BM_RoomFrameWindowSoftware(benchmark::State& state) { windowFrames(state, engine::RendererChoice::Software); }
 BENCHMARK(BM_RoomFrameWindowSoftware)->Unit(benchmark::kMillisecond);
+
+void BM_FadeFrameWindowSoftware(benchmark::State& state) {
+    windowFrames(state, engine::RendererChoice::Software, fadeIntoTheRoom().get());
+}
+BENCHMARK(BM_FadeFrameWindowSoftware)->Unit(benchmark::kMillisecond);
 
 void BM_RoomFrameWindowGpu(benchmark::State& state) { windowFrames(state, engine::RendererChoice::Gpu); }
 BENCHMARK(BM_RoomFrameWindowGpu)->Unit(benchmark::kMillisecond);

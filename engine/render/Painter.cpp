@@ -39,6 +39,7 @@ void Painter::beginTarget(Size designSize, int pixelWidth, int pixelHeight) {
     designSize_ = designSize;
     scaleX_ = designSize.width > 0 ? static_cast<float>(pixelWidth) / designSize.width : 1;
     scaleY_ = designSize.height > 0 ? static_cast<float>(pixelHeight) / designSize.height : 1;
+    pixelWidth_ = pixelWidth;
     pixelHeight_ = pixelHeight;
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -64,6 +65,12 @@ Painter::PixelRect Painter::toPixelRect(const AffineTransform& world, const Rect
     const int top = static_cast<int>(std::lround(std::min(y0, y1)));
     const int bottom = static_cast<int>(std::lround(std::max(y0, y1)));
     return {left, top, right - left, bottom - top};
+}
+
+bool Painter::coversTarget(const AffineTransform& world, const Rect& local) const {
+    if (!isAxisAligned(world)) return false;
+    const PixelRect rect = toPixelRect(world, local);
+    return rect.x <= 0 && rect.y <= 0 && rect.x + rect.width >= pixelWidth_ && rect.y + rect.height >= pixelHeight_;
 }
 
 void Painter::fillRect(const AffineTransform& world, const Rect& local, Color4B color) {

@@ -43,6 +43,9 @@ public:
     void pushClip(const AffineTransform& world, const Rect& local);
     void popClip();
 
+    /// True when `local` placed by `world` (axis-aligned) covers every pixel of the target.
+    bool coversTarget(const AffineTransform& world, const Rect& local) const;
+
     SDL_Renderer* getRenderer() const { return renderer_; }
 
 private:
@@ -92,6 +95,7 @@ private:
     Size designSize_;
     float scaleX_ = 1;
     float scaleY_ = 1;
+    int pixelWidth_ = 0;
     int pixelHeight_ = 0;
     std::vector<PixelRect> clips_;
     std::vector<SDL_Vertex> vertices_;

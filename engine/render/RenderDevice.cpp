@@ -116,9 +116,10 @@ std::string RenderDevice::getDriverName() const {
     return info.name;
 }
 
-void RenderDevice::beginFrame(Color4B clearColor) {
+void RenderDevice::beginFrame(Color4B clearColor, bool clear) {
     if (canvas_) SDL_SetRenderTarget(renderer_, canvas_);
     SDL_RenderSetClipRect(renderer_, nullptr);
+    if (!clear) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     SDL_RenderClear(renderer_);
@@ -130,8 +131,7 @@ void RenderDevice::endFrame() {
         return;
     }
     SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    // The canvas covers the whole window (exact fit) and replaces it: no clear needed below it.
     SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
 }

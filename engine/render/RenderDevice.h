@@ -49,8 +49,9 @@ public:
     int getHeight() const { return height_; }
     TextureCache& getTextureCache() { return *textures_; }
 
-    /// Starts a frame: the canvas becomes the target and is cleared to `clearColor`.
-    void beginFrame(Color4B clearColor);
+    /// Starts a frame: the canvas becomes the target and is cleared to `clearColor`, or left
+    /// as it is when `clear` is false (the frame covers all of it).
+    void beginFrame(Color4B clearColor, bool clear = true);
     /// Ends a frame: a window shows the canvas stretched to the window; headless does nothing.
     void endFrame();
     /// The canvas as it is now (the last frame once `endFrame()` ran).

@@ -50,8 +50,8 @@ bool SceneRenderer::drawFrame(Node* scene) {
     forgetUnusedCaptures();
     const std::uint64_t generation = getContentGeneration();
     if (!invalidated_ && generation == shownGeneration_ && frameList_ == shownList_) return false;
-    device_.beginFrame(backgroundColor);
     painter_.beginTarget(targetSize_, width, height);
+    device_.beginFrame(backgroundColor, !startsWithOpaqueCover(frameList_));
     paint(frameList_);
     painter_.beginTarget(targetSize_, width, height);
     device_.endFrame();
@@ -75,6 +75,21 @@ std::uint64_t SceneRenderer::getContentGeneration() const {
     // Each count only grows; their sum changes whenever one of them does.
     return static_cast<std::uint64_t>(device_.getTextureCache().getUploadCount()) +
            static_cast<std::uint64_t>(glyphs_.getRasterisedCount()) + captureUploads_ + (dotTexture_ ? 1 : 0);
+}
+
+// A full-screen background replaces every pixel: clearing below it first is wasted work.
+bool SceneRenderer::startsWithOpaqueCover(const DrawList& list) const {
+    if (list.getCommands().empty()) return false;
+    const DrawCommand& first = list.getCommands().front();
+    if (first.color.a != 255) return false;
+    if (first.kind == DrawCommand::Kind::Picture) {
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        SDL_GetTextureBlendMode(first.texture, &mode);
+        const bool opaque =
+            first.blend == PictureBlend::AsLoaded && mode == SDL_BLENDMODE_NONE && first.region == TextureRegion{};
+        return opaque && painter_.coversTarget(first.world, first.local);
+    }
+    return first.kind == DrawCommand::Kind::Fill && painter_.coversTarget(first.world, first.local);
 }
 
 void SceneRenderer::paint(const DrawList& list) {

@@ -66,6 +66,7 @@ private:
 
     void recordNode(Node& node, const AffineTransform& parentWorld);
     void paint(const DrawList& list);
+    bool startsWithOpaqueCover(const DrawList& list) const;
     /// Grows whenever a texture that commands point at gets new pixels.
     std::uint64_t getContentGeneration() const;
 
