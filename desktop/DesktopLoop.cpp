@@ -13,6 +13,7 @@
 #include "engine/host/Device.h"
 #include "engine/platform/audio/SdlMixerAudioEngine.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/KeyValueStore.h"
 #include "engine/render/MessageBox.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SceneCapture.h"
@@ -59,6 +60,8 @@ DesktopLoop::DesktopLoop(DesktopOptions options)
     : options_(std::move(options)), runtime_(std::make_unique<Runtime>()) {}
 
 DesktopLoop::~DesktopLoop() {
+    // Held store writes get their last try while paths and log still exist.
+    engine::KeyValueStore::getInstance().close();
     engine::RenderTextureBackend::install(nullptr);
     engine::Director::getInstance().reset();
     engine::AudioEngine::install(nullptr);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 
@@ -110,7 +111,18 @@ KeyValueStore::Batch& KeyValueStore::Batch::remove(std::string_view key) {
 
 KeyValueStore::KeyValueStore() = default;
 
-KeyValueStore::~KeyValueStore() { close(); }
+KeyValueStore::~KeyValueStore() {
+    // The process is ending and the other singletons (paths, log) may be gone
+    // already: an open database gets a last try, and what is still held is
+    // named on standard error. Hosts close the store in an orderly way first.
+    if (database_ && !held_.empty()) {
+        std::string reason;
+        writeHeld(kClosingBusyMilliseconds, reason);
+    }
+    for (const auto& [key, unused] : held_)
+        std::fprintf(stderr, "key-value store: \"%s\" could not be saved before the process ended\n", key.c_str());
+    closeDatabase();
+}
 
 KeyValueStore& KeyValueStore::getInstance() {
     static KeyValueStore store;
