@@ -12,7 +12,7 @@ PACKAGES=(
     libcurl4-openssl-dev libssl-dev libzip-dev zlib1g-dev
     default-jdk-headless
     fonts-noto-cjk fonts-ipafont-gothic
-    python3 librsvg2-bin optipng pngquant sox libsox-fmt-mp3 espeak-ng lame
+    python3 librsvg2-bin optipng pngquant sox libsox-fmt-mp3 espeak-ng lame imagemagick
     xvfb xauth
     valgrind
     clang-14 libclang-rt-14-dev python3

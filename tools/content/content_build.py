@@ -16,6 +16,7 @@ current without running any renderer.
 from __future__ import annotations
 
 import argparse
+import base64
 import concurrent.futures
 import hashlib
 import itertools
@@ -40,6 +41,8 @@ PARAMS_FOLDER = "params"
 PLACEHOLDER = re.compile(r"\{\{\s*([A-Za-z_][A-Za-z0-9_]*)\s*\}\}")
 # A partial's name may itself hold placeholders: {{> _parts/hair_{{hairstyle}}.svg}}
 PARTIAL = re.compile(r"\{\{>\s*((?:[^{}\s]|\{\{\s*\w+\s*\}\})+)\s*\}\}")
+# A built picture embedded in another source: {{picture images/character/chara01/head_normal.png}}
+PICTURE = re.compile(r"\{\{picture\s+([^{}\s]+)\s*\}\}")
 VOICE_TABLE_SUFFIX = ".voices.tsv"
 VOICE_COLUMNS = ["file", "lang", "pitch", "speed", "text"]
 # Output kinds whose files must all come from a source: a stray one is reported by --check.
@@ -71,6 +74,7 @@ class Job:
     output: str  # output path relative to the repository root
     recipe: str  # the fully expanded source text (or table row) the output is made from
     options: dict = field(default_factory=dict)
+    waiting_for: list = field(default_factory=list)  # embedded pictures that are not built yet
 
     def recipe_hash(self) -> str:
         digest = hashlib.sha256()
@@ -197,7 +201,28 @@ def plan(root: Path) -> list[Job]:
         if job.output in seen:
             raise BuildError(f"{job.source}: output {job.output} is also made by {seen[job.output]}")
         seen[job.output] = job.source
+    for job in jobs:
+        embed_pictures(root, job, seen)
     return jobs
+
+
+def embed_pictures(root: Path, job: Job, outputs: dict[str, str]) -> None:
+    """Replaces {{picture NAME}} by the built PNG as a data URI, so its bytes are part of the recipe
+    and a change to that picture makes this output stale."""
+    base = "content/res_en" if job.output.startswith("content/res_en/") else "content/res"
+
+    def data_uri(match: re.Match) -> str:
+        name = match.group(1)
+        for folder in dict.fromkeys((base, "content/res")):
+            path = root / folder / name
+            if path.is_file():
+                return "data:image/png;base64," + base64.b64encode(path.read_bytes()).decode("ascii")
+        if f"{base}/{name}" in outputs or f"content/res/{name}" in outputs:
+            job.waiting_for.append(name)
+            return match.group(0)
+        raise BuildError(f"{job.source}: embedded picture '{name}' is neither in content/res nor made by a source")
+
+    job.recipe = PICTURE.sub(data_uri, job.recipe)
 
 
 def jobs_for(root: Path, origin: str, out_relative: str, body: str) -> list[Job]:
@@ -442,7 +467,9 @@ def check(root: Path) -> list[str]:
     for job in jobs:
         recorded = manifest.get(job.output)
         target = root / job.output
-        if recorded is None:
+        if job.waiting_for:
+            problems.append(f"{job.output}: embeds {', '.join(job.waiting_for)}, which is not built yet")
+        elif recorded is None:
             problems.append(f"{job.output}: not built yet from {job.source} (run tools/content/build.sh)")
         elif recorded[0] != job.recipe_hash():
             problems.append(f"{job.output}: {job.source} changed since it was built (run tools/content/build.sh)")
@@ -459,10 +486,12 @@ def check(root: Path) -> list[str]:
     return problems
 
 
+MAX_PASSES = 5  # pictures embedded in pictures, nested this deep at most
+
+
 def build(root: Path, jobs_count: int, force: bool, only: list[str]) -> int:
-    jobs = plan(root)
     manifest = read_manifest(root)
-    planned = {job.output for job in jobs}
+    planned = {job.output for job in plan(root)}
     for name in sorted(set(manifest) - planned):
         stale = root / name
         if stale.is_file():
@@ -475,29 +504,40 @@ def build(root: Path, jobs_count: int, force: bool, only: list[str]) -> int:
         names += [name.split("/", 2)[2] for name in names if name.count("/") >= 2]  # without content/res or src
         return not only or any(name.startswith(prefix) for prefix in only for name in names)
 
-    def wanted(job: Job) -> bool:
+    def current(job: Job) -> bool:
         recorded = manifest.get(job.output)
         target = root / job.output
-        current = recorded is not None and recorded[0] == job.recipe_hash() and target.is_file() and \
+        return recorded is not None and recorded[0] == job.recipe_hash() and target.is_file() and \
             file_hash(target) == recorded[1]
-        return force or not current
 
-    chosen = [job for job in jobs if selected(job)]
-    todo = [job for job in chosen if wanted(job)]
-    failures = []
-    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs_count)) as pool:
-        futures = {pool.submit(build_one, root, job): job for job in todo}
-        for future in concurrent.futures.as_completed(futures):
-            job = futures[future]
-            try:
-                manifest[job.output] = (job.recipe_hash(), future.result())
-                print(f"built {job.output}")
-            except BuildError as error:
-                failures.append(str(error))
+    built: set[str] = set()
+    failures: dict[str, str] = {}
+    chosen: list[Job] = []
+    # A picture that embeds another is built again in the next pass once that one changed.
+    for pass_number in range(MAX_PASSES):
+        chosen = [job for job in plan(root) if selected(job)]
+        todo = [job for job in chosen if not job.waiting_for and job.output not in failures and
+                ((force and pass_number == 0) or not current(job))]
+        if not todo:
+            break
+        with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs_count)) as pool:
+            futures = {pool.submit(build_one, root, job): job for job in todo}
+            for future in concurrent.futures.as_completed(futures):
+                job = futures[future]
+                try:
+                    manifest[job.output] = (job.recipe_hash(), future.result())
+                    built.add(job.output)
+                    print(f"built {job.output}")
+                except BuildError as error:
+                    failures[job.output] = str(error)
+        write_manifest(root, manifest)
+    for job in chosen:
+        if job.waiting_for and job.output not in failures:
+            failures[job.output] = f"{job.source}: {job.output} embeds {', '.join(job.waiting_for)}, which was not built"
     write_manifest(root, manifest)
-    for failure in failures:
+    for failure in failures.values():
         print(f"error: {failure}", file=sys.stderr)
-    print(f"{len(todo) - len(failures)} built, {len(chosen) - len(todo)} current, {len(failures)} failed")
+    print(f"{len(built)} built, {len(chosen) - len(built) - len(failures)} current, {len(failures)} failed")
     return 1 if failures else 0
 
 

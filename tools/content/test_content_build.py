@@ -94,6 +94,44 @@ class Templates(unittest.TestCase):
         self.assertEqual(png_size(self.repo.root / "content" / "res_en" / "img" / "logo.png"), (4, 4))
 
 
+EMBEDDING = """<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20">
+  <image href="{{picture img/part.png}}" x="0" y="0" width="10" height="10"/>
+</svg>
+"""
+
+
+class EmbeddedPictures(unittest.TestCase):
+    def setUp(self):
+        self.repo = Repository(self)
+        self.part = self.repo.write("img/part.svg", SVG.format(w="10", h="10", fill="#F27A8A"))
+        self.repo.write("img/whole.svg", EMBEDDING)
+
+    def pixel(self, name: str) -> str:
+        result = subprocess.run(["convert", str(self.repo.res(name)), "-format",
+                                 "%[fx:int(255*p{5,5}.r)],%[fx:int(255*p{5,5}.g)],%[fx:int(255*p{5,5}.b)]", "info:"],
+                                capture_output=True, text=True, check=True)
+        return result.stdout
+
+    def test_a_picture_embeds_another_built_in_the_same_run_and_follows_its_changes(self):
+        self.assertEqual(self.repo.build(), 0)
+        self.assertEqual(png_size(self.repo.res("img/whole.png")), (20, 20))
+        self.assertEqual(self.pixel("img/whole.png"), "242,122,138")
+        self.assertEqual(self.repo.problems(), [])
+
+        self.part.write_text(SVG.format(w="10", h="10", fill="#7ACCB5"))
+        problems = self.repo.problems()
+        self.assertIn("img/part.png: content/src/img/part.svg changed", problems[0])
+        self.assertEqual(self.repo.build(), 0)
+        self.assertEqual(self.repo.problems(), [], "the embedding picture was built again with the new part")
+        self.assertEqual(self.pixel("img/whole.png"), "122,204,181")
+
+    def test_a_picture_nobody_makes_cannot_be_embedded(self):
+        self.repo.write("img/other.svg", EMBEDDING.replace("img/part.png", "img/none.png"))
+        with self.assertRaises(content_build.BuildError) as raised:
+            content_build.plan(self.repo.root)
+        self.assertIn("content/src/img/other.svg: embedded picture 'img/none.png'", str(raised.exception))
+
+
 class Manifest(unittest.TestCase):
     def setUp(self):
         self.repo = Repository(self)
