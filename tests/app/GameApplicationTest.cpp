@@ -4,6 +4,8 @@
 
 #include "game/app/GameApplication.h"
 
+#include <cstdlib>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,6 +116,19 @@ TEST_F(GameApplicationTest, SearchPathsFollowTheDeviceLanguage) {
         expected.insert(expected.end(), added.begin(), added.end());
         EXPECT_EQ(files.getSearchPaths(), expected) << language;
     }
+}
+
+TEST_F(GameApplicationTest, WithNoLanguageSetTheSearchPathsFollowTheHostNotTheLocale) {
+    auto& files = engine::FileUtils::getInstance();
+    const char* previous = std::getenv("LC_ALL");
+    const std::string saved = previous ? previous : "";
+    setenv("LC_ALL", "ja_JP.UTF-8", 1);
+    engine::Device::setLanguageCode(""); // a Java host sets nothing: the engine asks it
+    hostLanguage = "en";
+    files.setSearchPaths({content.path()});
+    application.applicationDidFinishLaunching();
+    EXPECT_EQ(files.getSearchPaths(), (std::vector<std::string>{content.path(), "res_en", "res"}));
+    previous ? setenv("LC_ALL", saved.c_str(), 1) : unsetenv("LC_ALL");
 }
 
 TEST_F(GameApplicationTest, BackgroundOutsideTheTutorialSavesTheStateAndStopsTheLoop) {
