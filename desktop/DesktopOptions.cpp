@@ -78,6 +78,7 @@ const std::map<std::string, ValueSetter>& valueFlags() {
         {"--play", setText(&DesktopOptions::animationName)},
         {"--server-url", setText(&DesktopOptions::serverUrl)},
         {"--renderer", setRenderer},
+        {"--scene", setText(&DesktopOptions::startScene)},
     };
     return flags;
 }
@@ -117,6 +118,10 @@ ParseResult parseDesktopOptions(const std::vector<std::string>& arguments) {
         return {std::nullopt, "--play needs --layout"};
     }
     if (options.runGame && !options.layoutFile.empty()) return {std::nullopt, "--game and --layout exclude each other"};
+    if (!options.startScene.empty()) {
+        if (!options.layoutFile.empty()) return {std::nullopt, "--scene and --layout exclude each other"};
+        options.runGame = true;
+    }
     if (options.dataDirectory.empty()) options.dataDirectory = defaultDataDirectory();
     return {options, {}};
 }
@@ -132,7 +137,7 @@ std::string defaultDataDirectory() {
 const char* desktopUsage() {
     return "usage: pomeline [--headless] [--frames N] [--screenshot FILE] [--lang ja|en] [--data-dir DIR]\n"
            "                [--clock-offset SECONDS] [--layout FILE [--play NAME]] [--server-url URL]\n"
-           "                [--renderer auto|software|gpu] [--game]\n";
+           "                [--renderer auto|software|gpu] [--game] [--scene story|talk|movie|special:FILE]\n";
 }
 
 } // namespace desktop

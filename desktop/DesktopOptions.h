@@ -16,6 +16,8 @@
 //   --server-url URL        the game server's base URL (development servers)
 //   --renderer auto|software|gpu   window renderer choice (default auto)
 //   --game                  run the game's application instead of the sample preview
+//   --scene NAME            run the game and open a script scene at once (implies --game):
+//                           story (the next chapter), talk, movie, or special:FILE
 //   --help                  print this and exit
 
 #include <cstdint>
@@ -40,6 +42,8 @@ struct DesktopOptions {
     std::string serverUrl;
     engine::RendererChoice renderer = engine::RendererChoice::Automatic;
     bool runGame = false;
+    /// With the game: the script scene shown right after the launch; empty for none.
+    std::string startScene;
     bool showHelp = false;
     /// Not a flag: the window's title, chosen by the application that runs.
     std::string windowTitle = "Pomeline";

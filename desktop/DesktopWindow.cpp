@@ -4,6 +4,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/KeyCommands.h"
 #include "engine/scene/TouchDispatcher.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/ScrollView.h"
@@ -118,6 +120,7 @@ WindowEvent DesktopWindow::handleEvent(const SDL_Event& event) {
         SDL_free(event.editExt.text);
         break;
     case SDL_KEYDOWN:
+    case SDL_KEYUP:
         handleKey(event.key);
         break;
     default:
@@ -159,7 +162,11 @@ void DesktopWindow::handleWheel(const SDL_MouseWheelEvent& wheel) {
 
 void DesktopWindow::handleKey(const SDL_KeyboardEvent& key) {
     engine::EditBox* box = engine::EditBox::getFocused();
-    if (!box) return;
+    if (!box) {
+        postKeyCommand(key);
+        return;
+    }
+    if (key.type != SDL_KEYDOWN) return;
     switch (key.keysym.sym) {
     case SDLK_BACKSPACE:
         box->deleteBackward();
@@ -170,6 +177,29 @@ void DesktopWindow::handleKey(const SDL_KeyboardEvent& key) {
         break;
     case SDLK_ESCAPE:
         box->endEditing();
+        break;
+    default:
+        break;
+    }
+}
+
+void DesktopWindow::postKeyCommand(const SDL_KeyboardEvent& key) {
+    auto& events = engine::EventDispatcher::getInstance();
+    const bool down = key.type == SDL_KEYDOWN;
+    switch (key.keysym.sym) {
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        if (key.repeat == 0)
+            events.dispatchCustomEvent(down ? engine::key_commands::kSkipPressed : engine::key_commands::kSkipReleased);
+        break;
+    case SDLK_SPACE:
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        // One press is one tap; a held key does not run through the script.
+        if (down && key.repeat == 0) events.dispatchCustomEvent(engine::key_commands::kAdvance);
+        break;
+    case SDLK_ESCAPE:
+        if (down && key.repeat == 0) events.dispatchCustomEvent(engine::key_commands::kBack);
         break;
     default:
         break;

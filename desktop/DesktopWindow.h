@@ -49,6 +49,8 @@ private:
     void handleMouseButton(const SDL_MouseButtonEvent& button);
     void handleWheel(const SDL_MouseWheelEvent& wheel);
     void handleKey(const SDL_KeyboardEvent& key);
+    /// Keys for what the mouse does, as engine key commands (KeyCommands.h).
+    void postKeyCommand(const SDL_KeyboardEvent& key);
     WindowEvent handleWindowEvent(const SDL_WindowEvent& event);
     WindowEvent changeBackground(bool background);
     void updateViewport();

@@ -7,6 +7,7 @@
 #include "desktop/DesktopLoop.h"
 #include "desktop/DesktopOptions.h"
 #include "desktop/LayoutPreview.h"
+#include "desktop/SceneShortcut.h"
 #include "game/app/GameApplication.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
     if (options.runGame) {
         options.windowTitle = std::string(GameApplication::getWindowSettings().name);
         desktop::DesktopLoop loop(options);
+        if (!options.startScene.empty()) {
+            desktop::SceneShortcut shortcut(options.startScene);
+            return loop.run(shortcut);
+        }
         GameApplication game;
         return loop.run(game);
     }

@@ -52,36 +52,39 @@ float buttonFeedbackFactor(ButtonFeedbackScale scale) {
     return 1.05f;
 }
 
-void addButtonFeedback(Widget* button, std::function<void()> action, ButtonFeedbackScale scale) {
+void addButtonFeedback(Widget* button, std::function<void()> action, ButtonFeedbackScale scale,
+                       ButtonFeedbackSound sound) {
     if (!button) {
         logError("addButtonFeedback: no button (a layout node is missing or not a widget); feedback not added");
         return;
     }
     button->setTouchEnabled(true);
     const float factor = buttonFeedbackFactor(scale);
+    const bool audible = sound == ButtonFeedbackSound::Play;
     auto look = std::make_shared<RestingLook>();
-    button->addTouchEventListener([action = std::move(action), factor, look](Widget* sender, TouchEventType type) {
-        switch (type) {
-        case TouchEventType::Began:
-            press(*sender, *look, factor);
-            if (buttonSound()) buttonSound()();
-            break;
-        case TouchEventType::Moved:
-            press(*sender, *look, factor);
-            break;
-        case TouchEventType::Ended:
-            release(*sender, *look);
-            // A copy: the action may replace this very callback.
-            if (action) {
-                const std::function<void()> run = action;
-                run();
+    button->addTouchEventListener(
+        [action = std::move(action), factor, audible, look](Widget* sender, TouchEventType type) {
+            switch (type) {
+            case TouchEventType::Began:
+                press(*sender, *look, factor);
+                if (audible && buttonSound()) buttonSound()();
+                break;
+            case TouchEventType::Moved:
+                press(*sender, *look, factor);
+                break;
+            case TouchEventType::Ended:
+                release(*sender, *look);
+                // A copy: the action may replace this very callback.
+                if (action) {
+                    const std::function<void()> run = action;
+                    run();
+                }
+                break;
+            case TouchEventType::Canceled:
+                release(*sender, *look);
+                break;
             }
-            break;
-        case TouchEventType::Canceled:
-            release(*sender, *look);
-            break;
-        }
-    });
+        });
 }
 
 void setButtonFeedbackSound(std::function<void()> play) { buttonSound() = std::move(play); }

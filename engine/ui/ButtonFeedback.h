@@ -26,12 +26,15 @@
 namespace engine {
 
 enum class ButtonFeedbackScale { Normal, Choice, Back };
+/// A few buttons (an opening's skip, a home button, some popup buttons) give the look without the sound.
+enum class ButtonFeedbackSound { Play, Silent };
 
 /// 1.05, 1.02 or 1.1.
 float buttonFeedbackFactor(ButtonFeedbackScale scale);
 
 void addButtonFeedback(Widget* button, std::function<void()> action,
-                       ButtonFeedbackScale scale = ButtonFeedbackScale::Normal);
+                       ButtonFeedbackScale scale = ButtonFeedbackScale::Normal,
+                       ButtonFeedbackSound sound = ButtonFeedbackSound::Play);
 
 /// Replaces the sound played when a touch begins on any button with feedback; an empty function silences it.
 void setButtonFeedbackSound(std::function<void()> play);

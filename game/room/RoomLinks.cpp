@@ -5,7 +5,11 @@
 #include <string_view>
 
 #include "engine/base/Log.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/TransitionFade.h"
+#include "game/room/RoomConfig.h"
+#include "game/script/StoryScene.h"
 
 namespace {
 
@@ -31,7 +35,10 @@ void missingService(std::string_view call) {
 
 namespace room_links {
 
-void replaceWithStory() { missingScreen("StoryScene"); }
+void replaceWithStory() {
+    engine::Director::getInstance().replaceScene(engine::TransitionFade::create(
+        room_config::kFadeSeconds, StoryScene::createScene("STORY", ""), engine::Color3B{255, 255, 255}));
+}
 bool pushTalk() {
     missingScreen("TalkScene");
     return false;

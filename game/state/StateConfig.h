@@ -14,6 +14,9 @@ inline constexpr std::string_view kItemCountKey = "ItemCount";
 inline constexpr std::string_view kTutorialKey = "Tutorial";
 inline constexpr std::string_view kSoundConfigKey = "SoundConfig";
 inline constexpr std::string_view kPushConfigKey = "PushConfig";
+/// The player's name, set in the name entry and the settings; unset reads as kDefaultPlayerName.
+inline constexpr std::string_view kPlayerNameKey = "YourName";
+inline constexpr std::string_view kDefaultPlayerName = "さくら";
 inline constexpr std::string_view kNeedShowVideoRewardedKey =
     "NeedShowVideoRewardedAfterBackToMainSceneFromMovieRecommendScene";
 /// Damaged "SaveData" texts are kept under this prefix followed by the

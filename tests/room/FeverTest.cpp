@@ -106,6 +106,9 @@ TEST_F(FeverTest, MoodStaysFullAndABubbleAppearsEverySecondWhilePlacesAreFree) {
 
 TEST_F(FeverTest, TheHeroJumpsForAFlyingBubbleButNotDuringAFever) {
     startAfterTutorial();
+    // The last flow's goal is far away: the taps below never level up into a chapter.
+    data().setCurrentFlow(12);
+    data().setNextFlow(12);
     data().setFullNode({1, 2});
     data().setEmptyNode({3, 4, 5});
     enterRoom();

@@ -143,6 +143,9 @@ TEST_F(ItemTest, FiveTapsGiveExperienceAndSendTheBubbleToTheHeart) {
 
 TEST_F(ItemTest, TheHeartKeepsOneAnimationHoweverManyBubblesItAbsorbs) {
     startAfterTutorial();
+    // The last flow's goal is far away: the taps below never level up into a chapter.
+    data().setCurrentFlow(12);
+    data().setNextFlow(12);
     data().setFullNode({1, 2, 3});
     data().setEmptyNode({4, 5});
     enterRoom();

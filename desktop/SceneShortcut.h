@@ -1,0 +1,28 @@
+#pragma once
+// `--scene NAME`: launches the game, then opens one script scene at once, so
+// a chapter, a conversation or a special scene can be played and looked at
+// without going through the room first. Names: "story" (the next flow's
+// chapter), "talk", "movie", "special:FILE" (a story-format script file).
+
+#include <string>
+
+#include "engine/platform/ApplicationDelegate.h"
+#include "game/app/GameApplication.h"
+
+namespace desktop {
+
+class SceneShortcut : public engine::ApplicationDelegate {
+public:
+    explicit SceneShortcut(std::string sceneName) : sceneName_(std::move(sceneName)) {}
+
+    engine::SurfaceAttributes getSurfaceAttributes() const override { return game_.getSurfaceAttributes(); }
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override { game_.applicationDidEnterBackground(); }
+    void applicationWillEnterForeground() override { game_.applicationWillEnterForeground(); }
+
+private:
+    GameApplication game_;
+    std::string sceneName_;
+};
+
+} // namespace desktop

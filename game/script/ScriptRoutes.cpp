@@ -1,0 +1,32 @@
+#include "game/script/ScriptRoutes.h"
+
+#include "game/room/MainScene.h"
+
+ScriptRoutes& ScriptRoutes::get() {
+    static ScriptRoutes routes = defaults();
+    return routes;
+}
+
+ScriptRoutes ScriptRoutes::defaults() {
+    ScriptRoutes routes;
+    routes.newRoom = [] { return MainScene::createScene(); };
+    routes.tutorialOverlay = [] { return static_cast<engine::Node*>(nullptr); };
+    routes.countAdPacing = [](std::string_view) {};
+    routes.rewardedVideoReady = [] { return false; };
+    return routes;
+}
+
+engine::Scene* ScriptRoutes::createRoom() {
+    engine::Scene* room = get().newRoom ? get().newRoom() : nullptr;
+    return room ? room : engine::Scene::create();
+}
+
+engine::Node* ScriptRoutes::createTutorialOverlay() {
+    return get().tutorialOverlay ? get().tutorialOverlay() : nullptr;
+}
+
+void ScriptRoutes::countPacing(std::string_view kind) {
+    if (get().countAdPacing) get().countAdPacing(kind);
+}
+
+bool ScriptRoutes::isRewardedVideoReady() { return get().rewardedVideoReady && get().rewardedVideoReady(); }

@@ -1,0 +1,52 @@
+#pragma once
+// Shared set-up for the script scene tests: the shipped content (layouts,
+// scripts) behind a temporary folder whose files override it, a real store
+// in a temporary folder, a fixed clock, recorded analytics and audio, fresh
+// DataManager and CustomAudioManager singletons, and a headless scene
+// harness. The routes to other subsystems record what they are asked.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/platform/Analytics.h"
+#include "engine/platform/audio/AudioEngine.h"
+#include "game/state/DataManager.h"
+#include "tests/support/EngineSandbox.h"
+#include "tests/support/SceneHarness.h"
+#include "tests/support/TestSupport.h"
+
+class ScriptSceneTest : public ::testing::Test {
+protected:
+    static constexpr int kNow = 1'700'000'000;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    /// A file that overrides the shipped one of the same name (written before the scene loads it).
+    void writeContent(const std::string& name, const std::string& text) { content.write(name, text); }
+    DataManager& data() { return DataManager::getInstance(); }
+
+    /// Paths of the recorded playbacks of one player, in order.
+    std::vector<std::string> played(engine::RecordingAudioEngine::Player player) const;
+    /// Steps until the running scene's reveal is over (at most `seconds`).
+    void stepSeconds(float seconds) { harness->stepSeconds(seconds); }
+    /// Taps the middle of the screen.
+    void tapScreen();
+
+    testing_support::TemporaryFolder store;
+    testing_support::TemporaryFolder content;
+    std::shared_ptr<engine::RecordingAnalytics> analytics;
+    std::shared_ptr<engine::RecordingAudioEngine> audio;
+    std::optional<testing_support::SceneHarness> harness;
+    /// Rooms and pacing counts the scenes asked for.
+    int roomsBuilt = 0;
+    std::vector<std::string> pacing;
+    bool videoReady = false;
+
+private:
+    std::optional<testing_support::EngineSandbox> sandbox_;
+};
