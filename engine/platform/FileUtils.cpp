@@ -72,6 +72,8 @@ void FileUtils::addSearchPath(std::string path, bool front) {
     }
 }
 
+void FileUtils::removeSearchPath(const std::string& path) { std::erase(searchPaths_, path); }
+
 std::string FileUtils::resolveSearchPath(const std::string& path) const {
     if (!path.empty() && path.front() == '/') return withTrailingSlash(path);
     if (path.empty()) return withTrailingSlash(resourceRoot_);

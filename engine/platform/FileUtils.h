@@ -25,6 +25,8 @@ public:
     void setSearchPaths(std::vector<std::string> paths);
     /// Appends `path`, or puts it first when `front` is true. A path already present moves.
     void addSearchPath(std::string path, bool front = false);
+    /// Removes `path` from the search paths; nothing when it is not there.
+    void removeSearchPath(const std::string& path);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
 
     /// Full path of the first search path holding `filename`; an absolute

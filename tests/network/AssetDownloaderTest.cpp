@@ -12,6 +12,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/network/AssetDownloader.h"
 #include "engine/platform/network/Md5.h"
+#include "engine/platform/network/ZipExtractor.h"
 #include "engine/scene/Director.h"
 #include "tests/network/NetworkTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -222,13 +223,14 @@ TEST_F(AssetDownloaderTest, UpdatesSeveralFilesWithProgressAndOverridesTheBundle
         EXPECT_EQ(count, 1) << "frame " << key.first << " " << key.second;
 
     // The storage folder now comes first: downloaded files override the bundled ones.
-    EXPECT_EQ(engine::FileUtils::getInstance().getSearchPaths().front(), storagePath_);
+    EXPECT_EQ(engine::FileUtils::getInstance().getSearchPaths().front(), downloader->getPackagePath());
+    EXPECT_EQ(downloader->getPackagePath().rfind(storagePath_, 0), 0u);
     EXPECT_EQ(resource("data/a.txt"), "downloaded a");
     EXPECT_EQ(resource("data/b.txt"), "b");
     EXPECT_EQ(resource("data/kept.txt"), "kept");
     EXPECT_EQ(resource("stills/one.txt"), "still one");
     EXPECT_EQ(resource("stills/deep/two.txt"), "still two");
-    EXPECT_FALSE(fs::exists(storagePath_ + "data/kept.txt")); // unchanged files are not fetched
+    EXPECT_FALSE(fs::exists(downloader->getPackagePath() + "data/kept.txt")); // unchanged files are not fetched
     EXPECT_FALSE(fs::exists(folder_.path() + "writable/downloaded.staging"));
     EXPECT_FALSE(fs::exists(folder_.path() + "writable/downloaded.parts"));
     EXPECT_EQ(downloader->getLocalManifest()->getVersion(), "1.10.0");
@@ -253,7 +255,8 @@ TEST_F(AssetDownloaderTest, ANewVersionWithNothingToFetchIsStillCommitted) {
     EXPECT_EQ(codesWithoutProgress(events), (std::vector<Code>{Code::NewVersionFound, Code::UpdateFinished}));
     EXPECT_EQ(downloader->getLocalManifest()->getVersion(), "1.2.0");
     EXPECT_EQ(server_.requestsFor("data/a.txt").size(), 0u);
-    EXPECT_EQ(resource("data/b.txt"), "b"); // files already stored stay
+    EXPECT_EQ(resource("data/a.txt"), "a");                                   // taken over from the version it replaces
+    EXPECT_FALSE(engine::FileUtils::getInstance().isFileExist("data/b.txt")); // dropped with that version
 }
 
 TEST_F(AssetDownloaderTest, AnMd5MismatchFailsThatFileAndARetryFetchesOnlyIt) {
@@ -325,6 +328,11 @@ INSTANTIATE_TEST_SUITE_P(
                       UnsafeZipCase{"deep climbing", {"stills/../../x", "escaped"}, "leaves its folder"},
                       UnsafeZipCase{"absolute", {"/tmp/pomeline-escaped", "escaped"}, "absolute path"},
                       UnsafeZipCase{"symlink", {"link", "/etc/passwd", ZipEntry::Kind::Symlink}, "symbolic link"},
+                      UnsafeZipCase{"device", {"tty", "", ZipEntry::Kind::Device}, "special file"},
+                      UnsafeZipCase{"fifo", {"pipe", "", ZipEntry::Kind::Fifo}, "special file"},
+                      UnsafeZipCase{"another asset", {"data/a.txt", "evil"}, "takes the place of another file"},
+                      UnsafeZipCase{"folder of another asset", {"data", "evil"}, "takes the place of another file"},
+                      UnsafeZipCase{"the manifest", {"manifests/package.manifest", "{}"}, "takes the place"},
                       UnsafeZipCase{"oversized", {"zeros.bin", std::string(2 * 1024 * 1024, '\0')}, "unpacks to"}),
     caseName<UnsafeZipCase>);
 
@@ -408,6 +416,45 @@ TEST_F(AssetDownloaderTest, ReportsEveryWayTheManifestsCanFail) {
              server_.stage("/package/package.manifest", {.status = 500, .body = "oops"});
          },
          Code::ManifestDownloadFailed, AssetDownloader::ManifestFileId},
+        {"clear text to a look-alike of loopback", [&] { bundle("1.0.0", {}, "http://127.evil.test/package/"); },
+         Code::ManifestDownloadFailed, AssetDownloader::VersionFileId},
+        {"version file with a number beyond a double",
+         [&] {
+             bundle("1.0.0");
+             server_.stage("/package/version.manifest", {.body = R"({"version": "1.1.0", "size": 1e999})"});
+         },
+         Code::ManifestParseFailed, AssetDownloader::VersionFileId},
+        {"manifest with a number beyond a double",
+         [&] {
+             bundle("1.0.0");
+             publish("1.1.0", {{"a", "x"}});
+             server_.stage("/package/package.manifest", {.body = R"({"version": "1.1.0", "assets": {"a": {"md5": ")" +
+                                                                 md5 + R"(", "size": 1e999}}})"});
+         },
+         Code::ManifestParseFailed, AssetDownloader::ManifestFileId},
+        {"version out of range",
+         [&] {
+             bundle("1.0.0");
+             server_.stage("/package/version.manifest", {.body = R"({"version": "99999999999.0"})"});
+         },
+         Code::ManifestParseFailed, AssetDownloader::VersionFileId},
+        {"asset that is also the folder of another",
+         [&] {
+             bundle("1.0.0");
+             publish("1.1.0", {{"a", "x"}});
+             server_.stage("/package/package.manifest",
+                           {.body = R"({"version": "1.1.0", "packageUrl": ")" + server_.packageUrl() +
+                                    R"(", "assets": {"d": {"md5": ")" + md5 + R"(", "size": 1}, "d/e": {"md5": ")" +
+                                    md5 + R"(", "size": 1}}})"});
+         },
+         Code::ManifestParseFailed, AssetDownloader::ManifestFileId},
+        {"manifest that never arrives",
+         [&] {
+             bundle("1.0.0");
+             publish("1.1.0", {{"a", "x"}});
+             server_.stage("/package/package.manifest", {.fault = Fault::NoReply});
+         },
+         Code::ManifestDownloadFailed, AssetDownloader::ManifestFileId},
         {"manifest with an unsafe path",
          [&] {
              bundle("1.0.0");
@@ -418,6 +465,7 @@ TEST_F(AssetDownloaderTest, ReportsEveryWayTheManifestsCanFail) {
          },
          Code::ManifestParseFailed, AssetDownloader::ManifestFileId},
     };
+    settings_.timeouts.noProgress = std::chrono::milliseconds(300);
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         testCase.arrange();
@@ -461,6 +509,188 @@ TEST_F(AssetDownloaderTest, AFinishedPackageIsKeptWhileTheDownloaderWorks) {
     }
     stepFramesUntil([&] { return finished; });
     EXPECT_TRUE(finished);
+}
+
+/// The folders in the storage folder besides the pointer file.
+std::vector<std::string> storedVersions(const std::string& storagePath) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(storagePath, error))
+        if (entry.path().filename() != "current") names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(AssetDownloaderTest, APathThatTurnsFromFileToFolderAndBackUpdatesCleanly) {
+    bundle("1.0.0", {{"data/bundled.txt", "bundled"}});
+    const std::vector<std::pair<std::string, Files>> versions = {
+        {"1.1.0", {{"data/x", "x as a file"}, {"data/y/z.txt", "z in folder y"}, {"data/old.txt", "old"}}},
+        {"1.2.0", {{"data/x/inner.txt", "inner of folder x"}, {"data/y", "y as a file"}}},
+        {"1.3.0", {{"data/x", "x a file again"}, {"data/y/z.txt", "z again"}}},
+    };
+    for (const auto& [version, files] : versions) {
+        SCOPED_TRACE(version);
+        publish(version, files);
+        engine::FileUtils::getInstance().setSearchPaths({""});
+        auto downloader = start();
+        const auto events = update(*downloader);
+        ASSERT_EQ(events.back().event.code, Code::UpdateFinished) << events.back().event.message;
+        EXPECT_EQ(downloader->getLocalManifest()->getVersion(), version);
+        for (const auto& [path, content] : files)
+            EXPECT_EQ(resource(path), content) << path;
+        EXPECT_EQ(resource("data/bundled.txt"), "bundled");
+        // Only what this version lists is there: nothing of the shapes before it.
+        std::size_t stored = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(downloader->getPackagePath()))
+            stored += entry.is_regular_file() && entry.path().filename() != "package.manifest";
+        EXPECT_EQ(stored, files.size());
+        EXPECT_FALSE(fs::exists(folder_.path() + "writable/downloaded.staging"));
+    }
+    // The next start finds the last version and removes the ones it replaced.
+    engine::FileUtils::getInstance().setSearchPaths({""});
+    auto next = start();
+    EXPECT_EQ(next->getLocalManifest()->getVersion(), "1.3.0");
+    EXPECT_EQ(codesWithoutProgress(update(*next)), std::vector<Code>{Code::AlreadyUpToDate});
+    EXPECT_EQ(storedVersions(storagePath_).size(), 1u);
+    EXPECT_EQ(resource("data/x"), "x a file again");
+}
+
+TEST_F(AssetDownloaderTest, AnArchiveRefusedMidwayLeavesNothingForTheNextVersion) {
+    // A file of the application that no manifest lists, and an archive that
+    // would override it before one of its entries turns out to lie about its size.
+    folder_.write("app/stills/one.txt", "bundled one");
+    bundle("1.0.0");
+    const std::string zip = folder_.path() + "pack.zip";
+    network_testing::writeZip(zip,
+                              {{"stills/one.txt", "from the archive"}, {"stills/big.bin", std::string(200'000, 'b')}});
+    publish("1.1.0",
+            {{"data/a.txt", "a"},
+             {"pack.zip", network_testing::withDeclaredSize(network_testing::readFile(zip), "stills/big.bin", 100)}});
+    auto downloader = start();
+    const auto refused = update(*downloader);
+    EXPECT_EQ(refused.back().event.code, Code::DecompressError);
+    EXPECT_NE(refused.back().event.message.find("declares"), std::string::npos) << refused.back().event.message;
+    EXPECT_FALSE(fs::exists(folder_.path() + "writable/downloaded.staging"));
+
+    publish("1.2.0", {{"data/a.txt", "a"}});
+    engine::FileUtils::getInstance().setSearchPaths({""});
+    const auto next = update(*start());
+    EXPECT_EQ(next.back().event.code, Code::UpdateFinished) << next.back().event.message;
+    EXPECT_EQ(resource("stills/one.txt"), "bundled one");
+}
+
+TEST(ZipExtractorTest, StopsWritingAnEntryAtTheSizeItDeclares) {
+    testing_support::TemporaryFolder folder;
+    const std::string honest = folder.path() + "honest.zip";
+    network_testing::writeZip(honest, {{"big.bin", std::string(300'000, 'z')}});
+    folder.write("lying.zip", network_testing::withDeclaredSize(network_testing::readFile(honest), "big.bin", 1000));
+    std::string error;
+    const auto result =
+        engine::ZipExtractor::extract(folder.path() + "lying.zip", folder.path() + "out", 1 << 20, nullptr, error);
+    EXPECT_EQ(result, engine::ExtractResult::Refused);
+    EXPECT_NE(error.find("1000 bytes it declares"), std::string::npos) << error;
+    EXPECT_LE(fs::file_size(folder.path() + "out/big.bin"), 1000u);
+}
+
+TEST_F(AssetDownloaderTest, AcceptsArchiveEntriesWithoutFileTypeBits) {
+    const std::string zip = folder_.path() + "plain.zip";
+    network_testing::writeZip(zip, {{"stills/", "", ZipEntry::Kind::Directory},
+                                    {"stills/one.txt", "one", ZipEntry::Kind::PlainFile},
+                                    {"stills/deep/two.txt", "two", ZipEntry::Kind::PlainFile}});
+    bundle("1.0.0");
+    publish("1.1.0", {{"plain.zip", network_testing::readFile(zip)}});
+    const auto events = update(*start());
+    EXPECT_EQ(events.back().event.code, Code::UpdateFinished) << events.back().event.message;
+    EXPECT_EQ(resource("stills/one.txt"), "one");
+    EXPECT_EQ(resource("stills/deep/two.txt"), "two");
+}
+
+TEST_F(AssetDownloaderTest, AReplyStartingWithAFoldedHeaderLineBreaksNoLaterTransfer) {
+    bundle("1.0.0");
+    publish("1.1.0", {{"data/a.txt", "a"}});
+    const std::string manifest = network_testing::readFile(packageFolder_ + "package.manifest");
+    // Some libcurl releases free header memory a reused handle still uses after such a reply.
+    server_.stage("/package/package.manifest",
+                  {.body = "HTTP/1.1 200 OK\r\n\tX-Folded: continued\r\nContent-Length: " +
+                           std::to_string(manifest.size()) + "\r\nConnection: close\r\n\r\n" + manifest,
+                   .fault = Fault::Raw});
+    auto downloader = start();
+    const Code first = update(*downloader).back().event.code;
+    EXPECT_TRUE(first == Code::ManifestDownloadFailed || first == Code::UpdateFinished) << static_cast<int>(first);
+    server_.clearStaged();
+    for (int round = 0; round < 2; ++round) {
+        const auto events = update(*downloader);
+        EXPECT_TRUE(events.back().event.code == Code::UpdateFinished ||
+                    events.back().event.code == Code::AlreadyUpToDate);
+    }
+    EXPECT_EQ(resource("data/a.txt"), "a");
+}
+
+TEST_F(AssetDownloaderTest, EveryDownloadEndsHoweverTheServerBehaves) {
+    settings_.timeouts.noProgress = std::chrono::milliseconds(500);
+    settings_.timeouts.progressBytes = 64;
+    struct Case {
+        const char* name;
+        network_testing::StagedReply reply;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"trickled at 2.5 bytes a second",
+         {.contentType = "application/octet-stream", .body = std::string(1000, 'n'), .fault = Fault::Trickle},
+         "less than 64 bytes in 500 ms"},
+        {"stalled after its headers", {.body = std::string(1000, 'n'), .fault = Fault::StallAfterHeaders}, "in 500 ms"},
+        {"never answered", {.fault = Fault::NoReply}, "in 500 ms"},
+        {"an endless error page", {.status = 404, .fault = Fault::EndlessBody}, "cut off at 65536 bytes"},
+    };
+    bundle("1.0.0", {{"data/a.txt", "bundled a"}});
+    publish("1.1.0", {{"data/a.txt", std::string(1000, 'n')}, {"data/b.txt", "b"}});
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        server_.stage("/package/data/a.txt", testCase.reply);
+        const std::size_t linesBefore = log_.lines().size();
+        auto downloader = start();
+        const auto events = update(*downloader);
+        EXPECT_EQ(events.back().event.code, Code::UpdateFailed);
+        EXPECT_EQ(downloader->getFailedAssets(), std::vector<std::string>{"data/a.txt"});
+        const std::vector<std::string>& lines = log_.lines();
+        EXPECT_TRUE(
+            std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
+                        [&](const std::string& line) { return line.find(testCase.reason) != std::string::npos; }))
+            << testCase.reason;
+        EXPECT_EQ(resource("data/a.txt"), "bundled a");
+    }
+    // The endless page was left after its cap (and what the sockets buffer).
+    EXPECT_LT(server_.endlessBytesSent(), 16u * 1024 * 1024);
+}
+
+TEST_F(AssetDownloaderTest, ACancelledUpdateEndsAtOnceAndKeepsThePackageInUse) {
+    bundle("1.0.0");
+    publish("1.1.0", {{"data/a.txt", "version 1.1"}});
+    ASSERT_EQ(update(*start()).back().event.code, Code::UpdateFinished);
+    publish("1.2.0", {{"data/a.txt", "version 1.2"}, {"data/stuck.bin", std::string(1000, 's')}});
+    server_.stage("/package/data/stuck.bin", {.body = std::string(1000, 's'), .fault = Fault::StallAfterHeaders});
+
+    auto downloader = start();
+    downloader->cancel(); // idle: nothing to stop
+    const auto events = run([&] {
+        downloader->update();
+        stepFramesUntil([&] { return !server_.requestsFor("data/stuck.bin").empty(); });
+        downloader->cancel();
+    });
+    EXPECT_EQ(events.back().event.code, Code::Cancelled);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const Recorded& r) { return isEnding(r.event.code); }), 1);
+    // Told within a few frames, not at the no-progress limit (20 s).
+    EXPECT_LT(events.back().frame - events.front().frame, 600u);
+    EXPECT_FALSE(downloader->isBusy());
+    EXPECT_EQ(resource("data/a.txt"), "version 1.1");
+    EXPECT_EQ(downloader->getLocalManifest()->getVersion(), "1.1.0");
+    EXPECT_FALSE(fs::exists(folder_.path() + "writable/downloaded.staging"));
+
+    // What arrived before the cancel is not fetched again.
+    server_.clearStaged();
+    server_.clearRequests();
+    EXPECT_EQ(update(*downloader).back().event.code, Code::UpdateFinished);
+    EXPECT_TRUE(server_.requestsFor("data/a.txt").empty());
+    EXPECT_EQ(resource("data/a.txt"), "version 1.2");
 }
 
 TEST(ShippedPackageTest, TheDevelopmentServerBringsTheShippedManifestUpToDate) {

@@ -18,7 +18,10 @@ using network_testing::stepFramesUntil;
 // Short limits keep the stall and size cases quick; the rules are those of the defaults.
 engine::HttpClientSettings testSettings() {
     engine::HttpClientSettings settings;
-    settings.timeouts = {.connectSeconds = 5, .lowSpeedBytesPerSecond = 1, .lowSpeedSeconds = 1, .overallSeconds = 20};
+    settings.timeouts = {.connect = std::chrono::seconds(5),
+                         .noProgress = std::chrono::seconds(1),
+                         .progressBytes = 1,
+                         .overall = std::chrono::seconds(20)};
     settings.maxBodyBytes = 64 * 1024;
     return settings;
 }
@@ -188,6 +191,9 @@ TEST_F(HttpClientTest, RefusesClearTextOffLoopbackAndOtherSchemes) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"http://example.com/api/login/", "loopback"},
         {"http://10.0.0.1:8765/api/login/", "loopback"},
+        {"http://127.evil.test/api/login/", "loopback"},
+        {"http://127.0.0.1.evil.test/api/login/", "loopback"},
+        {"http://localhost.evil.test/api/login/", "loopback"},
         {"ftp://127.0.0.1/file", "unsupported scheme"},
         {"file:///etc/passwd", "malformed URL"},
         {"not a url", "malformed URL"},
@@ -217,6 +223,88 @@ TEST_F(HttpClientTest, FollowsRedirectsOnlyToHttps) {
     EXPECT_FALSE(outcome.succeeded);
     for (const auto& request : server_.requests())
         EXPECT_NE(request.path, "/target");
+}
+
+TEST_F(HttpClientTest, ReachesLocalhostAndLoopbackLiterals) {
+    server_.stage("/api/login/", {.body = "{}"});
+    const std::string port = server_.url("").substr(server_.url("").rfind(':') + 1);
+    for (const std::string host : {"localhost", "LocalHost", "127.0.0.1"}) {
+        SCOPED_TRACE(host);
+        const Outcome outcome = send("http://" + host + ":" + port + "/api/login/");
+        EXPECT_TRUE(outcome.succeeded) << outcome.error;
+        EXPECT_EQ(outcome.body, "{}");
+    }
+}
+
+TEST_F(HttpClientTest, APostIsNeverRedirectedToAnotherHost) {
+    network_testing::SelfSignedTlsServer elsewhere;
+    // "localhost" names this machine too, but it is not the host the body was meant for.
+    const std::string target = "https://localhost:" + elsewhere.url("").substr(elsewhere.url("").rfind(':') + 1) + "/";
+    for (const int status : {307, 308, 302}) {
+        SCOPED_TRACE(status);
+        server_.stage("/api/login/", {.status = status, .body = "", .headers = {{"Location", target + "steal"}}});
+        const Outcome outcome = send(server_.url("/api/login/"), engine::HttpMethod::Post, "uuid=secret");
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_EQ(outcome.code, status);
+        EXPECT_NE(outcome.error.find("redirect to another host not followed"), std::string::npos) << outcome.error;
+    }
+    EXPECT_EQ(elsewhere.acceptedConnections(), 0);
+}
+
+TEST_F(HttpClientTest, TimeLimitsEndRequestsWhenTheyAreDue) {
+    using std::chrono::milliseconds;
+    EXPECT_EQ(engine::HttpClientSettings{}.timeouts.noProgress, milliseconds(15'000));
+    EXPECT_EQ(engine::HttpClientSettings{}.timeouts.progressBytes, 1u);
+    EXPECT_EQ(engine::HttpClientSettings{}.timeouts.overall, milliseconds(30'000));
+    EXPECT_EQ(engine::HttpClientSettings{}.timeouts.connect, milliseconds(10'000));
+    struct Case {
+        const char* name;
+        StagedReply reply;
+        engine::TransferTimeouts timeouts;
+        milliseconds due;
+        const char* reason;
+    };
+    const engine::TransferTimeouts shortIdle{.connect = milliseconds(5000),
+                                             .noProgress = milliseconds(600),
+                                             .progressBytes = 1,
+                                             .overall = milliseconds(20'000)};
+    const engine::TransferTimeouts shortOverall{.connect = milliseconds(5000),
+                                                .noProgress = milliseconds(5000),
+                                                .progressBytes = 1,
+                                                .overall = milliseconds(1500)};
+    const std::vector<Case> cases = {
+        {"no reply at all", {.fault = Fault::NoReply}, shortIdle, milliseconds(600), "no reply data for 600 ms"},
+        {"stall after the headers",
+         {.body = "{}", .fault = Fault::StallAfterHeaders},
+         shortIdle,
+         milliseconds(600),
+         "no reply data for 600 ms"},
+        {"a reply that trickles",
+         {.body = std::string(100, ' '), .fault = Fault::Trickle},
+         shortOverall,
+         milliseconds(1500),
+         "imed out"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        engine::HttpClient client({.timeouts = testCase.timeouts, .maxBodyBytes = 1024});
+        server_.stage("/slow", testCase.reply);
+        Outcome outcome;
+        engine::HttpRequest* request = engine::HttpRequest::create();
+        request->setUrl(server_.url("/slow"));
+        request->setResponseCallback(nullptr, [&outcome](engine::HttpClient*, engine::HttpResponse* response) {
+            outcome.called = true;
+            outcome.error = response->getErrorBuffer();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        client.send(request);
+        stepFramesUntil([&outcome] { return outcome.called; });
+        const auto elapsed = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_NE(outcome.error.find(testCase.reason), std::string::npos) << outcome.error;
+        // Ended when due: not before, and not seconds later as an averaged speed check would.
+        EXPECT_GE(elapsed, testCase.due);
+        EXPECT_LT(elapsed, testCase.due + milliseconds(900));
+    }
 }
 
 class Probe : public engine::Ref {

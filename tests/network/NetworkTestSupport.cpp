@@ -95,15 +95,37 @@ void FaultServer::answer(const StagedReply& reply, devserver::ServerConnection& 
         connection.sendReply({reply.status, reply.contentType, reply.body, reply.headers});
         return;
     }
+    connection.closeAfterReply();
+    if (reply.fault == Fault::NoReply) {
+        connection.waitUntilServerStops();
+        return;
+    }
+    if (reply.fault == Fault::Raw) {
+        connection.writeRaw(reply.body);
+        return;
+    }
+    if (reply.fault == Fault::EndlessBody) {
+        connection.writeRaw("HTTP/1.1 " + std::to_string(reply.status) + " " +
+                            std::string(devserver::reasonPhrase(reply.status)) +
+                            "\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n");
+        const std::string chunk(16 * 1024, 'x');
+        while (connection.writeRaw(chunk))
+            endlessBytesSent_ += chunk.size();
+        return;
+    }
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " +
                        std::string(devserver::reasonPhrase(reply.status)) + "\r\nContent-Type: " + reply.contentType +
                        "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n";
     for (const auto& [name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
     connection.writeRaw(head + "\r\n");
-    connection.closeAfterReply();
     if (reply.fault == Fault::StallAfterHeaders) {
         connection.waitUntilServerStops();
+    } else if (reply.fault == Fault::Trickle) {
+        for (const char byte : reply.body)
+            if (!connection.writeRaw(std::string_view(&byte, 1)) ||
+                connection.waitForServerStop(std::chrono::milliseconds(400)))
+                return;
     } else {
         connection.writeRaw(std::string_view(reply.body).substr(0, reply.body.size() / 2));
     }
@@ -189,6 +211,7 @@ void SelfSignedTlsServer::serve() {
     for (;;) {
         const int client = ::accept(listenSocket_, nullptr, nullptr);
         if (client < 0) return;
+        ++connections_;
         SSL* connection = SSL_new(static_cast<SSL_CTX*>(context_));
         SSL_set_fd(connection, client);
         if (SSL_accept(connection) == 1) {
@@ -241,10 +264,47 @@ void writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
         zip_source_t* source = zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
         const zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) std::abort();
-        const zip_uint32_t mode = entry.kind == ZipEntry::Kind::Symlink ? (S_IFLNK | 0777) : (S_IFREG | 0644);
+        zip_uint32_t mode = S_IFREG | 0644;
+        if (entry.kind == ZipEntry::Kind::Symlink) mode = S_IFLNK | 0777;
+        if (entry.kind == ZipEntry::Kind::PlainFile) mode = 0600;
+        if (entry.kind == ZipEntry::Kind::Device) mode = S_IFCHR | 0600;
+        if (entry.kind == ZipEntry::Kind::Fifo) mode = S_IFIFO | 0600;
         zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, mode << 16);
     }
     if (zip_close(archive) != 0) std::abort();
+}
+
+namespace {
+
+void putLittleEndian32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::uint16_t readLittleEndian16(const std::string& bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                      (static_cast<unsigned char>(bytes[at + 1]) << 8));
+}
+
+} // namespace
+
+std::string withDeclaredSize(std::string zip, const std::string& entryName, std::uint32_t size) {
+    // Local header: signature, size at 22, name length at 26, name at 30.
+    // Central header: signature, size at 24, name length at 28, name at 46.
+    const struct {
+        std::string_view signature;
+        std::size_t sizeAt, nameLengthAt, nameAt;
+    } headers[] = {{"PK\x03\x04", 22, 26, 30}, {"PK\x01\x02", 24, 28, 46}};
+    for (const auto& header : headers) {
+        for (std::size_t at = zip.find(header.signature); at != std::string::npos;
+             at = zip.find(header.signature, at + 1)) {
+            if (at + header.nameAt > zip.size()) break;
+            const std::uint16_t length = readLittleEndian16(zip, at + header.nameLengthAt);
+            if (zip.compare(at + header.nameAt, length, entryName) == 0 && length == entryName.size())
+                putLittleEndian32(zip, at + header.sizeAt, size);
+        }
+    }
+    return zip;
 }
 
 std::string readFile(const std::string& path) {

@@ -22,6 +22,14 @@ enum class Fault {
     StallAfterHeaders,
     /// Half of the body, then the connection closes.
     CloseMidBody,
+    /// The body one byte every 400 ms (2.5 bytes a second).
+    Trickle,
+    /// An error page without a length that never ends.
+    EndlessBody,
+    /// The request is read and never answered.
+    NoReply,
+    /// `body` is sent exactly as it is (status line and headers included), then the connection closes.
+    Raw,
 };
 
 struct StagedReply {
@@ -63,6 +71,8 @@ public:
     /// Requests whose path is "/package/" + `packagePath`.
     std::vector<RecordedRequest> requestsFor(const std::string& packagePath) const;
     void clearRequests();
+    /// Body bytes sent by EndlessBody replies so far.
+    std::uint64_t endlessBytesSent() const { return endlessBytesSent_; }
 
 private:
     void handle(const devserver::ServerRequest& request, devserver::ServerConnection& connection);
@@ -75,6 +85,7 @@ private:
     std::map<std::string, Fault> faults_;
     RangeMode rangeMode_ = RangeMode::Honour;
     std::vector<RecordedRequest> requests_;
+    std::atomic<std::uint64_t> endlessBytesSent_{0};
     devserver::LoopbackServer server_;
 };
 
@@ -88,6 +99,8 @@ public:
     std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
     /// TLS handshakes completed (0 when every client refused the certificate).
     int completedHandshakes() const { return handshakes_; }
+    /// TCP connections accepted, handshake or not.
+    int acceptedConnections() const { return connections_; }
 
 private:
     void serve();
@@ -96,6 +109,7 @@ private:
     int listenSocket_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<int> handshakes_{0};
+    std::atomic<int> connections_{0};
     std::thread thread_;
 };
 
@@ -107,7 +121,8 @@ int stepFramesUntil(const std::function<bool()>& done);
 std::uint16_t refusedPort();
 
 struct ZipEntry {
-    enum class Kind { File, Directory, Symlink };
+    /// PlainFile carries permissions without file-type bits, as Python's zipfile writes them.
+    enum class Kind { File, Directory, Symlink, PlainFile, Device, Fifo };
     std::string name;
     std::string content;
     Kind kind = Kind::File;
@@ -115,6 +130,10 @@ struct ZipEntry {
 
 /// Writes a zip archive with exactly these entries (names are not cleaned).
 void writeZip(const std::string& path, const std::vector<ZipEntry>& entries);
+
+/// Rewrites the uncompressed size that `zip` (archive bytes) declares for
+/// `entryName`, in its local and central headers, as a lying archive would.
+std::string withDeclaredSize(std::string zip, const std::string& entryName, std::uint32_t size);
 
 std::string readFile(const std::string& path);
 

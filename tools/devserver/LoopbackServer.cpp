@@ -143,6 +143,11 @@ void ServerConnection::waitUntilServerStops() {
     server_.stopped_.wait(lock, [this] { return server_.stopping_.load(); });
 }
 
+bool ServerConnection::waitForServerStop(std::chrono::milliseconds duration) {
+    std::unique_lock lock(server_.mutex_);
+    return server_.stopped_.wait_for(lock, duration, [this] { return server_.stopping_.load(); });
+}
+
 LoopbackServer::LoopbackServer(RequestHandler handler) : handler_(std::move(handler)) {}
 
 LoopbackServer::~LoopbackServer() { stop(); }

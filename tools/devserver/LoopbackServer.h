@@ -9,6 +9,7 @@
 // for it, so a stalled reply never keeps the process alive.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -56,6 +57,8 @@ public:
     void closeAfterReply() { keepOpen_ = false; }
     /// Blocks until the server stops (a reply that never finishes).
     void waitUntilServerStops();
+    /// Waits `duration`; true when the server began stopping meanwhile.
+    bool waitForServerStop(std::chrono::milliseconds duration);
 
 private:
     friend class LoopbackServer;

@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/network/PackageStorage.h"
 #include "engine/platform/network/PackageUpdateJob.h"
 
 namespace engine {
@@ -96,16 +97,19 @@ AssetDownloader::~AssetDownloader() {
 }
 
 void AssetDownloader::loadLocalManifest() {
-    const std::string storedPath = storagePath_ + localManifestPath_;
-    std::optional<AssetManifest> stored = parseManifest(readFile(storedPath), storedPath);
+    packagePath_ = PackageStorage(storagePath_).currentFolder();
+    const std::string storedPath = packagePath_.empty() ? std::string{} : packagePath_ + localManifestPath_;
+    storedManifest_ = storedPath.empty() ? std::nullopt : parseManifest(readFile(storedPath), storedPath);
+    if (!storedManifest_) packagePath_.clear();
     const std::string bundledPath = FileUtils::getInstance().fullPathForFilename(localManifestPath_);
-    std::optional<AssetManifest> bundled = bundledPath.empty() || bundledPath == storedPath
-                                               ? std::nullopt
-                                               : parseManifest(readFile(bundledPath), bundledPath);
+    bundledManifest_ = bundledPath.empty() || bundledPath == storedPath
+                           ? std::nullopt
+                           : parseManifest(readFile(bundledPath), bundledPath);
     // An application update may bring a newer bundled package than the stored one.
     usingStoredManifest_ =
-        stored && (!bundled || AssetManifest::compareVersions(stored->getVersion(), bundled->getVersion()) >= 0);
-    localManifest_ = usingStoredManifest_ ? std::move(stored) : std::move(bundled);
+        storedManifest_ && (!bundledManifest_ || AssetManifest::compareVersions(storedManifest_->getVersion(),
+                                                                                bundledManifest_->getVersion()) >= 0);
+    localManifest_ = usingStoredManifest_ ? storedManifest_ : bundledManifest_;
     if (!localManifest_) logError("no usable local manifest " + localManifestPath_);
 }
 
@@ -148,6 +152,8 @@ void AssetDownloader::startJob(JobKind kind) {
     PackageUpdateInput input{.kind =
                                  kind == JobKind::FullUpdate ? PackageUpdateKind::Full : PackageUpdateKind::RetryFailed,
                              .localManifest = *localManifest_,
+                             .bundledManifest = bundledManifest_,
+                             .storedManifest = storedManifest_,
                              .storagePath = storagePath_,
                              .stagingPath = storagePath_.substr(0, storagePath_.size() - 1) + ".staging/",
                              .partsPath = storagePath_.substr(0, storagePath_.size() - 1) + ".parts/",
@@ -181,6 +187,7 @@ void AssetDownloader::startJob(JobKind kind) {
     };
     job->work = std::make_unique<PackageUpdateJob>(std::move(input), post, postProgress);
     busy_ = true;
+    runningJob_ = job;
     retain();
     thread_ = std::make_unique<std::thread>([this, job] {
         AssetDownloadEvent ending = job->work->run();
@@ -189,19 +196,29 @@ void AssetDownloader::startJob(JobKind kind) {
     });
 }
 
+void AssetDownloader::cancel() {
+    if (runningJob_) runningJob_->work->cancel();
+}
+
 void AssetDownloader::finishJob(const std::shared_ptr<Job>& job, AssetDownloadEvent ending) {
-    // A committed manifest leaves nothing to retry.
+    // An installed version leaves nothing to retry.
     lastJob_ = ending.code == AssetDownloadEventCode::UpdateFinished ? nullptr : job;
+    runningJob_ = nullptr;
     busy_ = false;
     failedAssets_ = job->work->getFailedAssets();
-    const bool stored = ending.code == AssetDownloadEventCode::UpdateFinished ||
-                        (ending.code == AssetDownloadEventCode::AlreadyUpToDate && usingStoredManifest_);
+    FileUtils& files = FileUtils::getInstance();
     if (ending.code == AssetDownloadEventCode::UpdateFinished) {
+        // The replaced version's folder leaves the search paths in the same step.
+        if (!packagePath_.empty()) files.removeSearchPath(packagePath_);
+        packagePath_ = job->work->getInstalledFolder();
         localManifest_ = job->work->getRemoteManifest();
+        storedManifest_ = localManifest_;
         usingStoredManifest_ = true;
         failedAssets_.clear();
     }
-    if (stored) FileUtils::getInstance().addSearchPath(storagePath_, true);
+    const bool stored = ending.code == AssetDownloadEventCode::UpdateFinished ||
+                        (ending.code == AssetDownloadEventCode::AlreadyUpToDate && usingStoredManifest_);
+    if (stored) files.addSearchPath(packagePath_, true);
     dispatch(std::move(ending));
     release();
 }

@@ -9,29 +9,47 @@
 //   | NewVersionFound                   then
 //     Progress(ManifestFileId)*         while the remote manifest arrives
 //     (Progress(asset) | AssetUpdated(asset))*   one AssetUpdated per file fetched
-//     UpdateFinished                    end: package committed
-//     | UpdateFailed                    end: some files failed; getFailedAssets(),
+//     UpdateFinished                    end: the new version is in use
+//     | UpdateFailed                    end: some files failed (a refused reply,
+//                                       a broken connection, no progress within
+//                                       the limit); getFailedAssets(),
 //                                       downloadFailedAssets() fetches only those
 //   or, ending at any point:
 //     ManifestDownloadFailed | ManifestParseFailed | UpdatingError | DecompressError
+//     | Cancelled                       cancel() was called
 // NoLocalManifest ends an update() whose local manifest was not loaded.
-// Exactly one ending event follows every update() and downloadFailedAssets().
+// Exactly one ending event follows every update() and downloadFailedAssets(),
+// on a later frame; nothing follows it.
 // Progress events are coalesced: per frame at most one for the version file,
 // one for the manifest and one for the package, each with the latest figures.
 // A file that fails to download is not an UpdatingError; that event means the
 // update could not go on (a full disk, a storage folder that cannot be written).
 //
-// Safety: files arrive in folders beside the storage folder (partial ones in
-// storagePath + ".parts", finished ones in storagePath + ".staging"). Every
-// file's size and md5 are checked; a partial file resumes only when the server
-// answers 206 with the requested range and restarts otherwise; zip entries
-// that are absolute, climb with "..", are links, or unpack to too much refuse
-// the archive (DecompressError). The staged files then move into the storage
-// folder and the new local manifest is written last, by rename, so an
-// interrupted update leaves the previous package and manifest in place and the
-// next start resumes from the staging folder.
-// After UpdateFinished (and AlreadyUpToDate with a stored package) the
-// storage folder is first in FileUtils' search paths.
+// Every transfer ends: within `timeouts.connect` for the connection, and once
+// connected it must bring `timeouts.progressBytes` within every
+// `timeouts.noProgress` (20 s for 4 KiB by default), however slowly a server
+// trickles; the body of an error reply is read up to `maxErrorBodyBytes`.
+// A scene that goes away while an update runs calls cancel(): the transfer in
+// flight stops at once and Cancelled ends the update.
+//
+// Safety: every version lives complete in a folder of its own under the
+// storage path, and the pointer file "current" there names the one in use.
+// Files arrive in storagePath + ".parts" (named by md5; partial ones resume
+// only when the server answers 206 with the requested range and restart
+// otherwise), and every file's size and md5 are checked. When all are there,
+// the new version is assembled in storagePath + ".staging" (downloaded files,
+// files kept from the version in use, zips extracted, its manifest), renamed
+// into the storage folder whole, and the pointer is switched by an atomic
+// rename. An update that fails or is interrupted at any point leaves the
+// version in use untouched and the staging folder empty; the next start
+// resumes from the downloaded parts. A new version holds only its own files,
+// so files it drops are gone and a path may turn from file to folder or back.
+// Versions no longer in use are removed when the next update starts.
+// Zip entries that are absolute, climb with "..", are links or devices, would
+// take the place of another asset, unpack past their declared size or to too
+// much refuse the archive (DecompressError).
+// After UpdateFinished (and AlreadyUpToDate with a stored package) the folder
+// of the version in use is first in FileUtils' search paths.
 
 #include <cstdint>
 #include <functional>
@@ -63,6 +81,7 @@ enum class AssetDownloadEventCode {
     UpdateFailed,
     UpdatingError,
     DecompressError,
+    Cancelled,
 };
 
 struct AssetDownloadEvent {
@@ -80,11 +99,15 @@ struct AssetDownloadEvent {
 using AssetDownloadListener = std::function<void(const AssetDownloadEvent& event)>;
 
 struct AssetDownloaderSettings {
-    /// No overall limit per file: large files on slow links are fine while bytes keep coming.
-    TransferTimeouts timeouts{
-        .connectSeconds = 10, .lowSpeedBytesPerSecond = 1, .lowSpeedSeconds = 20, .overallSeconds = 0};
+    /// No overall limit per file: large files on slow links are fine while they keep coming.
+    TransferTimeouts timeouts{.connect = std::chrono::seconds(10),
+                              .noProgress = std::chrono::seconds(20),
+                              .progressBytes = 4096,
+                              .overall = std::chrono::milliseconds(0)};
     /// Largest version or manifest file accepted, in bytes.
     std::size_t maxManifestBytes = 4 * 1024 * 1024;
+    /// Most bytes read of the body of an error reply (a 404 page).
+    std::size_t maxErrorBodyBytes = 64 * 1024;
     /// Most bytes one zip asset may unpack to; a larger archive is a DecompressError.
     std::uint64_t maxUnpackedBytesPerZip = 512ull * 1024 * 1024;
 };
@@ -114,6 +137,9 @@ public:
 
     /// Starts checking for and applying a new version. Ignored (logged) while busy.
     void update();
+    /// Stops the running update as soon as possible; it ends with Cancelled.
+    /// What was downloaded is kept for the next update. Nothing when idle.
+    void cancel();
     /// Finishes the last update without fetching its manifests again: only the
     /// files not yet staged (those that failed) are fetched. A whole update
     /// when there is no unfinished one.
@@ -122,8 +148,11 @@ public:
     const std::vector<std::string>& getFailedAssets() const { return failedAssets_; }
     bool isBusy() const { return busy_; }
 
-    /// Where downloaded files end up (ends with '/').
+    /// The folder that holds the stored versions (ends with '/').
     const std::string& getStoragePath() const { return storagePath_; }
+    /// The folder of the stored version in use (ends with '/'); empty when the
+    /// package in use is the one shipped with the application.
+    const std::string& getPackagePath() const { return packagePath_; }
 
 private:
     struct Job;
@@ -141,11 +170,15 @@ private:
     AssetDownloaderSettings settings_;
     std::string eventName_;
     std::optional<AssetManifest> localManifest_;
+    std::optional<AssetManifest> bundledManifest_;
+    std::optional<AssetManifest> storedManifest_;
     bool usingStoredManifest_ = false;
+    std::string packagePath_;
     std::string packageUrlOverride_;
     std::vector<std::string> failedAssets_;
     // The last run that did not commit, kept for downloadFailedAssets().
     std::shared_ptr<Job> lastJob_;
+    std::shared_ptr<Job> runningJob_;
     bool busy_ = false;
     std::unique_ptr<std::thread> thread_;
 };

@@ -8,6 +8,8 @@
 namespace engine {
 namespace {
 
+constexpr std::string_view largestVersionPart = "2147483647";
+
 std::string_view nextPart(std::string_view& version) {
     const std::size_t dot = version.find('.');
     const std::string_view part = version.substr(0, dot);
@@ -75,6 +77,17 @@ bool parseAsset(const picojson::value& value, ManifestAsset& asset, std::string&
     return true;
 }
 
+// An asset that another asset needs as its folder ("a" and "a/b"); empty when none.
+std::string firstPathUsedAsFolder(const std::map<std::string, ManifestAsset>& assets) {
+    // Sorted, a path's descendants follow it, though not always at once ("a", "a.txt", "a/b").
+    for (auto it = assets.begin(); it != assets.end(); ++it) {
+        const std::string folder = it->first + "/";
+        const auto inside = assets.lower_bound(folder);
+        if (inside != assets.end() && inside->first.compare(0, folder.size(), folder) == 0) return it->first;
+    }
+    return {};
+}
+
 } // namespace
 
 bool AssetManifest::isValidVersion(std::string_view version) {
@@ -83,6 +96,8 @@ bool AssetManifest::isValidVersion(std::string_view version) {
         const std::string_view part = version.substr(0, dot);
         if (part.empty() || !std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c); }))
             return false;
+        // A part beyond any real release would be a version no later package could pass.
+        if (compareNumbers(part, largestVersionPart) > 0) return false;
         if (dot == std::string_view::npos) return true;
         version.remove_prefix(dot + 1);
     }
@@ -114,7 +129,13 @@ std::optional<AssetManifest> AssetManifest::parse(std::string_view text, std::st
     picojson::value root;
     const char* begin = text.data();
     const char* end = text.data() + text.size();
-    const char* stop = picojson::parse(root, begin, end, &error);
+    const char* stop = end;
+    try {
+        stop = picojson::parse(root, begin, end, &error);
+    } catch (const std::exception&) {
+        // The reader throws on numbers beyond a double (1e999).
+        error = "a number is out of range";
+    }
     if (!error.empty()) return std::nullopt;
     if (std::any_of(stop, end, [](unsigned char c) { return !std::isspace(c); })) {
         error = "text follows the manifest object";
@@ -153,6 +174,10 @@ std::optional<AssetManifest> AssetManifest::parse(std::string_view text, std::st
             return std::nullopt;
         }
         manifest.assets_.emplace(path, asset);
+    }
+    if (const std::string clash = firstPathUsedAsFolder(manifest.assets_); !clash.empty()) {
+        error = "asset \"" + clash + "\" is also the folder of another asset";
+        return std::nullopt;
     }
     return manifest;
 }

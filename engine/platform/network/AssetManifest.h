@@ -24,16 +24,18 @@ struct ManifestAsset {
 
 class AssetManifest {
 public:
-    /// Reads manifest (or version file) text. Empty, with `error` set, when
-    /// the text is not a manifest: not a JSON object, a missing or
-    /// non-numeric version, a member of the wrong type, or an asset path that
-    /// is absolute or climbs with "..".
+    /// Reads manifest (or version file) text; never throws. Empty, with
+    /// `error` set, when the text is not a manifest: not JSON (numbers out of
+    /// range included), not an object, a missing version or one that is not
+    /// dotted numbers in range, a member of the wrong type, an asset path that
+    /// is absolute or climbs with "..", or an asset that is also another
+    /// asset's folder.
     static std::optional<AssetManifest> parse(std::string_view text, std::string& error);
 
     /// Compares dotted version numbers part by part as integers ("1.10" > "1.9";
     /// missing parts are 0). Negative, zero or positive like strcmp.
     static int compareVersions(std::string_view left, std::string_view right);
-    /// True for one or more dot-separated decimal numbers.
+    /// True for one or more dot-separated decimal numbers, each at most 2147483647.
     static bool isValidVersion(std::string_view version);
     /// True for a relative path without empty, "." or ".." segments.
     static bool isSafeRelativePath(std::string_view path);

@@ -1,5 +1,8 @@
 #include "engine/platform/network/HttpClient.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -7,32 +10,78 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/platform/network/CurlSupport.h"
+#include "engine/platform/network/ProgressWatch.h"
 
 namespace engine {
 namespace {
 
-// How long the worker sleeps in libcurl before it looks at new requests and at shutdown again.
-constexpr int pollMilliseconds = 1000;
+// How long the worker sleeps in libcurl when nothing sooner is due.
+constexpr std::chrono::milliseconds longestWait{1000};
 
 std::string methodName(HttpMethod method) { return method == HttpMethod::Post ? "POST" : "GET"; }
 
 // What the worker thread needs of a request. The request object itself is
 // only touched on the main thread (reference counts are not thread-safe).
 struct Transfer {
+    explicit Transfer(const TransferTimeouts& timeouts) : watch(timeouts) {}
+
     HttpRequest* request = nullptr;
     std::string url;
     HttpMethod method = HttpMethod::Get;
     std::string requestData;
     std::size_t maxBodyBytes = 0;
-    CURL* easy = nullptr;
+    std::unique_ptr<CurlTransfer> curl;
+    ProgressWatch watch;
+    long status = 0;
     std::string body;
     bool overCap = false;
+    /// Where a redirect off the original host would have sent the request's body.
+    std::string refusedRedirect;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    CURL* easy() const { return curl ? curl->handle() : nullptr; }
 };
+
+std::string headerValue(std::string_view line, std::size_t nameLength) {
+    std::string_view value = line.substr(nameLength);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+        value.remove_suffix(1);
+    return std::string(value);
+}
+
+// A body is never carried to another host: a redirect there ends the request.
+bool isRedirectOffHost(Transfer& transfer, std::string_view line) {
+    constexpr std::string_view location = "location:";
+    if (transfer.method != HttpMethod::Post || transfer.status < 300 || transfer.status > 399) return false;
+    if (line.size() < location.size() || strncasecmp(line.data(), location.data(), location.size()) != 0) return false;
+    char* current = nullptr;
+    curl_easy_getinfo(transfer.easy(), CURLINFO_EFFECTIVE_URL, &current);
+    const std::string target = resolveUrl(current ? current : transfer.url, headerValue(line, location.size()));
+    if (!target.empty() && hostOf(target) == hostOf(transfer.url)) return false;
+    transfer.refusedRedirect = target.empty() ? headerValue(line, location.size()) : target;
+    return true;
+}
+
+std::size_t readHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const std::size_t bytes = size * count;
+    const std::string_view line(data, bytes);
+    transfer->watch.received(bytes);
+    if (line.rfind("HTTP/", 0) == 0) {
+        const std::size_t space = line.find(' ');
+        transfer->status =
+            space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
+        return bytes;
+    }
+    return isRedirectOffHost(*transfer, line) ? 0 : bytes;
+}
 
 std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const std::size_t bytes = size * count;
+    transfer->watch.received(bytes);
     if (transfer->body.size() + bytes > transfer->maxBodyBytes) {
         transfer->overCap = true;
         return 0; // makes libcurl stop with a write error
@@ -62,8 +111,11 @@ struct HttpClient::Worker : std::enable_shared_from_this<HttpClient::Worker> {
     void enqueue(Transfer* transfer);
     void stop();
     void run();
-    void begin(Transfer* transfer);
+    /// False when the transfer could not start (it has been answered).
+    bool begin(Transfer* transfer);
     void finish(Transfer* transfer, CURLcode result);
+    void endStalled(std::vector<Transfer*>& active);
+    int waitMilliseconds(const std::vector<Transfer*>& active) const;
     void deliver(Transfer* transfer, long code, bool succeeded, std::string error, std::string body);
 };
 
@@ -98,9 +150,8 @@ void HttpClient::Worker::run() {
         for (Transfer* transfer : arrived) {
             if (stopNow) {
                 deliver(transfer, 0, false, "HTTP client shut down", {});
-            } else {
-                begin(transfer);
-                if (transfer->easy) active.push_back(transfer);
+            } else if (begin(transfer)) {
+                active.push_back(transfer);
             }
         }
         if (stopNow) break;
@@ -115,26 +166,58 @@ void HttpClient::Worker::run() {
             std::erase(active, transfer);
             finish(transfer, result);
         }
-        curl_multi_poll(multi, nullptr, 0, pollMilliseconds, nullptr);
+        endStalled(active);
+        curl_multi_poll(multi, nullptr, 0, waitMilliseconds(active), nullptr);
     }
     for (Transfer* transfer : active) {
-        curl_multi_remove_handle(multi, transfer->easy);
-        curl_easy_cleanup(transfer->easy);
-        transfer->easy = nullptr;
+        curl_multi_remove_handle(multi, transfer->easy());
+        transfer->curl.reset();
         deliver(transfer, 0, false, "HTTP client shut down", {});
     }
 }
 
-void HttpClient::Worker::begin(Transfer* transfer) {
-    CURL* easy = curl_easy_init();
-    if (!easy) {
-        deliver(transfer, 0, false, "cannot create a transfer", {});
-        return;
+// The no-reply-data limit is kept here to the millisecond; libcurl's own
+// low-speed check averages over seconds and ends a stalled reply late.
+void HttpClient::Worker::endStalled(std::vector<Transfer*>& active) {
+    const auto now = ProgressWatch::Clock::now();
+    for (auto it = active.begin(); it != active.end();) {
+        Transfer* transfer = *it;
+        if (!transfer->watch.hasExpired(now)) {
+            ++it;
+            continue;
+        }
+        it = active.erase(it);
+        long code = 0;
+        curl_easy_getinfo(transfer->easy(), CURLINFO_RESPONSE_CODE, &code);
+        curl_multi_remove_handle(multi, transfer->easy());
+        transfer->curl.reset();
+        deliver(transfer, code, false, transfer->watch.describe(), {});
     }
-    transfer->easy = easy;
-    applySafeTransferOptions(easy, timeouts);
-    curl_easy_setopt(easy, CURLOPT_URL, transfer->url.c_str());
+}
+
+int HttpClient::Worker::waitMilliseconds(const std::vector<Transfer*>& active) const {
+    std::chrono::milliseconds wait = longestWait;
+    const auto now = ProgressWatch::Clock::now();
+    for (const Transfer* transfer : active) {
+        if (const auto deadline = transfer->watch.deadline())
+            wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*deadline - now));
+    }
+    return static_cast<int>(std::max(wait, std::chrono::milliseconds{0}).count());
+}
+
+bool HttpClient::Worker::begin(Transfer* transfer) {
+    transfer->curl = std::make_unique<CurlTransfer>();
+    std::string reason;
+    if (!transfer->curl->target(transfer->url, timeouts, reason)) {
+        transfer->curl.reset();
+        deliver(transfer, 0, false, reason, {});
+        return false;
+    }
+    CURL* easy = transfer->easy();
+    transfer->watch.attachTo(easy);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, readHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collectBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer);
@@ -145,16 +228,18 @@ void HttpClient::Worker::begin(Transfer* transfer) {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->requestData.data());
     }
     curl_multi_add_handle(multi, easy);
+    return true;
 }
 
 void HttpClient::Worker::finish(Transfer* transfer, CURLcode result) {
     long code = 0;
-    curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &code);
-    curl_multi_remove_handle(multi, transfer->easy);
-    curl_easy_cleanup(transfer->easy);
-    transfer->easy = nullptr;
+    curl_easy_getinfo(transfer->easy(), CURLINFO_RESPONSE_CODE, &code);
+    curl_multi_remove_handle(multi, transfer->easy());
+    transfer->curl.reset();
 
-    if (transfer->overCap || result == CURLE_FILESIZE_EXCEEDED) {
+    if (!transfer->refusedRedirect.empty()) {
+        deliver(transfer, code, false, "redirect to another host not followed: " + transfer->refusedRedirect, {});
+    } else if (transfer->overCap || result == CURLE_FILESIZE_EXCEEDED) {
         deliver(transfer, code, false, "reply body larger than " + std::to_string(transfer->maxBodyBytes) + " bytes",
                 {});
     } else if (result != CURLE_OK) {
@@ -203,7 +288,7 @@ void HttpClient::send(HttpRequest* request) {
     if (!request) return;
     request->retain();
     ++worker_->pendingCount;
-    auto* transfer = new Transfer();
+    auto* transfer = new Transfer(settings_.timeouts);
     transfer->request = request;
     transfer->url = request->getUrl();
     transfer->method = request->getMethod();

@@ -4,12 +4,14 @@
 // through MainThreadQueue, where the request's callback runs. Every request
 // sent gets exactly one callback, failures included.
 //
-// Defaults (HttpClientSettings): connect within 10 s; abandon a reply that
-// sends less than 1 byte/s for 15 s (a server that stalls after its
-// headers); 30 s for the whole exchange; a reply body above 1 MiB is cut off
-// and reported as a failure. No cookies are kept and no headers are added
-// beyond libcurl's own. TLS is always verified; plain http only to loopback;
-// redirects only to https.
+// Defaults (HttpClientSettings), each kept to the millisecond: connect within
+// 10 s; once the request is sent, abandon it when no reply data (headers or
+// body) has arrived for 15 s (a server that never answers, or stalls after
+// its headers); 30 s for the whole exchange. A reply body above 1 MiB is cut
+// off and reported as a failure. No cookies are kept and no headers are added
+// beyond libcurl's own. TLS is always verified; plain http only to loopback
+// addresses and "localhost"; redirects only to https, and a POST is never
+// redirected to another host (its body stays with the host it was meant for).
 
 #include <cstddef>
 #include <memory>

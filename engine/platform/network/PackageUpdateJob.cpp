@@ -11,8 +11,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/network/CurlSupport.h"
 #include "engine/platform/network/Md5.h"
+#include "engine/platform/network/PackageStorage.h"
 #include "engine/platform/network/ZipExtractor.h"
 
 namespace fs = std::filesystem;
@@ -37,9 +37,26 @@ std::uint64_t fileSize(const fs::path& path) {
     return error ? 0 : size;
 }
 
-bool hasMd5(const fs::path& path, const std::string& md5) {
+bool isRegularFile(const fs::path& path) {
     std::error_code error;
-    return fs::is_regular_file(path, error) && Md5::ofFile(path.string()) == md5;
+    return fs::is_regular_file(path, error);
+}
+
+bool isListedAs(const std::optional<AssetManifest>& manifest, const std::string& path, const ManifestAsset& asset) {
+    if (!manifest) return false;
+    const auto found = manifest->getAssets().find(path);
+    return found != manifest->getAssets().end() && found->second == asset;
+}
+
+// True when `path` (a file, or a folder when `isFolder`) would stand where an asset or one of its folders stands.
+bool overlapsAsset(const std::map<std::string, ManifestAsset>& assets, const std::string& path, bool isFolder) {
+    if (assets.count(path) != 0) return true;
+    for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+        if (assets.count(path.substr(0, slash)) != 0) return true;
+    if (isFolder) return false;
+    const std::string folder = path + "/";
+    const auto inside = assets.lower_bound(folder);
+    return inside != assets.end() && inside->first.compare(0, folder.size(), folder) == 0;
 }
 
 // Each path segment escaped, so names with spaces or '#' still fetch the right file.
@@ -57,21 +74,53 @@ std::string escapePath(CURL* easy, const std::string& path) {
     return escaped;
 }
 
+// Puts `from` at `to` without copying when the file system allows it.
+bool placeFile(const fs::path& from, const fs::path& to, std::string& error, int& errorNumber) {
+    std::error_code ignored;
+    fs::create_directories(to.parent_path(), ignored);
+    if (::link(from.c_str(), to.c_str()) == 0) return true;
+    std::error_code copyError;
+    if (fs::copy_file(from, to, fs::copy_options::overwrite_existing, copyError)) return true;
+    errorNumber = copyError.value();
+    error = "cannot place " + from.string() + " at " + to.string() + ": " + copyError.message();
+    return false;
+}
+
+// Flushes everything written so far, so the pointer never lands on disk before the files it names.
+void syncFileSystemOf(const std::string& folder) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    ::syncfs(descriptor);
+    ::close(descriptor);
+}
+
 struct TextSink {
+    CURL* easy;
+    ProgressWatch* watch;
     std::string text;
     std::size_t limit;
+    std::size_t errorLimit;
     bool overLimit = false;
 };
 
 std::size_t collectText(char* data, std::size_t size, std::size_t count, void* user) {
     auto* sink = static_cast<TextSink*>(user);
     const std::size_t bytes = size * count;
-    if (sink->text.size() + bytes > sink->limit) {
+    sink->watch->received(bytes);
+    long status = 0;
+    curl_easy_getinfo(sink->easy, CURLINFO_RESPONSE_CODE, &status);
+    const std::size_t limit = status >= 200 && status <= 299 ? sink->limit : sink->errorLimit;
+    if (sink->text.size() + bytes > limit) {
         sink->overLimit = true;
         return 0;
     }
     sink->text.append(data, bytes);
     return bytes;
+}
+
+std::size_t countHeaderBytes(char*, std::size_t size, std::size_t count, void* user) {
+    static_cast<ProgressWatch*>(user)->received(size * count);
+    return size * count;
 }
 
 struct TextProgress {
@@ -91,18 +140,22 @@ int reportTextProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t,
 
 } // namespace
 
-// One file on its way into the staging folder, with what the server's reply said about it.
+// One file on its way into the downloads folder, with what the server's reply said about it.
 struct PackageUpdateJob::FileTransfer {
     std::function<void(std::uint64_t bytes)> onBytes;
     const ManifestAsset* asset = nullptr;
+    ProgressWatch* watch = nullptr;
     fs::path part;
     std::uint64_t offset = 0;
     long status = 0;
     std::string contentRange;
     std::FILE* file = nullptr;
     std::uint64_t written = 0;
+    std::uint64_t errorBodyBytes = 0;
+    std::uint64_t maxErrorBodyBytes = 0;
     bool wrongRange = false;
     bool tooLarge = false;
+    bool errorBodyCut = false;
     int writeError = 0;
 };
 
@@ -113,6 +166,7 @@ using FileTransfer = PackageUpdateJob::FileTransfer;
 std::size_t readHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<FileTransfer*>(user);
     const std::string_view line(data, size * count);
+    transfer->watch->received(line.size());
     if (line.rfind("HTTP/", 0) == 0) {
         // A new response (after a redirect, or a 100 Continue): forget the previous one.
         const std::size_t space = line.find(' ');
@@ -150,7 +204,14 @@ bool openPart(FileTransfer& transfer) {
 std::size_t writePart(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<FileTransfer*>(user);
     const std::size_t bytes = size * count;
-    if (transfer->status < 200 || transfer->status > 299) return bytes; // an error page: read and dropped
+    transfer->watch->received(bytes);
+    if (transfer->status < 200 || transfer->status > 299) {
+        // An error page is read only so far: a server may send one without end.
+        transfer->errorBodyBytes += bytes;
+        if (transfer->errorBodyBytes <= transfer->maxErrorBodyBytes) return bytes;
+        transfer->errorBodyCut = true;
+        return 0;
+    }
     if (!transfer->file && !openPart(*transfer)) return 0;
     if (transfer->offset + transfer->written + bytes > transfer->asset->size) {
         transfer->tooLarge = true;
@@ -170,95 +231,87 @@ int reportFileProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_
     return 0;
 }
 
-// Moves every finished file of the staging tree to the same place in the storage tree.
-bool moveStagedFiles(const fs::path& staging, const fs::path& storage, std::string& error, int& errorNumber) {
-    std::error_code walkError;
-    // A version that only drops or reuses files stages nothing.
-    if (!fs::exists(staging, walkError)) return true;
-    for (auto it = fs::recursive_directory_iterator(staging, walkError); !walkError && it != fs::end(it);
-         it.increment(walkError)) {
-        if (!it->is_regular_file()) continue;
-        const fs::path target = storage / fs::relative(it->path(), staging);
-        std::error_code ignored;
-        fs::create_directories(target.parent_path(), ignored);
-        if (std::rename(it->path().c_str(), target.c_str()) != 0) {
-            errorNumber = errno;
-            error = "cannot move " + it->path().string() + " to " + target.string() + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    if (walkError) {
-        errorNumber = walkError.value();
-        error = "cannot list " + staging.string() + ": " + walkError.message();
-        return false;
-    }
-    return true;
-}
-
-// Flushes the files moved so far, so the manifest never lands on disk before them.
-void syncFileSystemOf(const std::string& folder) {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return;
-    ::syncfs(descriptor);
-    ::close(descriptor);
-}
-
 } // namespace
 
 PackageUpdateJob::PackageUpdateJob(PackageUpdateInput input, EventSink events, EventSink progress)
-    : input_(std::move(input)), events_(std::move(events)), progress_(std::move(progress)) {
-    ensureCurlInitialised();
-    easy_ = curl_easy_init();
-}
-
-PackageUpdateJob::~PackageUpdateJob() {
-    if (easy_) curl_easy_cleanup(easy_);
-}
-
-bool PackageUpdateJob::beginTransfer(const std::string& url, char* errorBuffer, std::string& error) {
-    std::string reason;
-    if (!isPermittedUrl(url, reason)) {
-        error = url + ": " + reason;
-        return false;
-    }
-    // A reset keeps the open connections, so a whole package goes over one.
-    curl_easy_reset(easy_);
-    applySafeTransferOptions(easy_, input_.settings.timeouts);
-    curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer);
-    return true;
-}
+    : input_(std::move(input)), events_(std::move(events)), progress_(std::move(progress)) {}
 
 AssetDownloadEvent PackageUpdateJob::run() {
-    if (!easy_) return failure(AssetDownloadEventCode::UpdatingError, {}, "cannot create a transfer");
+    AssetDownloadEvent ending;
+    try {
+        ending = runSteps();
+    } catch (const std::exception& error) {
+        // Nothing may leave the worker thread by an exception: it would end the game.
+        ending = failure(AssetDownloadEventCode::UpdatingError, {}, std::string("unexpected failure: ") + error.what());
+    }
+    if (ending.code != AssetDownloadEventCode::UpdateFinished) {
+        // A half-assembled version must never reach a later one.
+        std::error_code ignored;
+        fs::remove_all(input_.stagingPath, ignored);
+    }
+    return ending;
+}
+
+AssetDownloadEvent PackageUpdateJob::runSteps() {
+    if (!runner_.isUsable()) return failure(AssetDownloadEventCode::UpdatingError, {}, "cannot create transfers");
+    const PackageStorage storage(input_.storagePath);
+    // Versions replaced earlier are no longer read by anyone.
+    storage.removeUnused();
+    std::error_code ignored;
+    fs::remove_all(input_.stagingPath, ignored);
+    currentFolder_ = storage.currentFolder();
     if (input_.kind == PackageUpdateKind::Full) {
         if (std::optional<AssetDownloadEvent> ending = checkForNewVersion()) return *ending;
     }
     // A retry plans again too: besides the files that failed, an earlier run
-    // cut short (a full disk) may have left files it never reached, and a
-    // commit must never name a file that is not there.
-    if (std::optional<AssetDownloadEvent> ending = downloadAll(planDownloads())) return *ending;
-    return commit();
+    // cut short (a full disk) may have left files it never reached.
+    planSources();
+    if (std::optional<AssetDownloadEvent> ending = downloadAll()) return *ending;
+    if (runner_.isCancelled()) return cancelled();
+    return install();
+}
+
+AssetDownloadEvent PackageUpdateJob::cancelled() const {
+    logInfo("package update cancelled");
+    return makeEvent(AssetDownloadEventCode::Cancelled, {}, "cancelled");
 }
 
 PackageUpdateJob::Fetch PackageUpdateJob::fetchText(const std::string& url, std::string_view id, std::string& text,
                                                     std::string& error) {
+    CurlTransfer transfer;
+    if (!transfer.target(url, input_.settings.timeouts, error)) {
+        error = url + ": " + error;
+        return Fetch::Failed;
+    }
+    CURL* easy = transfer.handle();
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    if (!beginTransfer(url, errorBuffer, error)) return Fetch::Failed;
-    TextSink sink{.text = {}, .limit = input_.settings.maxManifestBytes};
+    ProgressWatch watch(input_.settings.timeouts);
+    watch.attachTo(easy);
+    TextSink sink{.easy = easy,
+                  .watch = &watch,
+                  .text = {},
+                  .limit = input_.settings.maxManifestBytes,
+                  .errorLimit = input_.settings.maxErrorBodyBytes};
     TextProgress progress{&progress_, id};
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, collectText);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, reportTextProgress);
-    curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, &progress);
-    const CURLcode result = curl_easy_perform(easy_);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, countHeaderBytes);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &watch);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collectText);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, reportTextProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &progress);
+    const TransferOutcome outcome = runner_.perform(easy, watch);
     long status = 0;
-    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
-    if (sink.overLimit) {
-        error = url + ": larger than " + std::to_string(sink.limit) + " bytes";
-    } else if (result != CURLE_OK) {
-        error = url + ": " + describeTransferError(result, errorBuffer);
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    if (outcome.end == TransferOutcome::End::Cancelled) return Fetch::Cancelled;
+    if (outcome.end == TransferOutcome::End::Stalled) {
+        error = url + ": " + watch.describe();
+    } else if (sink.overLimit) {
+        error = url + ": larger than " + std::to_string(status >= 200 && status <= 299 ? sink.limit : sink.errorLimit) +
+                " bytes" + (status >= 200 && status <= 299 ? "" : " (HTTP status " + std::to_string(status) + ")");
+    } else if (outcome.result != CURLE_OK) {
+        error = url + ": " + describeTransferError(outcome.result, errorBuffer);
     } else if (status < 200 || status > 299) {
         error = url + ": HTTP status " + std::to_string(status);
     } else {
@@ -277,7 +330,9 @@ std::optional<AssetDownloadEvent> PackageUpdateJob::checkForNewVersion() {
     std::string text;
     std::string error;
     if (!local.getRemoteVersionUrl().empty()) {
-        if (fetchText(local.getRemoteVersionUrl(), AssetDownloader::VersionFileId, text, error) != Fetch::Done)
+        const Fetch fetched = fetchText(local.getRemoteVersionUrl(), AssetDownloader::VersionFileId, text, error);
+        if (fetched == Fetch::Cancelled) return cancelled();
+        if (fetched != Fetch::Done)
             return failure(AssetDownloadEventCode::ManifestDownloadFailed, std::string(AssetDownloader::VersionFileId),
                            "version file " + error);
         const std::optional<AssetManifest> version = AssetManifest::parse(text, error);
@@ -289,10 +344,16 @@ std::optional<AssetDownloadEvent> PackageUpdateJob::checkForNewVersion() {
     }
     if (local.getRemoteManifestUrl().empty())
         return failure(AssetDownloadEventCode::ManifestParseFailed, {}, "the local manifest names no remote manifest");
-    if (fetchText(local.getRemoteManifestUrl(), AssetDownloader::ManifestFileId, text, error) != Fetch::Done)
+    const Fetch fetched = fetchText(local.getRemoteManifestUrl(), AssetDownloader::ManifestFileId, text, error);
+    if (fetched == Fetch::Cancelled) return cancelled();
+    if (fetched != Fetch::Done)
         return failure(AssetDownloadEventCode::ManifestDownloadFailed, std::string(AssetDownloader::ManifestFileId),
                        "manifest " + error);
     std::optional<AssetManifest> remote = AssetManifest::parse(text, error);
+    if (remote && overlapsAsset(remote->getAssets(), input_.localManifestPath, false)) {
+        remote.reset();
+        error = "an asset takes the place of " + input_.localManifestPath;
+    }
     if (!remote)
         return failure(AssetDownloadEventCode::ManifestParseFailed, std::string(AssetDownloader::ManifestFileId),
                        "manifest " + local.getRemoteManifestUrl() + ": " + error);
@@ -308,32 +369,43 @@ std::optional<AssetDownloadEvent> PackageUpdateJob::checkForNewVersion() {
     return std::nullopt;
 }
 
-std::vector<std::string> PackageUpdateJob::planDownloads() const {
-    std::vector<std::string> paths;
-    const auto& localAssets = input_.localManifest.getAssets();
+void PackageUpdateJob::planSources() {
+    sources_.clear();
     for (const auto& [path, asset] : input_.remoteManifest->getAssets()) {
-        const auto known = localAssets.find(path);
-        if (known != localAssets.end() && known->second == asset) continue;
-        // Files stored or staged by an earlier, interrupted run are not fetched again.
-        if (hasMd5(input_.storagePath + path, asset.md5) || hasMd5(input_.stagingPath + path, asset.md5)) continue;
-        paths.push_back(path);
+        Source source = Source::Download;
+        if (isListedAs(input_.bundledManifest, path, asset)) {
+            source = Source::Application;
+        } else if (!currentFolder_.empty() && isListedAs(input_.storedManifest, path, asset) &&
+                   isRegularFile(currentFolder_ + path) && fileSize(currentFolder_ + path) == asset.size) {
+            source = Source::CurrentVersion;
+        }
+        sources_.emplace(path, source);
     }
-    return paths;
 }
 
-std::optional<AssetDownloadEvent> PackageUpdateJob::downloadAll(const std::vector<std::string>& paths) {
+std::optional<AssetDownloadEvent> PackageUpdateJob::downloadAll() {
     const auto& assets = input_.remoteManifest->getAssets();
+    std::vector<std::string> paths;
+    for (const auto& [path, source] : sources_) {
+        if (source != Source::Download) continue;
+        const ManifestAsset& asset = assets.at(path);
+        // Downloaded by an earlier, interrupted run: not fetched again.
+        const fs::path part = input_.partsPath + asset.md5;
+        if (fileSize(part) == asset.size && isRegularFile(part) && Md5::ofFile(part.string()) == asset.md5) continue;
+        paths.push_back(path);
+    }
     totalBytes_ = 0;
     finishedBytes_ = 0;
     for (const std::string& path : paths)
         totalBytes_ += assets.at(path).size;
     failed_.clear();
-    // Nothing left to fetch (all staged before) still reports where the package stands.
+    // Nothing left to fetch still reports where the package stands.
     if (paths.empty()) reportBytes({}, 0);
     for (const std::string& path : paths) {
         const ManifestAsset& asset = assets.at(path);
         std::string error;
         const Fetch result = fetchAsset(path, asset, error);
+        if (result == Fetch::Cancelled) return cancelled();
         if (result == Fetch::DiskFull) return failure(AssetDownloadEventCode::UpdatingError, path, error);
         finishedBytes_ += asset.size;
         reportBytes(path, 0);
@@ -359,12 +431,11 @@ void PackageUpdateJob::reportBytes(const std::string& path, std::uint64_t bytesO
 
 PackageUpdateJob::Fetch PackageUpdateJob::fetchAsset(const std::string& path, const ManifestAsset& asset,
                                                      std::string& error) {
-    const fs::path staged = input_.stagingPath + path;
     std::error_code ignored;
-    fs::create_directories(staged.parent_path(), ignored);
     FileTransfer transfer;
     transfer.onBytes = [this, &path](std::uint64_t bytes) { reportBytes(path, bytes); };
     transfer.asset = &asset;
+    transfer.maxErrorBodyBytes = input_.settings.maxErrorBodyBytes;
     // Named by content, so a part is only ever resumed for the same file.
     transfer.part = input_.partsPath + asset.md5;
     fs::create_directories(input_.partsPath, ignored);
@@ -383,83 +454,131 @@ PackageUpdateJob::Fetch PackageUpdateJob::fetchAsset(const std::string& path, co
         error = "size or md5 does not match the manifest";
         return Fetch::Failed;
     }
-    if (std::rename(transfer.part.c_str(), staged.c_str()) != 0) {
-        error = "cannot move into " + staged.string() + ": " + std::strerror(errno);
-        return isDiskFull(errno) ? Fetch::DiskFull : Fetch::Failed;
-    }
     return Fetch::Done;
 }
 
 PackageUpdateJob::Fetch PackageUpdateJob::transferAsset(const std::string& path, FileTransfer& transfer,
                                                         std::string& error) {
-    const std::string url = input_.remoteManifest->getPackageUrl() + escapePath(easy_, path);
+    CurlTransfer curl;
+    const std::string url =
+        input_.remoteManifest->getPackageUrl() + (curl.handle() ? escapePath(curl.handle(), path) : path);
+    if (!curl.target(url, input_.settings.timeouts, error)) {
+        error = url + ": " + error;
+        return Fetch::Failed;
+    }
+    CURL* easy = curl.handle();
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    if (!beginTransfer(url, errorBuffer, error)) return Fetch::Failed;
+    ProgressWatch watch(input_.settings.timeouts);
+    watch.attachTo(easy);
+    transfer.watch = &watch;
     const std::string range = std::to_string(transfer.offset) + "-";
-    if (transfer.offset > 0) curl_easy_setopt(easy_, CURLOPT_RANGE, range.c_str());
-    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, readHeader);
-    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, writePart);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, reportFileProgress);
-    curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, &transfer);
-    const CURLcode result = curl_easy_perform(easy_);
+    if (transfer.offset > 0) curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, readHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writePart);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, reportFileProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    const TransferOutcome outcome = runner_.perform(easy, watch);
     // An empty file has no body to open the part with.
-    if (result == CURLE_OK && !transfer.file && transfer.status == 200) openPart(transfer);
+    if (outcome.end == TransferOutcome::End::Finished && outcome.result == CURLE_OK && !transfer.file &&
+        transfer.status == 200)
+        openPart(transfer);
     if (transfer.file && std::fclose(transfer.file) != 0 && transfer.writeError == 0) transfer.writeError = errno;
     transfer.file = nullptr;
 
     std::error_code ignored;
+    if (outcome.end == TransferOutcome::End::Cancelled) return Fetch::Cancelled;
     if (transfer.writeError != 0) {
         error = "cannot write " + transfer.part.string() + ": " + std::strerror(transfer.writeError);
         return isDiskFull(transfer.writeError) ? Fetch::DiskFull : Fetch::Failed;
+    }
+    if (outcome.end == TransferOutcome::End::Stalled) {
+        error = url + ": " + watch.describe();
+        return Fetch::Failed;
     }
     if (transfer.wrongRange || transfer.tooLarge || transfer.status == 416) {
         fs::remove(transfer.part, ignored);
         error = url + (transfer.tooLarge ? ": larger than the manifest says" : ": the server sent another range");
         return Fetch::Failed;
     }
-    if (result != CURLE_OK) {
-        error = url + ": " + describeTransferError(result, errorBuffer);
+    if (transfer.status < 200 || transfer.status > 299) {
+        error =
+            url + ": HTTP status " + std::to_string(transfer.status) +
+            (transfer.errorBodyCut ? ", its body cut off at " + std::to_string(transfer.maxErrorBodyBytes) + " bytes"
+                                   : std::string{});
         return Fetch::Failed;
     }
-    if (transfer.status < 200 || transfer.status > 299) {
-        error = url + ": HTTP status " + std::to_string(transfer.status);
+    if (outcome.result != CURLE_OK) {
+        error = url + ": " + describeTransferError(outcome.result, errorBuffer);
         return Fetch::Failed;
     }
     return Fetch::Done;
 }
 
-AssetDownloadEvent PackageUpdateJob::commit() {
+AssetDownloadEvent PackageUpdateJob::install() {
+    if (std::optional<AssetDownloadEvent> ending = assembleVersion()) return *ending;
+    if (std::optional<AssetDownloadEvent> ending = extractArchives()) return *ending;
+    syncFileSystemOf(input_.stagingPath);
     const AssetManifest& remote = *input_.remoteManifest;
-    std::error_code ignored;
-    for (const auto& [path, asset] : remote.getAssets()) {
-        const fs::path zip = input_.stagingPath + path;
-        if (!asset.compressed || !fs::is_regular_file(zip, ignored)) continue;
-        std::string error;
-        const ExtractResult extracted = ZipExtractor::extract(zip.string(), zip.parent_path().string(),
-                                                              input_.settings.maxUnpackedBytesPerZip, error);
-        if (extracted == ExtractResult::Refused) {
-            // The archive is not kept: it must not reach the storage folder.
-            fs::remove(zip, ignored);
-            return failure(AssetDownloadEventCode::DecompressError, path, error);
-        }
-        if (extracted != ExtractResult::Extracted) return failure(AssetDownloadEventCode::UpdatingError, path, error);
-    }
+    const std::string name = PackageStorage::folderNameFor(remote.getVersion(), input_.remoteManifestText);
     std::string error;
     int errorNumber = 0;
-    fs::create_directories(input_.storagePath, ignored);
-    if (!moveStagedFiles(input_.stagingPath, input_.storagePath, error, errorNumber))
+    if (!PackageStorage(input_.storagePath).install(input_.stagingPath, name, error, errorNumber))
         return failure(AssetDownloadEventCode::UpdatingError, {}, error);
-    syncFileSystemOf(input_.storagePath);
-    const std::string manifestPath = input_.storagePath + input_.localManifestPath;
+    std::error_code ignored;
+    fs::remove_all(input_.partsPath, ignored);
+    installedFolder_ = input_.storagePath + name + "/";
+    logInfo("package updated to version " + remote.getVersion() + " in " + installedFolder_);
+    return makeEvent(AssetDownloadEventCode::UpdateFinished, {}, remote.getVersion());
+}
+
+std::optional<AssetDownloadEvent> PackageUpdateJob::assembleVersion() {
+    const auto& assets = input_.remoteManifest->getAssets();
+    std::error_code ignored;
+    fs::create_directories(input_.stagingPath, ignored);
+    for (const auto& [path, source] : sources_) {
+        if (source == Source::Application) continue;
+        const fs::path from = source == Source::Download ? fs::path(input_.partsPath + assets.at(path).md5)
+                                                         : fs::path(currentFolder_ + path);
+        std::string error;
+        int errorNumber = 0;
+        if (!placeFile(from, input_.stagingPath + path, error, errorNumber))
+            return failure(AssetDownloadEventCode::UpdatingError, path, error);
+    }
+    const std::string manifestPath = input_.stagingPath + input_.localManifestPath;
     if (!FileUtils::getInstance().writeFileAtomically(manifestPath, input_.remoteManifestText))
         return failure(AssetDownloadEventCode::UpdatingError, {}, "cannot write " + manifestPath);
-    fs::remove_all(input_.stagingPath, ignored);
-    fs::remove_all(input_.partsPath, ignored);
-    logInfo("package updated to version " + remote.getVersion() + " in " + input_.storagePath);
-    return makeEvent(AssetDownloadEventCode::UpdateFinished, {}, remote.getVersion());
+    return std::nullopt;
+}
+
+std::optional<AssetDownloadEvent> PackageUpdateJob::extractArchives() {
+    const auto& assets = input_.remoteManifest->getAssets();
+    const std::map<std::string, ManifestAsset> manifestFile{{input_.localManifestPath, {}}};
+    for (const auto& [path, asset] : assets) {
+        if (!asset.compressed || sources_.at(path) == Source::Application) continue;
+        const fs::path zip = input_.stagingPath + path;
+        const std::string folder = fs::path(path).parent_path().string();
+        const std::string prefix = folder.empty() ? std::string{} : folder + "/";
+        const auto isReserved = [&](std::string_view entry, bool isFolder) {
+            const std::string full = prefix + std::string(entry);
+            return overlapsAsset(assets, full, isFolder) || overlapsAsset(manifestFile, full, isFolder);
+        };
+        std::string error;
+        const ExtractResult extracted = ZipExtractor::extract(
+            zip.string(), zip.parent_path().string(), input_.settings.maxUnpackedBytesPerZip, isReserved, error);
+        if (extracted == ExtractResult::Extracted) continue;
+        if (extracted == ExtractResult::Refused) {
+            // The archive is bad as served: it is fetched again rather than reused.
+            std::error_code ignored;
+            fs::remove(input_.partsPath + asset.md5, ignored);
+            return failure(AssetDownloadEventCode::DecompressError, path, error);
+        }
+        return failure(AssetDownloadEventCode::UpdatingError, path, error);
+    }
+    return std::nullopt;
 }
 
 } // namespace engine

@@ -1,16 +1,17 @@
 #pragma once
 // The worker-thread half of AssetDownloader: one run of checking, fetching,
-// verifying, extracting and committing a package. Internal to the network
-// module; AssetDownloader.h documents the behaviour and the event order.
+// verifying, assembling and installing a package version. Internal to the
+// network module; AssetDownloader.h documents the behaviour and the event order.
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/platform/network/AssetDownloader.h"
-
-#include <curl/curl.h>
+#include "engine/platform/network/CurlSupport.h"
+#include "engine/platform/network/TransferRunner.h"
 
 namespace engine {
 
@@ -18,18 +19,26 @@ enum class PackageUpdateKind { Full, RetryFailed };
 
 struct PackageUpdateInput {
     PackageUpdateKind kind = PackageUpdateKind::Full;
+    /// The manifest in use: its version is the one to beat, its URLs are asked.
     AssetManifest localManifest;
-    /// Both end with '/'.
+    /// The manifest shipped with the application, when there is one: files it
+    /// lists unchanged are read from the application and never stored.
+    std::optional<AssetManifest> bundledManifest;
+    /// The manifest of the stored version in use, when there is one: files it
+    /// lists unchanged are taken over from that version.
+    std::optional<AssetManifest> storedManifest;
+    /// The storage folder (versions and their pointer), the folder where a
+    /// version is assembled, and the downloads (partial or complete, named by
+    /// md5). All end with '/'.
     std::string storagePath;
     std::string stagingPath;
-    /// Partial downloads, named by md5; ends with '/'.
     std::string partsPath;
-    /// Where the committed manifest goes, relative to the storage folder.
+    /// Where the manifest goes inside a version folder.
     std::string localManifestPath;
     std::string packageUrlOverride;
     AssetDownloaderSettings settings;
     /// RetryFailed: the remote manifest of the earlier run; files already
-    /// staged or stored with the right md5 are not fetched again.
+    /// downloaded are not fetched again.
     std::optional<AssetManifest> remoteManifest;
     std::string remoteManifestText;
 };
@@ -40,42 +49,50 @@ public:
     using EventSink = std::function<void(AssetDownloadEvent event)>;
 
     PackageUpdateJob(PackageUpdateInput input, EventSink events, EventSink progress);
-    ~PackageUpdateJob();
     PackageUpdateJob(const PackageUpdateJob&) = delete;
     PackageUpdateJob& operator=(const PackageUpdateJob&) = delete;
 
-    /// Worker thread: does the work and returns the ending event.
+    /// Worker thread: does the work and returns the ending event. Never throws.
     AssetDownloadEvent run();
+    /// Any thread: ends the run as soon as possible with Cancelled.
+    void cancel() { runner_.cancel(); }
 
     // Results, read on the main thread after the ending event.
     const std::optional<AssetManifest>& getRemoteManifest() const { return input_.remoteManifest; }
     const std::string& getRemoteManifestText() const { return input_.remoteManifestText; }
     const std::vector<std::string>& getFailedAssets() const { return failed_; }
+    /// The folder of the version installed (ends with '/'), after UpdateFinished.
+    const std::string& getInstalledFolder() const { return installedFolder_; }
 
-    enum class Fetch { Done, Failed, DiskFull };
-    /// One file on its way into the staging folder (defined in the source).
+    enum class Fetch { Done, Failed, DiskFull, Cancelled };
+    /// One file on its way into the downloads folder (defined in the source).
     struct FileTransfer;
+    /// Where a file of the new version comes from.
+    enum class Source { Application, CurrentVersion, Download };
 
 private:
+    AssetDownloadEvent runSteps();
     std::optional<AssetDownloadEvent> checkForNewVersion();
     Fetch fetchText(const std::string& url, std::string_view id, std::string& text, std::string& error);
-    std::vector<std::string> planDownloads() const;
-    std::optional<AssetDownloadEvent> downloadAll(const std::vector<std::string>& paths);
+    void planSources();
+    std::optional<AssetDownloadEvent> downloadAll();
     Fetch fetchAsset(const std::string& path, const ManifestAsset& asset, std::string& error);
     Fetch transferAsset(const std::string& path, FileTransfer& transfer, std::string& error);
-    AssetDownloadEvent commit();
-    /// Refuses a URL the network policy forbids (false, with `error`); otherwise
-    /// resets the handle to the safe options and points it at `url`. `errorBuffer`
-    /// holds CURL_ERROR_SIZE bytes and outlives the transfer.
-    bool beginTransfer(const std::string& url, char* errorBuffer, std::string& error);
+    AssetDownloadEvent install();
+    std::optional<AssetDownloadEvent> assembleVersion();
+    std::optional<AssetDownloadEvent> extractArchives();
     /// Package progress while `path` arrives (bytes of it so far).
     void reportBytes(const std::string& path, std::uint64_t bytesOfCurrentFile);
+    AssetDownloadEvent cancelled() const;
 
     PackageUpdateInput input_;
     EventSink events_;
     EventSink progress_;
-    CURL* easy_ = nullptr;
+    TransferRunner runner_;
+    std::string currentFolder_;
+    std::map<std::string, Source> sources_;
     std::vector<std::string> failed_;
+    std::string installedFolder_;
     std::uint64_t totalBytes_ = 0;
     std::uint64_t finishedBytes_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,12 +32,14 @@ struct Entry {
     zip_uint64_t index;
     std::string name;
     bool directory;
+    std::uint64_t declaredSize;
 };
 
 bool isDiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 // The reason an entry is refused, or empty when it is a plain file or folder.
-std::string refusal(zip_t* archive, zip_uint64_t index, const std::string& name) {
+std::string refusal(zip_t* archive, zip_uint64_t index, const std::string& name,
+                    const ZipExtractor::ReservedPath& isReserved) {
     const bool directory = !name.empty() && name.back() == '/';
     const std::string path = directory ? name.substr(0, name.size() - 1) : name;
     if (!path.empty() && path.front() == '/') return "is an absolute path";
@@ -44,10 +47,12 @@ std::string refusal(zip_t* archive, zip_uint64_t index, const std::string& name)
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX) {
-        const mode_t mode = static_cast<mode_t>(attributes >> 16);
-        if (S_ISLNK(mode)) return "is a symbolic link";
-        if (mode != 0 && !S_ISREG(mode) && !S_ISDIR(mode)) return "is a special file";
+        // Only the type bits matter; none at all is a plain file.
+        const mode_t type = static_cast<mode_t>(attributes >> 16) & S_IFMT;
+        if (type == S_IFLNK) return "is a symbolic link";
+        if (type != 0 && type != S_IFREG && type != S_IFDIR) return "is a special file";
     }
+    if (isReserved && isReserved(path, directory)) return "takes the place of another file of the package";
     return {};
 }
 
@@ -66,18 +71,27 @@ ExtractResult writeEntry(zip_t* archive, const Entry& entry, const fs::path& tar
         return isDiskFull(errno) ? ExtractResult::DiskFull : ExtractResult::WriteFailed;
     }
     char buffer[64 * 1024];
+    std::uint64_t written = 0;
     for (;;) {
-        const zip_int64_t read = zip_fread(source.get(), buffer, sizeof buffer);
+        // One byte past the declared size is enough to know the entry lies.
+        const std::uint64_t wanted = std::min<std::uint64_t>(sizeof buffer, entry.declaredSize - written + 1);
+        const zip_int64_t read = zip_fread(source.get(), buffer, wanted);
         if (read < 0) {
             error = "entry \"" + entry.name + "\" is damaged: " + zip_file_strerror(source.get());
             return ExtractResult::Refused;
         }
         if (read == 0) break;
+        if (written + static_cast<std::uint64_t>(read) > entry.declaredSize) {
+            error = "entry \"" + entry.name + "\" unpacks to more than the " + std::to_string(entry.declaredSize) +
+                    " bytes it declares";
+            return ExtractResult::Refused;
+        }
         if (static_cast<std::uint64_t>(read) > budget) {
             error = "entry \"" + entry.name + "\" unpacks to more than the archive may hold";
             return ExtractResult::Refused;
         }
         budget -= static_cast<std::uint64_t>(read);
+        written += static_cast<std::uint64_t>(read);
         if (std::fwrite(buffer, 1, static_cast<std::size_t>(read), output.get()) != static_cast<std::size_t>(read)) {
             error = "cannot write " + target.string() + ": " + std::strerror(errno);
             return isDiskFull(errno) ? ExtractResult::DiskFull : ExtractResult::WriteFailed;
@@ -93,7 +107,7 @@ ExtractResult writeEntry(zip_t* archive, const Entry& entry, const fs::path& tar
 } // namespace
 
 ExtractResult ZipExtractor::extract(const std::string& zipPath, const std::string& folder, std::uint64_t maxBytes,
-                                    std::string& error) {
+                                    const ReservedPath& isReserved, std::string& error) {
     int openError = 0;
     std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(zipPath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
     if (!archive) {
@@ -110,13 +124,18 @@ ExtractResult ZipExtractor::extract(const std::string& zipPath, const std::strin
         const auto index = static_cast<zip_uint64_t>(i);
         const char* rawName = zip_get_name(archive.get(), index, ZIP_FL_ENC_RAW);
         const std::string name = rawName ? rawName : "";
-        if (const std::string reason = refusal(archive.get(), index, name); !reason.empty()) {
+        if (const std::string reason = refusal(archive.get(), index, name, isReserved); !reason.empty()) {
             error = zipPath + ": entry \"" + name + "\" " + reason;
             return ExtractResult::Refused;
         }
-        entries.push_back({index, name, name.back() == '/'});
         zip_stat_t stat;
-        if (zip_stat_index(archive.get(), index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) declared += stat.size;
+        if (zip_stat_index(archive.get(), index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+            error = zipPath + ": entry \"" + name + "\" declares no size";
+            return ExtractResult::Refused;
+        }
+        entries.push_back({index, name, name.back() == '/', stat.size});
+        declared += stat.size;
+        if (declared > maxBytes) break;
     }
     if (declared > maxBytes) {
         error = zipPath + " unpacks to " + std::to_string(declared) + " bytes, more than " + std::to_string(maxBytes);
