@@ -35,7 +35,7 @@ enum class Fault {
 struct StagedReply {
     int status = 200;
     std::string contentType = "application/json";
-    std::string body;
+    std::string body = {};
     Fault fault = Fault::None;
     std::vector<std::pair<std::string, std::string>> headers = {};
 };
@@ -48,7 +48,7 @@ struct RecordedRequest {
     std::string path;
     std::string range;
     std::string cookie;
-    std::string body;
+    std::string body = {};
 };
 
 /// A server on 127.0.0.1 answering staged replies by path, or files of a folder under "/package/".
