@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "engine/base/AutoreleasePool.h"
@@ -28,6 +29,7 @@
 #include "game/state/DataManager.h"
 #include "game/state/DataManagerTesting.h"
 #include "tests/app/AppTestFixture.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -272,22 +274,22 @@ TEST_F(GameApplicationTest, WithoutTheNotificationHostTheSequencesStillRun) {
 TEST_F(GameApplicationTest, ABackgroundSaveKilledAtAnyMomentKeepsItsKeysTogether) {
     // Each save moves the clock, the item count and the experience on by
     // one, so keys from two different saves never agree.
-    const auto saveForever = [this] {
+    const auto saveForever = [this](const std::function<void()>& ready) {
         playedPastTheTutorial();
         for (int generation = 1;; ++generation) {
             engine::Clock::advance(1);
             data().setItemCount(generation);
             data().setExp(generation);
             backgroundAndDrain();
+            if (generation == 1) ready();
         }
     };
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         keys().close();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) saveForever();
-        std::this_thread::sleep_for(std::chrono::milliseconds(70 + 29 * round));
+        const pid_t child = testing_support::forkWhenReady(saveForever);
+        ASSERT_GT(child, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40 + 29 * round));
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
 

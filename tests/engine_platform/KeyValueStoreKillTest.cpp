@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -30,11 +32,12 @@ int generationOf(const std::string& text) {
     return std::stoi(text.substr(start, text.find(',') - start));
 }
 
-[[noreturn]] void saveForever() {
+[[noreturn]] void saveForever(const std::function<void()>& ready) {
     auto& store = engine::KeyValueStore::getInstance();
     for (int generation = 1;; ++generation) {
         store.setStringForKey("SaveData", saveText(generation));
         store.setIntegerForKey("Generation", generation);
+        if (generation == 1) ready();
     }
 }
 
@@ -50,9 +53,8 @@ TEST(KeyValueStoreKillTest, SavesInterruptedByKillLeaveWholeValues) {
         store.removeKey("SaveData");
         store.removeKey("Generation");
         store.close();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) saveForever();
+        const pid_t child = testing_support::forkWhenReady(saveForever);
+        ASSERT_GT(child, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(60 + 37 * round));
         kill(child, SIGKILL);
         int status = 0;

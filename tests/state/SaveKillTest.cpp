@@ -6,23 +6,26 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "engine/platform/KeyValueStore.h"
 #include "game/state/DataManagerTesting.h"
 #include "tests/state/StateTestFixture.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
 // Every save differs in Exp and in the length of its histories, so a save
 // that mixed two generations would not match itself.
-[[noreturn]] void saveForever() {
+[[noreturn]] void saveForever(const std::function<void()>& ready) {
     DataManager& data = DataManager::getInstance();
     for (int generation = 1;; ++generation) {
         data.setExp(generation);
         data.doneChara.push_back(generation);
         data.selectHistory["data/story/story_00.csv"].push_back(generation);
         data.writeSaveData();
+        if (generation == 1) ready();
     }
 }
 
@@ -38,10 +41,9 @@ TEST_F(SaveKillTest, AKilledSaveLoopLeavesAWholeState) {
         store.setIntegerForKey("Tutorial", 0);
         store.close();
         DataManagerTesting::resetInstance();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) saveForever();
-        std::this_thread::sleep_for(std::chrono::milliseconds(80 + 41 * round));
+        const pid_t child = testing_support::forkWhenReady(saveForever);
+        ASSERT_GT(child, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50 + 41 * round));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);

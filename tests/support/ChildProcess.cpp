@@ -32,6 +32,29 @@ void skipChild(const std::string& why) {
     _exit(kChildSkipped);
 }
 
+pid_t forkWhenReady(const std::function<void(const std::function<void()>& ready)>& body) {
+    int readyPipe[2];
+    if (pipe(readyPipe) != 0) return -1;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(readyPipe[0]);
+        body([&] {
+            const char ready = 1;
+            if (readyPipe[1] >= 0 && write(readyPipe[1], &ready, 1) == 1) close(readyPipe[1]);
+            readyPipe[1] = -1;
+        });
+        _exit(1);
+    }
+    close(readyPipe[1]);
+    char ready = 0;
+    const bool started = child > 0 && read(readyPipe[0], &ready, 1) == 1;
+    close(readyPipe[0]);
+    if (started) return child;
+    if (child > 0) waitpid(child, nullptr, 0);
+    return -1;
+}
+
 namespace {
 
 bool writeFile(const char* path, const std::string& text) {

@@ -20,6 +20,12 @@ inline constexpr int kChildSkipped = 77;
 int runInChild(const std::function<void()>& body);
 [[noreturn]] void skipChild(const std::string& why);
 
+/// Forks a child running `body`, which never returns and calls `ready` once
+/// (after its first complete save, say); returns the child's id once it has,
+/// so a busy machine cannot make the parent kill it before it got going.
+/// -1 when the child could not start or ended first.
+pid_t forkWhenReady(const std::function<void(const std::function<void()>& ready)>& body);
+
 /// In a child only: mounts a fresh tmpfs of `bytes` over `folder`, visible to
 /// this process alone (a private mount namespace, unprivileged when the
 /// kernel allows user namespaces). False when the machine does not allow it.
