@@ -1,9 +1,9 @@
 // One room-like frame at 750 x 1334: a full-screen background, 60 sprites,
 // 10 texts and 2 particle systems, drawn headless with the software
 // renderer and in a window with the software and the GPU renderer (when a
-// display is there). Counters: heap allocations and texture uploads per
-// steady frame (both should be 0), heap allocations counted in the C library
-// so that SDL's are seen too.
+// display is there). "Frame" draws what changed since the last frame (the
+// sparks); "WholeFrame" and fades draw the whole picture every frame. Counters: heap allocations and texture uploads
+// per steady frame (both should be 0), heap allocations counted in the C library so that SDL's are seen too.
 
 #include <benchmark/benchmark.h>
 
@@ -103,11 +103,13 @@ Room& room() {
 }
 
 enum class Stepping { EveryFrame, Never };
+/// What each frame draws: what changed (the sparks), or the whole picture (a fade changes every pixel).
+enum class Redraw { Changes, Everything };
 
 /// Frames of `scene` (the room unless given), the Director stepping between them unless told
 /// otherwise (then the picture stays the same and frames are not drawn again).
 void measureFrames(benchmark::State& state, engine::RenderDevice& device, engine::Node* scene = nullptr,
-                   Stepping stepping = Stepping::EveryFrame) {
+                   Stepping stepping = Stepping::EveryFrame, Redraw redraw = Redraw::Changes) {
     engine::SceneRenderer renderer(device);
     engine::Director& director = engine::Director::getInstance();
     if (!scene) scene = room().getScene();
@@ -123,6 +125,7 @@ void measureFrames(benchmark::State& state, engine::RenderDevice& device, engine
             director.step(1.0f / 60);
             state.ResumeTiming();
         }
+        if (redraw == Redraw::Everything) renderer.invalidate();
         const long before = allocation_counter::count();
         renderer.drawFrame(scene);
         // Wait for the renderer to finish, so the time is the frame's and not only its queueing.
@@ -142,6 +145,12 @@ void BM_RoomFrameHeadlessSoftware(benchmark::State& state) {
 }
 BENCHMARK(BM_RoomFrameHeadlessSoftware)->Unit(benchmark::kMillisecond);
 
+void BM_RoomWholeFrameHeadlessSoftware(benchmark::State& state) {
+    auto device = engine::RenderDevice::createHeadless(750, 1334);
+    measureFrames(state, *device, nullptr, Stepping::EveryFrame, Redraw::Everything);
+}
+BENCHMARK(BM_RoomWholeFrameHeadlessSoftware)->Unit(benchmark::kMillisecond);
+
 /// The room in the second half of a scene change's fade through white.
 engine::RefPtr<engine::TransitionFade> fadeIntoTheRoom() {
     engine::RefPtr<engine::TransitionFade> fade(
@@ -153,7 +162,7 @@ engine::RefPtr<engine::TransitionFade> fadeIntoTheRoom() {
 
 void BM_FadeFrameHeadlessSoftware(benchmark::State& state) {
     auto device = engine::RenderDevice::createHeadless(750, 1334);
-    measureFrames(state, *device, fadeIntoTheRoom().get());
+    measureFrames(state, *device, fadeIntoTheRoom().get(), Stepping::EveryFrame, Redraw::Everything);
 }
 BENCHMARK(BM_FadeFrameHeadlessSoftware)->Unit(benchmark::kMillisecond);
 
@@ -211,7 +220,8 @@ BENCHMARK(BM_ShareScreenshotSaveMainThread)->Unit(benchmark::kMillisecond);
 void BM_ShareScreenshotSaveUntilDone(benchmark::State& state) { shareScreenshotSave(state, true); }
 BENCHMARK(BM_ShareScreenshotSaveUntilDone)->Unit(benchmark::kMillisecond);
 
-void windowFrames(benchmark::State& state, engine::RendererChoice choice, engine::Node* scene = nullptr) {
+void windowFrames(benchmark::State& state, engine::RendererChoice choice, engine::Node* scene = nullptr,
+                  Redraw redraw = Redraw::Changes) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no display");
         return;
@@ -221,7 +231,7 @@ void windowFrames(benchmark::State& state, engine::RendererChoice choice, engine
     if (!device) {
         state.SkipWithError("no renderer of that kind");
     } else {
-        measureFrames(state, *device, scene);
+        measureFrames(state, *device, scene, Stepping::EveryFrame, redraw);
     }
     device.reset();
     if (window) SDL_DestroyWindow(window);
@@ -230,8 +240,13 @@ void windowFrames(benchmark::State& state, engine::RendererChoice choice, engine
 void BM_RoomFrameWindowSoftware(benchmark::State& state) { windowFrames(state, engine::RendererChoice::Software); }
 BENCHMARK(BM_RoomFrameWindowSoftware)->Unit(benchmark::kMillisecond);
 
+void BM_RoomWholeFrameWindowSoftware(benchmark::State& state) {
+    windowFrames(state, engine::RendererChoice::Software, nullptr, Redraw::Everything);
+}
+BENCHMARK(BM_RoomWholeFrameWindowSoftware)->Unit(benchmark::kMillisecond);
+
 void BM_FadeFrameWindowSoftware(benchmark::State& state) {
-    windowFrames(state, engine::RendererChoice::Software, fadeIntoTheRoom().get());
+    windowFrames(state, engine::RendererChoice::Software, fadeIntoTheRoom().get(), Redraw::Everything);
 }
 BENCHMARK(BM_FadeFrameWindowSoftware)->Unit(benchmark::kMillisecond);
 

@@ -67,6 +67,34 @@ Painter::PixelRect Painter::toPixelRect(const AffineTransform& world, const Rect
     return {left, top, right - left, bottom - top};
 }
 
+void Painter::limitTo(const SDL_Rect& area) {
+    clips_.clear();
+    clips_.push_back({area.x, area.y, area.w, area.h});
+    applyClip();
+}
+
+void Painter::clearLimitedArea(Color4B color) {
+    const SDL_Rect area = clips_.empty()
+                              ? SDL_Rect{0, 0, pixelWidth_, pixelHeight_}
+                              : SDL_Rect{clips_.back().x, clips_.back().y, clips_.back().width, clips_.back().height};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRect(renderer_, &area);
+}
+
+SDL_Rect Painter::pixelBounds(const AffineTransform& world, const Rect& local) const {
+    const PixelRect rect = toPixelRect(AffineTransform::identity(), world.applyToRect(local));
+    return {rect.x - 1, rect.y - 1, rect.width + 2, rect.height + 2};
+}
+
+bool Painter::mayShow(const AffineTransform& world, const Rect& local) const {
+    const SDL_Rect bounds = pixelBounds(world, local);
+    const SDL_Rect area = clips_.empty()
+                              ? SDL_Rect{0, 0, pixelWidth_, pixelHeight_}
+                              : SDL_Rect{clips_.back().x, clips_.back().y, clips_.back().width, clips_.back().height};
+    return SDL_HasIntersection(&bounds, &area) == SDL_TRUE;
+}
+
 bool Painter::coversTarget(const AffineTransform& world, const Rect& local) const {
     if (!isAxisAligned(world)) return false;
     const PixelRect rect = toPixelRect(world, local);
@@ -267,6 +295,7 @@ SDL_Texture* Painter::stretchIntoScratch(SDL_Texture* texture, const SDL_Rect& s
     if (!ensureScratch(scratch, width, height)) return nullptr;
     SDL_Texture* target = SDL_GetRenderTarget(renderer_);
     SDL_SetRenderTarget(renderer_, scratch.texture);
+    SDL_RenderSetClipRect(renderer_, nullptr);
     const SDL_BlendMode pictureMode = blendModeOf(texture);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(texture, 255, 255, 255);
@@ -275,7 +304,6 @@ SDL_Texture* Painter::stretchIntoScratch(SDL_Texture* texture, const SDL_Rect& s
     SDL_RenderCopy(renderer_, texture, &source, &stretched);
     SDL_SetTextureBlendMode(texture, pictureMode);
     SDL_SetRenderTarget(renderer_, target);
-    // Changing the target drops the clip rectangle.
     applyClip();
     return scratch.texture;
 }
@@ -325,6 +353,7 @@ bool Painter::ensureFillPicture(int width, int height, Color4B color) {
     }
     SDL_Texture* target = SDL_GetRenderTarget(renderer_);
     SDL_SetRenderTarget(renderer_, fill_.texture);
+    SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, 255);
     SDL_RenderClear(renderer_);

@@ -43,6 +43,14 @@ public:
     void pushClip(const AffineTransform& world, const Rect& local);
     void popClip();
 
+    /// Limits all drawing into this target to `area` (pixels), below any clip pushed later.
+    void limitTo(const SDL_Rect& area);
+    /// Replaces the pixels of the limited area (the whole target when not limited) with `color`.
+    void clearLimitedArea(Color4B color);
+    /// Pixel bounds of `local` placed by `world`, a pixel larger on every side for rounding.
+    SDL_Rect pixelBounds(const AffineTransform& world, const Rect& local) const;
+    /// False when nothing of `local` placed by `world` can show inside the current clip.
+    bool mayShow(const AffineTransform& world, const Rect& local) const;
     /// True when `local` placed by `world` (axis-aligned) covers every pixel of the target.
     bool coversTarget(const AffineTransform& world, const Rect& local) const;
 

@@ -49,9 +49,19 @@ bool SceneRenderer::drawFrame(Node* scene) {
     textures.trim();
     forgetUnusedCaptures();
     const std::uint64_t generation = getContentGeneration();
-    if (!invalidated_ && generation == shownGeneration_ && frameList_ == shownList_) return false;
     painter_.beginTarget(targetSize_, width, height);
-    device_.beginFrame(backgroundColor, !startsWithOpaqueCover(frameList_));
+    const SDL_Rect whole{0, 0, width, height};
+    const bool redrawAll = invalidated_ || generation != shownGeneration_;
+    const SDL_Rect changed = redrawAll ? whole : changedArea(shownList_, frameList_);
+    if (SDL_RectEmpty(&changed)) return false;
+    if (SDL_RectEquals(&changed, &whole)) {
+        device_.beginFrame(backgroundColor, !startsWithOpaqueCover(frameList_));
+    } else {
+        // The rest of the canvas still shows this picture: only the changed area is drawn again.
+        device_.beginFrame(backgroundColor, false);
+        painter_.limitTo(changed);
+        painter_.clearLimitedArea(backgroundColor);
+    }
     paint(frameList_);
     painter_.beginTarget(targetSize_, width, height);
     device_.endFrame();
@@ -77,6 +87,46 @@ std::uint64_t SceneRenderer::getContentGeneration() const {
            static_cast<std::uint64_t>(glyphs_.getRasterisedCount()) + captureUploads_ + (dotTexture_ ? 1 : 0);
 }
 
+SDL_Rect SceneRenderer::changedArea(const DrawList& shown, const DrawList& next) const {
+    const std::vector<DrawCommand>& before = shown.getCommands();
+    const std::vector<DrawCommand>& after = next.getCommands();
+    // The commands that differ lie between a common beginning and a common end.
+    std::size_t start = 0;
+    while (start < before.size() && start < after.size() && before[start] == after[start])
+        ++start;
+    std::size_t beforeEnd = before.size();
+    std::size_t afterEnd = after.size();
+    while (beforeEnd > start && afterEnd > start && before[beforeEnd - 1] == after[afterEnd - 1]) {
+        --beforeEnd;
+        --afterEnd;
+    }
+    SDL_Rect area{0, 0, 0, 0};
+    const auto add = [this, &area](const DrawCommand& command) {
+        if (command.kind == DrawCommand::Kind::PopClip) return;
+        const SDL_Rect bounds = painter_.pixelBounds(command.world, command.local);
+        if (SDL_RectEmpty(&area)) {
+            area = bounds;
+        } else {
+            SDL_UnionRect(&area, &bounds, &area);
+        }
+    };
+    // Where both lists hold as many commands, only the pairs that differ changed pixels.
+    const bool paired = beforeEnd - start == afterEnd - start;
+    for (std::size_t i = start; i < beforeEnd; ++i) {
+        if (paired && before[i] == after[i]) continue;
+        add(before[i]);
+        if (paired) add(after[i]);
+    }
+    if (!paired) {
+        for (std::size_t i = start; i < afterEnd; ++i)
+            add(after[i]);
+    }
+    const SDL_Rect whole{0, 0, device_.getWidth(), device_.getHeight()};
+    SDL_Rect visible{0, 0, 0, 0};
+    if (!SDL_RectEmpty(&area)) SDL_IntersectRect(&area, &whole, &visible);
+    return visible;
+}
+
 // A full-screen background replaces every pixel: clearing below it first is wasted work.
 bool SceneRenderer::startsWithOpaqueCover(const DrawList& list) const {
     if (list.getCommands().empty()) return false;
@@ -94,6 +144,8 @@ bool SceneRenderer::startsWithOpaqueCover(const DrawList& list) const {
 
 void SceneRenderer::paint(const DrawList& list) {
     for (const DrawCommand& command : list.getCommands()) {
+        const bool clipping = command.kind == DrawCommand::Kind::PushClip || command.kind == DrawCommand::Kind::PopClip;
+        if (!clipping && !painter_.mayShow(command.world, command.local)) continue;
         switch (command.kind) {
         case DrawCommand::Kind::Fill:
             painter_.fillRect(command.world, command.local, command.color);

@@ -14,8 +14,9 @@
 // Unchanged pictures. The walk records the frame as a DrawList; when it equals
 // the list of the picture on screen and no texture got new contents since,
 // the frame would give the same pixels: drawFrame neither draws nor presents
-// it. Whatever a node changes that shows (geometry, colour, opacity, picture,
-// text, children, particles) changes the list, so a change is never missed,
+// it. Otherwise only the area of the commands that differ (their bounds in the
+// old and the new list) is drawn again; the rest of the canvas keeps its pixels. Whatever a node changes that shows
+// (geometry, colour, opacity, picture, text, children, particles) changes the list, so a change is never missed,
 // whoever made it. A window uncovered or resized calls invalidate().
 
 #include <cstdint>
@@ -67,6 +68,8 @@ private:
     void recordNode(Node& node, const AffineTransform& parentWorld);
     void paint(const DrawList& list);
     bool startsWithOpaqueCover(const DrawList& list) const;
+    /// The pixels where `next` may differ from `shown` (empty when it cannot).
+    SDL_Rect changedArea(const DrawList& shown, const DrawList& next) const;
     /// Grows whenever a texture that commands point at gets new pixels.
     std::uint64_t getContentGeneration() const;
 

@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                                }}),
     [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
-TEST(UnchangedFrames, RunningParticlesDrawEveryFrameAndInvalidateForcesOne) {
+TEST(UnchangedFrames, MovingPartsDrawEveryFrameToTheFullPictureAndInvalidateForcesOne) {
     render_testing::RenderFixture fixture;
     testing_support::SceneHarness harness;
     Screen screen;
@@ -145,11 +145,17 @@ TEST(UnchangedFrames, RunningParticlesDrawEveryFrameAndInvalidateForcesOne) {
     sparks->setPosition(375, 300);
     screen.panel->addChild(sparks);
     harness.runScene(screen.scene);
+    // Moving, turning and shrinking while the sparks fly: each frame draws only what changed.
+    screen.sprite->runAction(engine::MoveBy::create(1, {200, -300}));
+    screen.text->runAction(engine::ScaleTo::create(1, 0.5f));
+    screen.bar->setRotation(10);
     engine::SceneRenderer& renderer = fixture.getRenderer();
     renderer.drawFrame(screen.scene);
     for (int frame = 0; frame < 20; ++frame) {
         harness.stepFrames(1);
+        screen.bar->setRotation(static_cast<float>(10 + frame * 7));
         EXPECT_TRUE(renderer.drawFrame(screen.scene)) << "frame " << frame;
+        EXPECT_TRUE(samePixels(fixture.getDevice().readCanvas(), freshPicture())) << "frame " << frame;
     }
     sparks->removeFromParent();
     renderer.drawFrame(screen.scene);
