@@ -150,6 +150,11 @@ engine::Node* Item::getRoomView() const {
     return speaks ? speaks->getParent() : nullptr;
 }
 
+bool Item::acceptsTap() const {
+    const int step = DataManager::getInstance().getTutorialNum();
+    return !moving_ && (step != cfg::kTutorialTapOnlyPlaceStep || getId() == cfg::kTutorialTapOnlyPlace);
+}
+
 void Item::touch() {
     DataManager& data = DataManager::getInstance();
     const int step = data.getTutorialNum();

@@ -34,6 +34,8 @@ public:
     void setCallback(Callback callback) { callback_ = std::move(callback); }
 
     bool isMoving() const { return moving_; }
+    /// Whether a tap now would count: not flying, and during tutorial step 4 only the bubble of place 2.
+    bool acceptsTap() const;
     engine::Timeline* getTimeline() const { return timeline_; }
     const std::string& getCurrentAnimation() const { return animation_; }
 

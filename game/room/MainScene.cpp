@@ -10,6 +10,7 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/scene/KeyCommands.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/NodeLookup.h"
 #include "engine/ui/ParticleSystem.h"
@@ -93,6 +94,10 @@ bool MainScene::init() {
     setUpHeader();
     setUpRoom();
     createTouchCatcher();
+    // Kept for the room's life: a covered or fading room ignores the keys, as it takes no touches then.
+    listen(std::string(engine::key_commands::kAdvance), [this](const engine::CustomEvent&) {
+        if (isRunning() && !engine::Director::getInstance().isInTransition()) tapNextItem();
+    });
     return true;
 }
 

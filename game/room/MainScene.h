@@ -57,6 +57,8 @@ public:
     /// Adds up to `count` bubbles for the time away, in free-list order.
     void createItemComeBack(int count);
     int getItemTickCounter() const { return itemTicks_; }
+    /// The desktop's Space / Return: taps the bubble of the lowest place that takes a tap, as a touch would.
+    void tapNextItem();
 
     // Fever.
     void prepareFever(int cost);

@@ -90,6 +90,21 @@ void MainScene::createItemComeBack(int count) {
     }
 }
 
+void MainScene::tapNextItem() {
+    for (int place = 1; place <= cfg::kPlaceCount; ++place) {
+        engine::Node* placeNode = getPlaceNode(place);
+        if (!placeNode) continue;
+        // A place may still hold its previous bubble on its way to the heart: the newest one is on top.
+        for (auto child = placeNode->getChildren().rbegin(); child != placeNode->getChildren().rend(); ++child) {
+            auto* item = dynamic_cast<Item*>(*child);
+            if (!item || !item->acceptsTap()) continue;
+            idleSeconds_ = 0;
+            item->touch();
+            return;
+        }
+    }
+}
+
 Item* MainScene::buildItem(int place) {
     Item* item = Item::create(place);
     if (!item) return nullptr;

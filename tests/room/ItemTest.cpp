@@ -9,6 +9,7 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/scene/KeyCommands.h"
 #include "engine/ui/Text.h"
 #include "game/room/Item.h"
 #include "game/room/PlaceShuffle.h"
@@ -245,6 +246,30 @@ TEST_F(ItemTest, ClearingTheLastBubbleInTheTutorialPostsTutorialAllItemAndStarts
     advance(1.0f + 100.0f / 60 + 0.1f);
     EXPECT_GT(data().getFeverTime(), kNow);
     EXPECT_TRUE(room()->isScheduled("createItemLoop")) << "the tutorial fever starts the spawner";
+}
+
+TEST_F(ItemTest, SpaceOrReturnTapsTheNextBubbleThatTakesATap) {
+    data().setTutorialNum(4);
+    data().setLaunchTime(kNow);
+    enterRoom();
+    auto key = [] { engine::EventDispatcher::getInstance().dispatchCustomEvent(engine::key_commands::kAdvance); };
+    // Tutorial step 4: only the bubble of place 2 takes taps.
+    for (int press = 0; press < 5; ++press)
+        key();
+    EXPECT_TRUE(itemAt(2)->isMoving());
+    EXPECT_EQ(itemAt(1)->getStatus(), 0);
+    EXPECT_EQ(harness->countPosted(event_names::kTutorialItem), 1u);
+
+    data().setTutorialNum(0);
+    key();
+    EXPECT_EQ(itemAt(1)->getStatus(), 1);
+    EXPECT_EQ(room()->getIdleSeconds(), 0);
+
+    // A room covered by another screen ignores the keys.
+    engine::Director::getInstance().pushScene(engine::Scene::create());
+    harness->stepFrames(1);
+    key();
+    EXPECT_EQ(itemAt(1)->getStatus(), 1);
 }
 
 TEST_F(ItemTest, PointLabelsShowTheTutorialPointsOrTheValueTimesTheMultiplier) {

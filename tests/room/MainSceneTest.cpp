@@ -11,6 +11,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/TouchDispatcher.h"
+#include "engine/scene/TransitionFade.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/LoadingBar.h"
@@ -18,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "game/room/Item.h"
 #include "game/room/SdChara.h"
+#include "game/script/StoryScene.h"
 #include "game/state/EventNames.h"
 #include "game/state/StateConfig.h"
 #include "tests/room/RoomTestFixture.h"
@@ -242,6 +244,34 @@ TEST_F(MainSceneTest, DuringTutorialSteps8To11EveryRoomButtonIsInert) {
             EXPECT_EQ(button->isTouchEnabled(), !inert) << path;
         }
     }
+}
+
+TEST_F(MainSceneTest, ReachingTheGoalLeadsToTheStorySceneThroughAFadeOrToTheTutorial) {
+    startAfterTutorial();
+    data().setExp(data().flows.at(0).getMaxexp() - 1);
+    data().setFullNode({1});
+    data().setEmptyNode({2, 3, 4, 5});
+    enterRoom();
+    tapItem(1);
+    harness->stepFrames(1);
+    auto* fade = dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance().getDrawnScene());
+    ASSERT_NE(fade, nullptr) << "the story scene comes in through a fade";
+    EXPECT_FLOAT_EQ(fade->getDuration(), 2.0f);
+    EXPECT_EQ(fade->getFadeColor(), (engine::Color3B{255, 255, 255}));
+    EXPECT_NE(dynamic_cast<StoryScene*>(fade->getIncomingScene()->getChildren().front()), nullptr);
+
+    // During the tutorial the goal adds the tutorial layer instead, and the room stays.
+    harness.emplace();
+    data().setTutorialNum(11);
+    data().setExp(data().getMaxExp() - 1);
+    data().setFullNode({1});
+    data().setEmptyNode({2, 3, 4, 5});
+    enterRoom();
+    testing_support::LogCapture log;
+    tapItem(1);
+    harness->stepFrames(1);
+    EXPECT_TRUE(log.contains("TutorialLayer"));
+    EXPECT_EQ(engine::Director::getInstance().getRunningScene(), room()->getParent());
 }
 
 TEST_F(MainSceneTest, ButtonsToScreensNotBuiltYetLogTheScreenAndLeaveTheRoomAsItIs) {
