@@ -6,8 +6,11 @@
 //
 // Axis-aligned quads (no rotation) are drawn with SDL's rectangle copies on
 // whole pixels, which every SDL renderer draws the same way; rotated quads go
-// through SDL_RenderGeometry. A picture shown at its own size is copied 1:1. Buffers are reused, so steady frames do
-// not allocate. One painter per renderer; main thread only.
+// through SDL_RenderGeometry. A picture shown at its own size is copied 1:1.
+// With the software renderer, scaled pictures are first stretched into kept
+// scratch pictures and large translucent fills are blended as picture copies
+// (its fast paths). Buffers are reused, so steady frames do not allocate.
+// One painter per renderer; main thread only.
 
 #include <SDL.h>
 

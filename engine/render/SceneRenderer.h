@@ -15,9 +15,10 @@
 // the list of the picture on screen and no texture got new contents since,
 // the frame would give the same pixels: drawFrame neither draws nor presents
 // it. Otherwise only the area of the commands that differ (their bounds in the
-// old and the new list) is drawn again; the rest of the canvas keeps its pixels. Whatever a node changes that shows
-// (geometry, colour, opacity, picture, text, children, particles) changes the list, so a change is never missed,
-// whoever made it. A window uncovered or resized calls invalidate().
+// old and the new list) is drawn again; the rest of the canvas keeps its
+// pixels. Whatever a node changes that shows (geometry, colour, opacity,
+// picture, text, children, particles) changes the list, so a change is never
+// missed, whoever made it. A window uncovered or resized calls invalidate().
 
 #include <cstdint>
 #include <memory>

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/scene/DrawContext.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Sprite.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/support/SceneHarness.h"
 
@@ -70,6 +74,32 @@ TEST(NodeDrawHook, ANewNodeTypeDrawsItselfInItsPlace) {
     stamp->setVisible(false);
     fixture.drawFrame();
     EXPECT_EQ(stamp->draws, 2);
+}
+
+TEST(NodeDrawHook, APictureAtItsOwnSizeIsCopiedPixelForPixel) {
+    render_testing::RenderFixture fixture;
+    testing_support::SceneHarness harness;
+    engine::Scene* scene = engine::Scene::create();
+    // A hair over scale 1 and centred on a half point: its rounded edges would make it 65 pixels
+    // wide, a filtered stretch that mixes the quadrants' colours along their borders.
+    engine::Sprite* sprite = engine::Sprite::create("images/quadrants.png");
+    sprite->setAnchorPoint({0.5f, 0.5f});
+    sprite->setScale(1.00001f);
+    sprite->setPosition(100.5f, 600.5f);
+    scene->addChild(sprite);
+    harness.runScene(scene);
+    const engine::Image frame = fixture.drawFrame();
+    const Color4B colours[] = {{230, 60, 60, 255}, {60, 200, 90, 255}, {60, 90, 230, 255}, {240, 220, 60, 255}};
+    int covered = 0;
+    int unlike = 0;
+    for (int x = 60; x < 140; ++x) {
+        const Color4B pixel = frame.getPixel(x, 1334 - 1 - 610);
+        if (pixel == Color4B{0, 0, 0, 255}) continue;
+        ++covered;
+        if (std::find(std::begin(colours), std::end(colours), pixel) == std::end(colours)) ++unlike;
+    }
+    EXPECT_EQ(covered, 64);
+    EXPECT_EQ(unlike, 0) << "no mixed colours: the picture was not filtered";
 }
 
 } // namespace
