@@ -117,6 +117,18 @@ void BM_BuildMainSceneWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildMainSceneWarm)->Unit(benchmark::kMicrosecond);
 
+// The first room of the process (fonts, pictures' sizes and layouts all read for
+// the first time); alone it is the process's first build:
+//     room_bench --benchmark_filter=FirstBuild
+void BM_FirstBuildAfterStartUp(benchmark::State& state) {
+    RoomWorld world;
+    for (auto _ : state) {
+        engine::RefPtr<MainScene> room(MainScene::create());
+        benchmark::DoNotOptimize(room.get());
+    }
+}
+BENCHMARK(BM_FirstBuildAfterStartUp)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // Every cache the room's build fills is emptied first, as at start-up.
 void BM_BuildMainSceneCold(benchmark::State& state) {
     RoomWorld world;
