@@ -3,12 +3,15 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include <optional>
 #include <set>
@@ -190,41 +193,265 @@ TEST_F(DevServerTest, NeverServesOutsideThePackageFolder) {
     }
 }
 
+/// A connection made by hand, for clients that misbehave.
+class RawClient {
+public:
+    explicit RawClient(std::uint16_t port) : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        // A test never waits for ever on a server that keeps a connection open.
+        const timeval limit{.tv_sec = 5, .tv_usec = 0};
+        ::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    }
+    ~RawClient() { ::close(socket_); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool isConnected() const { return connected_; }
+    void send(std::string_view bytes) { ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    /// What arrives until the server closes; `closed` false when the client gave up waiting first.
+    std::string receiveAll(bool& closed) {
+        std::string reply;
+        char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t received = ::recv(socket_, buffer, sizeof buffer, 0);
+            if (received > 0) {
+                reply.append(buffer, static_cast<std::size_t>(received));
+                continue;
+            }
+            closed = received == 0 || errno == ECONNRESET;
+            return reply;
+        }
+    }
+    /// Bytes after the head of a reply that the server closes, counted without keeping them.
+    std::uint64_t bodyBytes() {
+        std::uint64_t total = 0;
+        std::string head;
+        char buffer[64 * 1024];
+        ssize_t received;
+        while ((received = ::recv(socket_, buffer, sizeof buffer, 0)) > 0) {
+            if (head.size() < 4 || head.find("\r\n\r\n") == std::string::npos) {
+                head.append(buffer, static_cast<std::size_t>(received));
+                const std::size_t end = head.find("\r\n\r\n");
+                if (end != std::string::npos) total += head.size() - end - 4;
+                continue;
+            }
+            total += static_cast<std::uint64_t>(received);
+        }
+        return total;
+    }
+
+private:
+    int socket_;
+    bool connected_ = false;
+};
+
+TEST_F(DevServerTest, ClosesIdleAndUnfinishedConnections) {
+    server_.reset();
+    server_ = std::make_unique<devserver::DevServer>(
+        devserver::DevServerSettings{.port = 0,
+                                     .databasePath = folder_.path() + "accounts.sqlite",
+                                     .packageFolder = folder_.path() + "package",
+                                     .limits = {.idleTimeout = std::chrono::milliseconds(300), .maxConnections = 8}});
+    ASSERT_TRUE(server_->start());
+    folder_.write("package/a.txt", "a");
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"nothing sent", ""},
+        {"half a request line", "GET /package/a.t"},
+        {"headers that never end", "GET /package/a.txt HTTP/1.1\r\nHost: x\r\n"},
+        {"a body shorter than its length", "POST /api/login/ HTTP/1.1\r\nContent-Length: 40\r\n\r\nuuid="},
+        {"idle after a whole request", "GET /package/a.txt HTTP/1.1\r\n\r\n"},
+    };
+    for (const auto& [name, sent] : cases) {
+        SCOPED_TRACE(name);
+        RawClient client(server_->getPort());
+        ASSERT_TRUE(client.isConnected());
+        client.send(sent);
+        const auto start = std::chrono::steady_clock::now();
+        bool closed = false;
+        client.receiveAll(closed);
+        EXPECT_TRUE(closed);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    }
+}
+
+int threadsOfThisProcess() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+TEST_F(DevServerTest, TurnsAwayConnectionsBeyondItsCapAndServesAgainWhenTheyGo) {
+    server_.reset();
+    server_ = std::make_unique<devserver::DevServer>(
+        devserver::DevServerSettings{.port = 0,
+                                     .databasePath = folder_.path() + "accounts.sqlite",
+                                     .packageFolder = folder_.path() + "package",
+                                     .limits = {.idleTimeout = std::chrono::seconds(30), .maxConnections = 4}});
+    ASSERT_TRUE(server_->start());
+    folder_.write("package/a.txt", "a");
+    const int threadsBefore = threadsOfThisProcess();
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < 4; ++i)
+        idle.push_back(std::make_unique<RawClient>(server_->getPort()));
+    // Wait until the server holds all four.
+    for (int i = 0; i < 500 && threadsOfThisProcess() < threadsBefore + 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int i = 0; i < 20; ++i) {
+        RawClient extra(server_->getPort());
+        extra.send("GET /package/a.txt HTTP/1.1\r\n\r\n");
+        bool closed = false;
+        const std::string reply = extra.receiveAll(closed);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u) << reply;
+        EXPECT_TRUE(closed);
+    }
+    EXPECT_LE(threadsOfThisProcess(), threadsBefore + 4);
+
+    idle.clear();
+    std::string reply;
+    for (int attempt = 0; attempt < 200 && reply.rfind("HTTP/1.1 200", 0) != 0; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        reply = rawExchange(server_->getPort(), "GET /package/a.txt HTTP/1.1\r\nConnection: close\r\n\r\n");
+    }
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+}
+
+/// The development server program, started as the team starts it.
+class RunningProgram {
+public:
+    /// `addressSpaceBytes` limits the child's memory when not 0.
+    RunningProgram(std::vector<std::string> arguments, rlim_t addressSpaceBytes = 0) {
+        int output[2];
+        if (::pipe(output) != 0) return;
+        arguments.insert(arguments.begin(), DEVSERVER_PROGRAM);
+        // Everything the child needs is made before the fork: it may only exec.
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(output[1], STDOUT_FILENO);
+            ::close(output[0]);
+            if (addressSpaceBytes != 0) {
+                const rlimit limit{.rlim_cur = addressSpaceBytes, .rlim_max = addressSpaceBytes};
+                ::setrlimit(RLIMIT_AS, &limit);
+            }
+            ::execv(DEVSERVER_PROGRAM, argv.data());
+            std::_Exit(127);
+        }
+        ::close(output[1]);
+        char c;
+        while (::read(output[0], &c, 1) == 1 && c != '\n')
+            firstLine_.push_back(c);
+        ::close(output[0]);
+        const std::string prefix = "listening on http://127.0.0.1:";
+        if (firstLine_.rfind(prefix, 0) == 0)
+            port_ = static_cast<std::uint16_t>(std::stoi(firstLine_.substr(prefix.size())));
+    }
+    ~RunningProgram() {
+        if (pid_ > 0 && isRunning()) stop();
+    }
+
+    std::uint16_t port() const { return port_; }
+    const std::string& firstLine() const { return firstLine_; }
+    bool isRunning() const {
+        int status = 0;
+        return ::waitpid(pid_, &status, WNOHANG) == 0;
+    }
+    /// A line of /proc/<pid>/status as a number ("VmHWM" in kB, "Threads").
+    long statusValue(const std::string& key) const {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+        return -1;
+    }
+    /// SIGTERM; the exit status, or -1 when it did not exit by itself.
+    int stop() {
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        if (::waitpid(pid_, &status, 0) != pid_ || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::uint16_t port_ = 0;
+    std::string firstLine_;
+};
+
 TEST(DevServerProgramTest, StartsOnAFreePortAnswersAndStopsOnSigterm) {
     testing_support::TemporaryFolder folder;
-    int output[2];
-    ASSERT_EQ(::pipe(output), 0);
-    // Everything the child needs is made before the fork: it may only exec.
-    const std::string data = folder.path() + "data";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::dup2(output[1], STDOUT_FILENO);
-        ::close(output[0]);
-        ::execl(DEVSERVER_PROGRAM, DEVSERVER_PROGRAM, "--port", "0", "--data", data.c_str(),
-                static_cast<char*>(nullptr));
-        std::_Exit(127);
-    }
-    ::close(output[1]);
-    std::string line;
-    char c;
-    while (::read(output[0], &c, 1) == 1 && c != '\n')
-        line.push_back(c);
-    ::close(output[0]);
-    const std::string prefix = "listening on http://127.0.0.1:";
-    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
-    const auto port = static_cast<std::uint16_t>(std::stoi(line.substr(prefix.size())));
-
+    RunningProgram program({"--port", "0", "--data", folder.path() + "data"});
+    ASSERT_NE(program.port(), 0) << program.firstLine();
     const std::string reply =
-        rawExchange(port, "POST /api/account/ HTTP/1.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        rawExchange(program.port(), "POST /api/account/ HTTP/1.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     EXPECT_NE(reply.find("\"uuid\":"), std::string::npos) << reply;
     EXPECT_TRUE(fs::exists(folder.path() + "data/accounts.sqlite"));
+    EXPECT_EQ(program.stop(), 0);
+}
 
-    ::kill(child, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+TEST(DevServerProgramTest, StreamsLargeFilesWithoutHoldingThemInMemory) {
+    testing_support::TemporaryFolder folder;
+    constexpr std::uint64_t size = 256ull * 1024 * 1024;
+    // Sparse: a quarter of a gigabyte to serve without using the disk.
+    const std::string big = folder.write("package/big.bin", "");
+    ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(size)), 0);
+    RunningProgram program({"--port", "0", "--data", folder.path() + "data", "--package", folder.path() + "package"});
+    ASSERT_NE(program.port(), 0) << program.firstLine();
+    {
+        RawClient whole(program.port());
+        whole.send("GET /package/big.bin HTTP/1.1\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(whole.bodyBytes(), size);
+    }
+    {
+        RawClient ranged(program.port());
+        ranged.send("GET /package/big.bin HTTP/1.1\r\nRange: bytes=1000-\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(ranged.bodyBytes(), size - 1000);
+    }
+    const long peakKilobytes = program.statusValue("VmHWM");
+    EXPECT_GT(peakKilobytes, 0);
+    EXPECT_LT(peakKilobytes, 96 * 1024) << "peak resident memory in kB";
+    EXPECT_EQ(program.stop(), 0);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
+TEST(DevServerProgramTest, HundredsOfIdleConnectionsUnderAMemoryLimitLeaveItServing) {
+    if (addressSanitizer) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+    testing_support::TemporaryFolder folder;
+    RunningProgram program({"--port", "0", "--data", folder.path() + "data"}, 1024ull * 1024 * 1024);
+    ASSERT_NE(program.port(), 0) << program.firstLine();
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < 500; ++i)
+        idle.push_back(std::make_unique<RawClient>(program.port()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(program.isRunning());
+    EXPECT_LE(program.statusValue("Threads"), 40);
+    idle.clear();
+    std::string reply;
+    for (int attempt = 0; attempt < 400 && reply.find("\"uuid\":") == std::string::npos; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        reply = rawExchange(program.port(),
+                            "POST /api/account/ HTTP/1.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    }
+    EXPECT_NE(reply.find("\"uuid\":"), std::string::npos) << reply;
+    EXPECT_EQ(program.stop(), 0);
 }
 
 } // namespace

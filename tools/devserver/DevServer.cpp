@@ -6,7 +6,6 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "engine/base/Clock.h"
@@ -121,7 +120,8 @@ bool isWellFormedUuid(std::string_view text) {
 
 DevServer::DevServer(DevServerSettings settings)
     : settings_(std::move(settings)),
-      server_([this](const ServerRequest& request, ServerConnection& connection) { handle(request, connection); }) {}
+      server_([this](const ServerRequest& request, ServerConnection& connection) { handle(request, connection); },
+              settings_.limits) {}
 
 DevServer::~DevServer() { stop(); }
 
@@ -144,7 +144,8 @@ void DevServer::handle(const ServerRequest& request, ServerConnection& connectio
             reply = request.path == "/api/account/" ? createAccount() : login(request.body);
         }
     } else if (request.path.rfind(packagePrefix, 0) == 0 && request.method == "GET") {
-        reply = servePackageFile(request);
+        servePackageFile(request, connection);
+        return;
     } else {
         reply = textReply(404, "not found");
     }
@@ -184,38 +185,43 @@ ServerReply DevServer::login(const std::string& body) {
     return jsonReply(picojson::value(reply));
 }
 
-ServerReply DevServer::servePackageFile(const ServerRequest& request) {
-    if (settings_.packageFolder.empty()) return textReply(404, "no package");
+void DevServer::servePackageFile(const ServerRequest& request, ServerConnection& connection) {
+    if (settings_.packageFolder.empty()) {
+        connection.sendReply(textReply(404, "no package"));
+        return;
+    }
     const std::optional<std::string> relative = packageRelativePath(request.path);
-    if (!relative) return textReply(404, "not found");
     std::error_code error;
     const fs::path root = fs::canonical(settings_.packageFolder, error);
-    if (error) return textReply(404, "no package");
-    const fs::path file = fs::canonical(root / *relative, error);
+    const fs::path file = relative && !error ? fs::canonical(root / *relative, error) : fs::path{};
     // Links inside the folder must not lead out of it either.
     const std::string rootText = root.string() + "/";
-    if (error || file.string().rfind(rootText, 0) != 0 || !fs::is_regular_file(file, error))
-        return textReply(404, "not found");
-
-    std::ifstream stream(file, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    ServerReply reply{.status = 200, .contentType = "application/octet-stream", .body = {}, .headers = {}};
-    reply.headers.emplace_back("Accept-Ranges", "bytes");
-    const std::optional<ByteRange> range = parseRange(request.getHeader("range"), content.size());
+    if (!relative || error || file.string().rfind(rootText, 0) != 0 || !fs::is_regular_file(file, error)) {
+        connection.sendReply(textReply(404, "not found"));
+        return;
+    }
+    const std::uint64_t size = fs::file_size(file, error);
+    if (error) {
+        connection.sendReply(textReply(404, "not found"));
+        return;
+    }
+    ServerReply head{.status = 200, .contentType = "application/octet-stream", .body = {}, .headers = {}};
+    head.headers.emplace_back("Accept-Ranges", "bytes");
+    const std::optional<ByteRange> range = parseRange(request.getHeader("range"), size);
     if (!range) {
-        reply.body = std::move(content);
-        return reply;
+        connection.sendFile(head, file.string(), 0, size);
+        return;
     }
-    if (range->first >= content.size() || range->first > range->last) {
-        reply.status = 416;
-        reply.headers.emplace_back("Content-Range", "bytes */" + std::to_string(content.size()));
-        return reply;
+    if (range->first >= size || range->first > range->last) {
+        head.status = 416;
+        head.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+        connection.sendReply(head);
+        return;
     }
-    reply.status = 206;
-    reply.headers.emplace_back("Content-Range", "bytes " + std::to_string(range->first) + "-" +
-                                                    std::to_string(range->last) + "/" + std::to_string(content.size()));
-    reply.body = content.substr(range->first, range->last - range->first + 1);
-    return reply;
+    head.status = 206;
+    head.headers.emplace_back("Content-Range", "bytes " + std::to_string(range->first) + "-" +
+                                                   std::to_string(range->last) + "/" + std::to_string(size));
+    connection.sendFile(head, file.string(), range->first, range->last - range->first + 1);
 }
 
 } // namespace devserver

@@ -8,8 +8,13 @@
 //                           n = distinct UTC days with a login, on the first
 //                           login of a day; 0 on later logins that day.
 //                        -> {"status": false, "data": null} for an unknown or malformed UUID
-//   GET  /package/<path> -> a file of the package folder; "Range: bytes=a-" or
-//                           "bytes=a-b" answers 206 with Content-Range.
+//   GET  /package/<path> -> a file of the package folder, streamed from disk;
+//                           "Range: bytes=a-" or "bytes=a-b" answers 206 with
+//                           Content-Range.
+//
+// Idle connections close after `idleTimeout`; at most `maxConnections` are
+// served at once (more are answered 503), so idle or hostile clients cannot
+// use up threads or memory.
 //
 // Time comes from engine::Clock, so tests move the server through days.
 
@@ -29,6 +34,7 @@ struct DevServerSettings {
     std::string databasePath = "devserver-accounts.sqlite";
     /// Folder served under "/package/"; empty serves nothing.
     std::string packageFolder;
+    LoopbackServerLimits limits = {};
 };
 
 class DevServer {
@@ -51,7 +57,7 @@ private:
     void handle(const ServerRequest& request, ServerConnection& connection);
     ServerReply createAccount();
     ServerReply login(const std::string& body);
-    ServerReply servePackageFile(const ServerRequest& request);
+    void servePackageFile(const ServerRequest& request, ServerConnection& connection);
 
     DevServerSettings settings_;
     AccountStore accounts_;

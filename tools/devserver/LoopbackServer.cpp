@@ -1,8 +1,11 @@
 #include "tools/devserver/LoopbackServer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "engine/base/Log.h"
 
@@ -35,15 +39,32 @@ std::string trim(std::string_view text) {
 
 enum class ReadResult { Request, Closed, Malformed };
 
-// Reads one request from `socket`; `buffer` keeps bytes of a following request.
-ReadResult readRequest(int socket, std::string& buffer, ServerRequest& request) {
+using Clock = std::chrono::steady_clock;
+
+// Receives what has arrived, waiting at most until `deadline`; 0 when the
+// client closed, the deadline passed or the connection failed.
+ssize_t receiveBefore(int socket, char* chunk, std::size_t size, Clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return 0;
+        pollfd ready{.fd = socket, .events = POLLIN, .revents = 0};
+        const int polled = ::poll(&ready, 1, static_cast<int>(left));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) return 0;
+        const ssize_t received = ::recv(socket, chunk, size, 0);
+        if (received < 0 && errno == EINTR) continue;
+        return std::max<ssize_t>(received, 0);
+    }
+}
+
+// Reads one request from `socket`, whole before `deadline`; `buffer` keeps bytes of a following request.
+ReadResult readRequest(int socket, std::string& buffer, ServerRequest& request, Clock::time_point deadline) {
     std::size_t headerEnd;
     char chunk[16 * 1024];
     while ((headerEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
         if (buffer.size() > maxHeaderBytes) return ReadResult::Malformed;
-        const ssize_t received = ::recv(socket, chunk, sizeof chunk, 0);
-        if (received < 0 && errno == EINTR) continue;
-        if (received <= 0) return ReadResult::Closed;
+        const ssize_t received = receiveBefore(socket, chunk, sizeof chunk, deadline);
+        if (received == 0) return ReadResult::Closed;
         buffer.append(chunk, static_cast<std::size_t>(received));
     }
     const std::string_view head(buffer.data(), headerEnd);
@@ -77,9 +98,8 @@ ReadResult readRequest(int socket, std::string& buffer, ServerRequest& request) 
     }
     buffer.erase(0, headerEnd + 4);
     while (buffer.size() < bodyLength) {
-        const ssize_t received = ::recv(socket, chunk, sizeof chunk, 0);
-        if (received < 0 && errno == EINTR) continue;
-        if (received <= 0) return ReadResult::Closed;
+        const ssize_t received = receiveBefore(socket, chunk, sizeof chunk, deadline);
+        if (received == 0) return ReadResult::Closed;
         buffer.append(chunk, static_cast<std::size_t>(received));
     }
     request.body = buffer.substr(0, bodyLength);
@@ -112,20 +132,45 @@ std::string_view reasonPhrase(int status) {
         return "Range Not Satisfiable";
     case 500:
         return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
     default:
         return "Status";
     }
 }
 
-bool ServerConnection::sendReply(const ServerReply& reply) {
+std::string ServerConnection::headOf(const ServerReply& reply, std::uint64_t length) const {
     std::string head =
         "HTTP/1.1 " + std::to_string(reply.status) + " " + std::string(reasonPhrase(reply.status)) + "\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
-    head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    head += "Content-Length: " + std::to_string(length) + "\r\n";
     for (const auto& [name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
     head += keepOpen_ ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    return writeRaw(head) && writeRaw(reply.body);
+    return head;
+}
+
+bool ServerConnection::sendReply(const ServerReply& reply) {
+    return writeRaw(headOf(reply, reply.body.size())) && writeRaw(reply.body);
+}
+
+bool ServerConnection::sendFile(const ServerReply& head, const std::string& path, std::uint64_t offset,
+                                std::uint64_t length) {
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return false;
+    bool sent = writeRaw(headOf(head, length));
+    auto position = static_cast<off_t>(offset);
+    std::uint64_t left = length;
+    while (sent && left > 0) {
+        // The kernel copies from the page cache to the socket: the file never sits in memory whole.
+        const ssize_t copied = ::sendfile(socket_, file, &position, std::min<std::uint64_t>(left, 1u << 20));
+        if (copied < 0 && errno == EINTR) continue;
+        sent = copied > 0;
+        if (sent) left -= static_cast<std::uint64_t>(copied);
+    }
+    ::close(file);
+    if (!sent) keepOpen_ = false;
+    return sent;
 }
 
 bool ServerConnection::writeRaw(std::string_view bytes) {
@@ -148,7 +193,8 @@ bool ServerConnection::waitForServerStop(std::chrono::milliseconds duration) {
     return server_.stopped_.wait_for(lock, duration, [this] { return server_.stopping_.load(); });
 }
 
-LoopbackServer::LoopbackServer(RequestHandler handler) : handler_(std::move(handler)) {}
+LoopbackServer::LoopbackServer(RequestHandler handler, LoopbackServerLimits limits)
+    : handler_(std::move(handler)), limits_(limits) {}
 
 LoopbackServer::~LoopbackServer() { stop(); }
 
@@ -215,16 +261,42 @@ void LoopbackServer::acceptLoop() {
         }
         const int yes = 1;
         ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        // A client that stops taking its reply must not hold its thread for ever.
+        const auto idle = std::chrono::duration_cast<std::chrono::microseconds>(limits_.idleTimeout).count();
+        const timeval sendLimit{.tv_sec = static_cast<time_t>(idle / 1'000'000),
+                                .tv_usec = static_cast<suseconds_t>(idle % 1'000'000)};
+        ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
         reapFinishedConnections();
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         if (stopping_) {
             ::close(client);
             return;
         }
+        if (connections_.size() >= limits_.maxConnections) {
+            lock.unlock();
+            turnAway(client, "too many connections");
+            continue;
+        }
         Connection& connection = connections_.emplace_back();
         connection.socket = client;
-        connection.thread = std::thread([this, &connection] { serve(connection); });
+        try {
+            connection.thread = std::thread([this, &connection] { serve(connection); });
+        } catch (const std::system_error&) {
+            // Out of threads or memory: this client waits for a better moment, the server goes on.
+            connections_.pop_back();
+            lock.unlock();
+            turnAway(client, "no thread for another connection");
+        }
     }
+}
+
+void LoopbackServer::turnAway(int client, const char* why) {
+    static constexpr std::string_view reply = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
+                                              "Content-Length: 5\r\nConnection: close\r\n\r\nbusy\n";
+    ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::shutdown(client, SHUT_RDWR);
+    ::close(client);
+    engine::logWarning(std::string("development server turned a connection away: ") + why);
 }
 
 void LoopbackServer::reapFinishedConnections() {
@@ -246,18 +318,24 @@ void LoopbackServer::reapFinishedConnections() {
 void LoopbackServer::serve(Connection& connection) {
     std::string buffer;
     ServerConnection client(*this, connection.socket);
-    while (!stopping_ && client.keepOpen_) {
-        ServerRequest request;
-        const ReadResult result = readRequest(connection.socket, buffer, request);
-        if (result == ReadResult::Closed) break;
-        if (result == ReadResult::Malformed) {
-            client.closeAfterReply();
-            client.sendReply({.status = 400, .contentType = "text/plain", .body = "bad request\n", .headers = {}});
-            break;
+    try {
+        while (!stopping_ && client.keepOpen_) {
+            ServerRequest request;
+            const ReadResult result =
+                readRequest(connection.socket, buffer, request, Clock::now() + limits_.idleTimeout);
+            if (result == ReadResult::Closed) break;
+            if (result == ReadResult::Malformed) {
+                client.closeAfterReply();
+                client.sendReply({.status = 400, .contentType = "text/plain", .body = "bad request\n", .headers = {}});
+                break;
+            }
+            if (toLower(request.getHeader("connection")) == "close") client.closeAfterReply();
+            handler_(request, client);
+            ++requestCount_;
         }
-        if (toLower(request.getHeader("connection")) == "close") client.closeAfterReply();
-        handler_(request, client);
-        ++requestCount_;
+    } catch (const std::exception& error) {
+        // Out of memory for one request: that connection ends, the others are served on.
+        engine::logError(std::string("development server dropped a connection: ") + error.what());
     }
     ::shutdown(connection.socket, SHUT_RDWR);
     connection.finished = true;

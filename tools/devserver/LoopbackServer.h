@@ -4,9 +4,16 @@
 //
 // One thread accepts; every connection runs on a thread of its own and may
 // carry several requests (keep-alive). The handler answers through the
-// connection: either with a whole reply, or with raw bytes when a test needs
-// a broken one. stop() closes every connection and wakes handlers that wait
-// for it, so a stalled reply never keeps the process alive.
+// connection: with a whole reply, a file streamed from disk, or raw bytes
+// when a test needs a broken one. stop() closes every connection and wakes
+// handlers that wait for it, so a stalled reply never keeps the process alive.
+//
+// Limits keep idle or hostile clients from using the machine up: a request
+// must arrive whole within `idleTimeout` of the previous one (or of the
+// connection), a client must take the reply within that time too, and at most
+// `maxConnections` are served at once; one more is answered 503 and closed, as
+// is one the system cannot give a thread. A handler that throws closes only
+// its own connection.
 
 #include <atomic>
 #include <chrono>
@@ -51,6 +58,10 @@ class ServerConnection {
 public:
     /// Sends a complete reply with its length.
     bool sendReply(const ServerReply& reply);
+    /// Sends `length` bytes of the file at `path` from `offset`, with the
+    /// status, type and headers of `head` (its body is ignored), without
+    /// reading the file into memory. False when the file or the client fails.
+    bool sendFile(const ServerReply& head, const std::string& path, std::uint64_t offset, std::uint64_t length);
     /// Sends bytes exactly as given (staged faults).
     bool writeRaw(std::string_view bytes);
     /// Closes the connection once the handler returns.
@@ -63,6 +74,7 @@ public:
 private:
     friend class LoopbackServer;
     ServerConnection(LoopbackServer& server, int socket) : server_(server), socket_(socket) {}
+    std::string headOf(const ServerReply& reply, std::uint64_t length) const;
 
     LoopbackServer& server_;
     int socket_;
@@ -74,9 +86,14 @@ using RequestHandler = std::function<void(const ServerRequest& request, ServerCo
 /// Standard reason phrase for a status code ("OK", "Not Found").
 std::string_view reasonPhrase(int status);
 
+struct LoopbackServerLimits {
+    std::chrono::milliseconds idleTimeout{30'000};
+    std::size_t maxConnections = 32;
+};
+
 class LoopbackServer {
 public:
-    explicit LoopbackServer(RequestHandler handler);
+    explicit LoopbackServer(RequestHandler handler, LoopbackServerLimits limits = {});
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -102,9 +119,12 @@ private:
 
     void acceptLoop();
     void serve(Connection& connection);
+    /// Answers a connection that cannot be served now with 503 and closes it.
+    void turnAway(int client, const char* why);
     void reapFinishedConnections();
 
     RequestHandler handler_;
+    LoopbackServerLimits limits_;
     int listenSocket_ = -1;
     std::uint16_t port_ = 0;
     std::thread acceptThread_;
