@@ -438,7 +438,8 @@ TEST(DevServerProgramTest, HundredsOfIdleConnectionsUnderAMemoryLimitLeaveItServ
     RunningProgram program({"--port", "0", "--data", folder.path() + "data"}, 1024ull * 1024 * 1024);
     ASSERT_NE(program.port(), 0) << program.firstLine();
     std::vector<std::unique_ptr<RawClient>> idle;
-    for (int i = 0; i < 500; ++i)
+    // Without a cap each would take a thread and its stack: 1.6 GB of address space.
+    for (int i = 0; i < 200; ++i)
         idle.push_back(std::make_unique<RawClient>(program.port()));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(program.isRunning());

@@ -211,7 +211,7 @@ bool LoopbackServer::start(std::uint16_t port) {
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(listenSocket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listenSocket_, 64) != 0) {
+        ::listen(listenSocket_, SOMAXCONN) != 0) {
         engine::logError("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno));
         ::close(listenSocket_);
         listenSocket_ = -1;
