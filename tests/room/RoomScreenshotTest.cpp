@@ -67,7 +67,8 @@ protected:
         state.setCurrentFlow(1);
         state.setNextFlow(1);
         state.setExp(600);
-        state.setMood(85);
+        // The runs read the real clock; a mood of 0 has nothing left to lose, however slowly a run goes.
+        state.setMood(0);
         state.setEmptyNode({});
         state.setFullNode({1, 2, 3, 4, 5});
         const char* words[] = {"カレーは飲み物だよね？", "寝ぐせが天才的", "右ってどっちだっけ", "ねえねえ、ねえ！",
