@@ -34,6 +34,8 @@ std::string contentDirectory() {
 
 /// Events after which the window must be shown again even when the picture is unchanged.
 bool losesWindowContents(const SDL_Event& event) {
+    // Some GPU drivers lose the contents of target textures (the canvas) on a reset.
+    if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) return true;
     if (event.type != SDL_WINDOWEVENT) return false;
     switch (event.window.event) {
     case SDL_WINDOWEVENT_SHOWN:

@@ -278,13 +278,19 @@ TEST(DesktopLoop, TheWindowIsMadeAfterTheLaunchAtTheDesignSizeTheGameSet) {
     engine::Director::getInstance().setDesignResolutionSize({750, 1334});
 }
 
-TEST(DesktopLoop, AHeadlessRunLaunchesStepsAndSavesBeforeItEnds) {
-    testing_support::TemporaryFolder folder;
+/// A headless run of `frames` frames keeping its data and its last picture ("shot.png") in `folder`.
+desktop::DesktopOptions headlessRun(const testing_support::TemporaryFolder& folder, int frames) {
     desktop::DesktopOptions options;
     options.headless = true;
-    options.frames = 5;
+    options.frames = frames;
     options.dataDirectory = folder.path();
     options.screenshotPath = folder.path() + "shot.png";
+    return options;
+}
+
+TEST(DesktopLoop, AHeadlessRunLaunchesStepsAndSavesBeforeItEnds) {
+    testing_support::TemporaryFolder folder;
+    const desktop::DesktopOptions options = headlessRun(folder, 5);
     RecordingApplication application;
     {
         desktop::DesktopLoop loop(options);
@@ -316,13 +322,8 @@ public:
 
 TEST(DesktopLoop, OnlyFramesWhosePictureChangedAreDrawnAndTheLastPictureIsTheNewOne) {
     testing_support::TemporaryFolder folder;
-    desktop::DesktopOptions options;
-    options.headless = true;
-    options.frames = 30;
-    options.dataDirectory = folder.path();
-    options.screenshotPath = folder.path() + "shot.png";
     OneChangeApplication application;
-    desktop::DesktopLoop loop(options);
+    desktop::DesktopLoop loop(headlessRun(folder, 30));
     EXPECT_EQ(loop.run(application), 0);
     EXPECT_EQ(loop.getFrameCount(), 30);
     EXPECT_EQ(loop.getPresentedFrameCount(), 2) << "the first picture and the green one";
