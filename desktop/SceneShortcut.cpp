@@ -2,7 +2,10 @@
 
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
+#include "game/script/MovieRecommendScene.h"
+#include "game/script/SpecialScene.h"
 #include "game/script/StoryScene.h"
+#include "game/script/TalkScene.h"
 
 namespace desktop {
 
@@ -10,6 +13,10 @@ namespace {
 
 engine::Scene* sceneNamed(const std::string& name) {
     if (name == "story") return StoryScene::createScene("STORY", "");
+    if (name == "talk") return TalkScene::createScene();
+    if (name == "movie") return MovieRecommendScene::createScene();
+    constexpr std::string_view special = "special:";
+    if (name.rfind(special, 0) == 0) return SpecialScene::createScene("LOGIN", name.substr(special.size()));
     return nullptr;
 }
 
@@ -22,7 +29,12 @@ bool SceneShortcut::applicationDidFinishLaunching() {
         engine::logError("--scene: no script scene named '" + sceneName_ + "'; the game starts as usual");
         return true;
     }
-    engine::Director::getInstance().replaceScene(scene);
+    // A conversation is pushed over the room it returns to.
+    if (sceneName_ == "talk") {
+        engine::Director::getInstance().pushScene(scene);
+    } else {
+        engine::Director::getInstance().replaceScene(scene);
+    }
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/scene/TransitionFade.h"
 #include "game/room/RoomConfig.h"
 #include "game/script/StoryScene.h"
+#include "game/script/TalkScene.h"
 
 namespace {
 
@@ -40,8 +41,9 @@ void replaceWithStory() {
         room_config::kFadeSeconds, StoryScene::createScene("STORY", ""), engine::Color3B{255, 255, 255}));
 }
 bool pushTalk() {
-    missingScreen("TalkScene");
-    return false;
+    engine::Director::getInstance().pushScene(engine::TransitionFade::create(
+        room_config::kFadeSeconds, TalkScene::createScene(), engine::Color3B{255, 255, 255}));
+    return true;
 }
 void replaceWithAlbum() { missingScreen("AlbumScene"); }
 void replaceWithConfig() { missingScreen("ConfigScene"); }

@@ -281,8 +281,7 @@ TEST_F(MainSceneTest, ButtonsToScreensNotBuiltYetLogTheScreenAndLeaveTheRoomAsIt
     const struct {
         const char* button;
         const char* screen;
-    } cases[] = {{"Footer/TalkBtn", "TalkScene"},
-                 {"Footer/AlbumBtn", "AlbumScene"},
+    } cases[] = {{"Footer/AlbumBtn", "AlbumScene"},
                  {"Right/ConfigBtn", "ConfigScene"},
                  {"Right/ShareBtn", "ShareLayer"}};
     for (const auto& c : cases) {
@@ -293,6 +292,17 @@ TEST_F(MainSceneTest, ButtonsToScreensNotBuiltYetLogTheScreenAndLeaveTheRoomAsIt
         EXPECT_EQ(engine::Director::getInstance().getSceneCount(), 1u);
     }
     EXPECT_TRUE(dynamic_cast<engine::Widget*>(node("Footer/TalkBtn"))->isTouchEnabled());
+}
+
+TEST_F(MainSceneTest, TheTalkButtonPushesTheConversationOverTheRoom) {
+    startAfterTutorial();
+    enterRoom();
+    harness->tapAt(testing_support::SceneHarness::centreOf(*node("Footer/TalkBtn")));
+    harness->stepSeconds(2.5f);
+    EXPECT_EQ(engine::Director::getInstance().getSceneCount(), 2u);
+    engine::Scene* running = harness->getRunningScene();
+    ASSERT_FALSE(running->getChildren().empty());
+    EXPECT_EQ(running->getChildren().front()->getTypeName(), "TalkScene");
 }
 
 TEST_F(MainSceneTest, MoodEventsDriveTheLabelTheBandColourAndTheTalkButton) {

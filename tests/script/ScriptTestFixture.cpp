@@ -1,6 +1,9 @@
 #include "tests/script/ScriptTestFixture.h"
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/host/Device.h"
+#include "engine/host/HostBridge.h"
+#include "engine/host/InProcessHostBridge.h"
 #include "engine/render/MessageBox.h"
 #include "engine/scene/Director.h"
 #include "game/app/CustomAudioManagerTesting.h"
@@ -25,6 +28,12 @@ void ScriptSceneTest::SetUp() {
     };
     ScriptRoutes::get().countAdPacing = [this](std::string_view kind) { pacing.emplace_back(kind); };
     ScriptRoutes::get().rewardedVideoReady = [this] { return videoReady; };
+    auto host = std::make_shared<engine::InProcessHostBridge>();
+    host->registerStaticMethod(std::string(engine::Device::kHostActivityClass),
+                               std::string(engine::Device::kGetCurrentLanguage),
+                               std::string(engine::Device::kGetCurrentLanguageSignature),
+                               [this](auto) { return engine::HostValue(hostLanguage); });
+    engine::HostBridge::install(host);
     harness.emplace();
 }
 
@@ -36,6 +45,7 @@ void ScriptSceneTest::TearDown() {
     CustomAudioManagerTesting::resetInstance();
     DataManagerTesting::resetInstance();
     engine::AudioEngine::install(nullptr);
+    engine::HostBridge::install(nullptr);
     sandbox_.reset();
 }
 

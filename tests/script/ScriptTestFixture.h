@@ -46,6 +46,8 @@ protected:
     int roomsBuilt = 0;
     std::vector<std::string> pacing;
     bool videoReady = false;
+    /// What the host reports as the device language.
+    std::string hostLanguage = "ja";
 
 private:
     std::optional<testing_support::EngineSandbox> sandbox_;

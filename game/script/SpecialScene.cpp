@@ -1,0 +1,97 @@
+#include "game/script/SpecialScene.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+#include "engine/platform/Analytics.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/TransitionFade.h"
+#include "game/app/AudioChannels.h"
+#include "game/app/CustomAudioManager.h"
+#include "game/script/ScriptConfig.h"
+#include "game/script/ScriptRoutes.h"
+#include "game/state/DataManager.h"
+
+namespace {
+
+constexpr engine::Color3B kWhite{255, 255, 255};
+constexpr std::string_view kLoginMode = "LOGIN";
+constexpr std::uint8_t kNotTakenOpacity = 128;
+
+engine::TransitionFade* fadeTo(engine::Scene* scene) {
+    return engine::TransitionFade::create(script_config::kSceneFadeSeconds, scene, kWhite);
+}
+
+} // namespace
+
+engine::Scene* SpecialScene::createScene(const std::string& mode, const std::string& file) {
+    engine::Scene* scene = engine::Scene::create();
+    if (SpecialScene* layer = create(mode, file)) scene->addChild(layer);
+    return scene;
+}
+
+SpecialScene* SpecialScene::create(const std::string& mode, const std::string& file) {
+    auto* scene = new SpecialScene();
+    if (!scene->initSpecial(mode, file)) {
+        scene->release();
+        return nullptr;
+    }
+    scene->autorelease();
+    return scene;
+}
+
+bool SpecialScene::initSpecial(const std::string& mode, const std::string& file) {
+    engine::Analytics::get().logScreenView("12SpecialScene");
+    mode_ = mode;
+    return initPlayer(file);
+}
+
+bool SpecialScene::isEndOfScript(const Story& line) const {
+    return line.getName() == script_config::kEndName || line.getJump() < 0;
+}
+
+void SpecialScene::prepareChoice(ChoicePopup& popup, int index, int lineId) {
+    // Looking the history up records an empty entry for a file never played.
+    const std::vector<int>& taken = DataManager::getInstance().selectHistory[getScriptFile()];
+    engine::Button* button = popup.getButton(index);
+    if (!button) return;
+    if (taken.empty()) {
+        button->setTouchEnabled(false);
+        return;
+    }
+    if (std::find(taken.begin(), taken.end(), lineId) != taken.end()) return;
+    button->setTouchEnabled(false);
+    button->setOpacity(kNotTakenOpacity);
+}
+
+void SpecialScene::choicesBuilt(ChoicePopup& popup) {
+    for (int index = 1;; ++index) {
+        engine::Button* button = popup.getButton(index);
+        if (!button) break;
+        if (button->isVisible() && button->isTouchEnabled()) return;
+    }
+    // No choice of this popup was taken before (a history lost or never kept):
+    // offer them all rather than leave the replay with no way on.
+    engine::logWarning("replay of " + getScriptFile() + ": no earlier choice recorded for this popup; all are offered");
+    for (int index = 1;; ++index) {
+        engine::Button* button = popup.getButton(index);
+        if (!button) break;
+        button->setTouchEnabled(true);
+        button->setOpacity(255);
+    }
+}
+
+void SpecialScene::endScript() {
+    CustomAudioManager& audio = CustomAudioManager::getInstance();
+    audio.stop(audio_channels::kBgm);
+    audio.stop(audio_channels::kVoice);
+    DataManager& data = DataManager::getInstance();
+    if (std::find(data.doneStory.begin(), data.doneStory.end(), getScriptFile()) == data.doneStory.end())
+        data.doneStory.push_back(getScriptFile());
+    engine::Director& director = engine::Director::getInstance();
+    if (mode_ == kLoginMode) {
+        director.replaceScene(fadeTo(ScriptRoutes::createRoom()));
+        return;
+    }
+    director.popScene([](engine::Scene* below) -> engine::Scene* { return fadeTo(below); });
+}
