@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "engine/platform/network/ZipExtractor.h"
 #include "tools/fuzz/FuzzSandbox.h"
@@ -33,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::ofstream(archive, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
     std::string error;
-    (void)engine::ZipExtractor::extract(archive.string(), folder.string(), 1 << 20, error);
+    // One reserved name stands for the other assets of a package.
+    const auto isReserved = [](std::string_view entryPath, bool) { return entryPath == "reserved.png"; };
+    (void)engine::ZipExtractor::extract(archive.string(), folder.string(), 1 << 20, isReserved, error);
     checkConfined(sandbox, folder);
     return 0;
 }
