@@ -72,8 +72,8 @@ protected:
 };
 
 TEST_F(TalkSceneTest, ThePreviousPatternIsNeverDrawnAgainAndTheTutorialKeepsIt) {
-    writeContent(kTalkFile, std::string(script_lines::kTalkHeader) + pattern(1, 15, -5) + pattern(2, 15, -5) +
-                                pattern(3, 15, -5));
+    writeContent(kTalkFile,
+                 std::string(script_lines::kTalkHeader) + pattern(1, 15, -5) + pattern(2, 15, -5) + pattern(3, 15, -5));
     std::set<int> drawn;
     for (int round = 0; round < 60; ++round) {
         data().setBeforeTalk(2);
