@@ -13,12 +13,17 @@ EventDispatcher& EventDispatcher::getInstance() {
 ListenerId EventDispatcher::addCustomEventListener(std::string name, CustomEventCallback callback, const void* owner) {
     const ListenerId id = nextId_++;
     listeners_[std::move(name)].push_back(std::make_unique<Listener>(Listener{id, std::move(callback), owner}));
+    if (owner) ++ownedCounts_[owner];
     return id;
 }
 
 void EventDispatcher::markRemoved(Listener& listener) {
+    if (listener.removed) return;
     listener.removed = true;
     needsCompaction_ = true;
+    if (!listener.owner) return;
+    auto owned = ownedCounts_.find(listener.owner);
+    if (owned != ownedCounts_.end() && --owned->second == 0) ownedCounts_.erase(owned);
 }
 
 void EventDispatcher::removeEventListener(ListenerId id) {
@@ -39,7 +44,7 @@ void EventDispatcher::removeCustomEventListeners(std::string_view name) {
 }
 
 void EventDispatcher::removeEventListenersForOwner(const void* owner) {
-    if (!owner) return;
+    if (!owner || !ownedCounts_.contains(owner)) return;
     for (auto& [name, list] : listeners_) {
         for (auto& listener : list) {
             if (listener->owner == owner) markRemoved(*listener);

@@ -67,6 +67,9 @@ private:
     void compact();
 
     std::unordered_map<std::string, ListenerList, StringHash, std::equal_to<>> listeners_;
+    // Listeners not yet removed, per owner: cleaning up a tree of nodes that
+    // own none costs nothing per node.
+    std::unordered_map<const void*, std::size_t> ownedCounts_;
     std::function<void(std::string_view)> dispatchObserver_;
     ListenerId nextId_ = 1;
     int dispatchDepth_ = 0;

@@ -300,10 +300,10 @@ std::size_t Node::getNumberOfRunningActions() const {
 
 // --- custom events ----------------------------------------------------------
 
-ListenerId Node::listen(std::string eventName, CustomEventCallback callback) {
+ListenerId Node::listen(std::string_view eventName, CustomEventCallback callback) {
     if (!callback) return 0;
     return EventDispatcher::getInstance().addCustomEventListener(
-        std::move(eventName),
+        std::string(eventName),
         [this, callback = std::move(callback)](const CustomEvent& event) {
             RefPtr<Node> keepAlive(this);
             callback(event);

@@ -47,7 +47,7 @@
 //
 // Custom events. Screens listen through their own node:
 //
-//     listen(std::string(event_names::kMood), [this](const CustomEvent&) { refreshMood(); });
+//     listen(event_names::kMood, [this](const CustomEvent&) { refreshMood(); });
 //
 // The listener is owned by the node: it goes away with the node's cleanup or
 // destruction, and the node is kept alive while its callback runs (a callback
@@ -215,7 +215,8 @@ public:
 
     // --- custom events -----------------------------------------------------------
     /// Adds a custom-event listener owned by this node (see "Custom events" above).
-    ListenerId listen(std::string eventName, CustomEventCallback callback);
+    /// Takes the name as a view so the declared names (event_names::kMood) pass as they are.
+    ListenerId listen(std::string_view eventName, CustomEventCallback callback);
 
     // --- touches -----------------------------------------------------------------
     /// The touch interface of widgets; null for plain nodes.

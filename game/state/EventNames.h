@@ -3,7 +3,7 @@
 // these, never with a literal:
 //
 //     engine::EventDispatcher::getInstance().dispatchCustomEvent(event_names::kExp);
-//     listen(std::string(event_names::kMood), [this](const engine::CustomEvent&) { showMood(); });
+//     listen(event_names::kMood, [this](const engine::CustomEvent&) { showMood(); });
 //
 // None carries a payload unless noted.
 
