@@ -263,7 +263,9 @@ TEST_F(HttpClientTest, TimeLimitsEndRequestsWhenTheyAreDue) {
         engine::TransferTimeouts timeouts;
         milliseconds due;
         const char* reason;
+        std::string url = {};
     };
+    const network_testing::FullListener unanswered;
     const engine::TransferTimeouts shortIdle{.connect = milliseconds(5000),
                                              .noProgress = milliseconds(600),
                                              .progressBytes = 1,
@@ -272,7 +274,17 @@ TEST_F(HttpClientTest, TimeLimitsEndRequestsWhenTheyAreDue) {
                                                 .noProgress = milliseconds(5000),
                                                 .progressBytes = 1,
                                                 .overall = milliseconds(1500)};
+    const engine::TransferTimeouts shortConnect{.connect = milliseconds(700),
+                                                .noProgress = milliseconds(5000),
+                                                .progressBytes = 1,
+                                                .overall = milliseconds(20'000)};
     const std::vector<Case> cases = {
+        {"a connection never accepted",
+         {},
+         shortConnect,
+         milliseconds(700),
+         "connect to 127.0.0.1",
+         "http://127.0.0.1:" + std::to_string(unanswered.port()) + "/slow"},
         {"no reply at all", {.fault = Fault::NoReply}, shortIdle, milliseconds(600), "no reply data for 600 ms"},
         {"stall after the headers",
          {.body = "{}", .fault = Fault::StallAfterHeaders},
@@ -291,7 +303,7 @@ TEST_F(HttpClientTest, TimeLimitsEndRequestsWhenTheyAreDue) {
         server_.stage("/slow", testCase.reply);
         Outcome outcome;
         engine::HttpRequest* request = engine::HttpRequest::create();
-        request->setUrl(server_.url("/slow"));
+        request->setUrl(testCase.url.empty() ? server_.url("/slow") : testCase.url);
         request->setResponseCallback(nullptr, [&outcome](engine::HttpClient*, engine::HttpResponse* response) {
             outcome.called = true;
             outcome.error = response->getErrorBuffer();
@@ -300,7 +312,8 @@ TEST_F(HttpClientTest, TimeLimitsEndRequestsWhenTheyAreDue) {
         client.send(request);
         stepFramesUntil([&outcome] { return outcome.called; });
         const auto elapsed = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
-        EXPECT_NE(outcome.error.find(testCase.reason), std::string::npos) << outcome.error;
+        EXPECT_NE(outcome.error.find(testCase.reason), std::string::npos)
+            << outcome.error << " after " << elapsed.count() << " ms";
         // Ended when due: not before, and not seconds later as an averaged speed check would.
         EXPECT_GE(elapsed, testCase.due);
         EXPECT_LT(elapsed, testCase.due + milliseconds(900));

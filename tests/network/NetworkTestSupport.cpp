@@ -251,6 +251,27 @@ std::uint16_t refusedPort() {
     return ntohs(address.sin_port);
 }
 
+FullListener::FullListener() {
+    listenSocket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // A backlog of 0 holds one connection that is never accepted; later ones get no answer at all.
+    if (::bind(listenSocket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listenSocket_, 0) != 0)
+        std::abort();
+    socklen_t length = sizeof address;
+    ::getsockname(listenSocket_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) std::abort();
+}
+
+FullListener::~FullListener() {
+    ::close(filler_);
+    ::close(listenSocket_);
+}
+
 void writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);

@@ -120,6 +120,22 @@ int stepFramesUntil(const std::function<bool()>& done);
 /// A port on 127.0.0.1 where nothing listens.
 std::uint16_t refusedPort();
 
+/// A port on 127.0.0.1 whose queue of connections is full: a new connection
+/// is neither accepted nor refused, it never completes.
+class FullListener {
+public:
+    FullListener();
+    ~FullListener();
+    FullListener(const FullListener&) = delete;
+    FullListener& operator=(const FullListener&) = delete;
+    std::uint16_t port() const { return port_; }
+
+private:
+    int listenSocket_ = -1;
+    int filler_ = -1;
+    std::uint16_t port_ = 0;
+};
+
 struct ZipEntry {
     /// PlainFile carries permissions without file-type bits, as Python's zipfile writes them.
     enum class Kind { File, Directory, Symlink, PlainFile, Device, Fifo };
