@@ -90,14 +90,12 @@ TextGlyph* Text::getLetter(int index) const {
 }
 
 void Text::setLettersOpacity(std::uint8_t opacity) {
+    revealingLetters_ = true;
     for (TextGlyph* glyph : glyphs_)
         glyph->setOpacity(opacity);
 }
 
-void Text::beginLetterReveal() {
-    revealingLetters_ = true;
-    setLettersOpacity(0);
-}
+void Text::beginLetterReveal() { setLettersOpacity(0); }
 
 std::uint8_t Text::getOpacityForChildren() const {
     if (!revealingLetters_) return Widget::getOpacityForChildren();

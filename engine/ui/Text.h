@@ -22,11 +22,12 @@
 //     glyph->runAction(Sequence::create({Delay::create(i * 0.05f),
 //                                        CallFunction::create([glyph] { glyph->setOpacity(255); })}));
 //     label->revealAllLetters();                  // a tap that skips the rest
-// From beginLetterReveal() until the glyphs are rebuilt, the label's own
-// opacity is left out of its glyphs: each glyph shows at its own opacity
-// (times the fades of the label's ancestors), whatever the label's opacity
-// was set to, 0 included. A label hidden at 0 for its reveal therefore shows
-// each letter as it is revealed, and stays hidden when shown without one.
+// From beginLetterReveal() (or any setLettersOpacity(), the same per-letter
+// control) until the glyphs are rebuilt, the label's own opacity is left out
+// of its glyphs: each glyph shows at its own opacity (times the fades of the
+// label's ancestors), whatever the label's opacity was set to, 0 included. A
+// label hidden at 0 for its reveal therefore shows each letter as it is
+// revealed, and stays hidden when shown without one.
 
 #include <string>
 #include <vector>
@@ -80,6 +81,7 @@ public:
     TextGlyph* getLetter(int index) const;
     /// Glyphs in character order.
     const std::vector<TextGlyph*>& getGlyphs() const { return glyphs_; }
+    /// Every glyph's own opacity; starts the reveal mode described above.
     void setLettersOpacity(std::uint8_t opacity);
     /// Hides every glyph and starts the reveal mode described above.
     void beginLetterReveal();

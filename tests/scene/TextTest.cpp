@@ -131,11 +131,20 @@ TEST_F(TextTest, ARevealShowsEachLetterWhateverTheLabelsOwnOpacity) {
     Text* text = Text::create("はい", "", 30);
     window->addChild(text);
 
-    for (const std::uint8_t labelOpacity : {std::uint8_t{0}, std::uint8_t{90}, std::uint8_t{255}}) {
+    struct Case {
+        std::uint8_t labelOpacity;
+        bool throughLettersOpacity;
+    };
+    for (const Case& reveal : {Case{0, false}, Case{90, false}, Case{255, false}, Case{0, true}}) {
+        const std::uint8_t labelOpacity = reveal.labelOpacity;
         text->setString("はい");
         text->setOpacity(labelOpacity);
         window->setOpacity(255);
-        text->beginLetterReveal();
+        if (reveal.throughLettersOpacity) {
+            text->setLettersOpacity(0);
+        } else {
+            text->beginLetterReveal();
+        }
         EXPECT_TRUE(text->isRevealingLetters());
         EXPECT_EQ(text->getLetter(0)->getDisplayedOpacity(), 0) << "hidden until revealed";
         text->getLetter(0)->setOpacity(255);
