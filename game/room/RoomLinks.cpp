@@ -8,6 +8,10 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/TransitionFade.h"
+#include "game/album/ConfigScene.h"
+#include "game/album/MovieFinishPopupLayer.h"
+#include "game/album/MoviePopupLayer.h"
+#include "game/album/ReviewPopupLayer.h"
 #include "game/room/RoomConfig.h"
 #include "game/script/StoryScene.h"
 #include "game/script/TalkScene.h"
@@ -46,13 +50,31 @@ bool pushTalk() {
     return true;
 }
 void replaceWithAlbum() { missingScreen("AlbumScene"); }
-void replaceWithConfig() { missingScreen("ConfigScene"); }
+void replaceWithConfig() {
+    engine::Scene* config = ConfigScene::createScene();
+    if (!config) return;
+    engine::Director::getInstance().replaceScene(
+        engine::TransitionFade::create(room_config::kFadeSeconds, config, engine::Color3B{255, 255, 255}));
+}
 void openShareLayer(engine::Node*) { missingScreen("ShareLayer"); }
-void openMoviePopup(engine::Node*) { missingScreen("MoviePopupLayer"); }
+void openMoviePopup(engine::Node* mainView) {
+    MoviePopupLayer* popup = mainView ? MoviePopupLayer::create() : nullptr;
+    if (!popup) return;
+    popup->setName("MoviePopup");
+    popup->setLine();
+    popup->setSdSmile();
+    mainView->addChild(popup, room_config::kOverlayZOrder);
+}
 void addTutorialLayer(engine::Node*) { missingScreen("TutorialLayer"); }
-void addReviewPopup(engine::Node*) { missingScreen("ReviewPopupLayer"); }
+void addReviewPopup(engine::Node* scene) {
+    if (ReviewPopupLayer* popup = scene ? ReviewPopupLayer::create() : nullptr)
+        scene->addChild(popup, room_config::kOverlayZOrder);
+}
 void addSecondRoundLayer(engine::Node*) { missingScreen("SecondRoundLayer"); }
-void addMovieFinishPopup(engine::Node*) { missingScreen("MovieFinishPopupLayer"); }
+void addMovieFinishPopup(engine::Node* scene) {
+    if (MovieFinishPopupLayer* popup = scene ? MovieFinishPopupLayer::create() : nullptr)
+        scene->addChild(popup, room_config::kOverlayZOrder);
+}
 void prepareLogin(engine::Node*) { missingCall("the server login (MainScene::prepareLogin)"); }
 
 bool isMovieReady() {

@@ -282,7 +282,6 @@ TEST_F(MainSceneTest, ButtonsToScreensNotBuiltYetLogTheScreenAndLeaveTheRoomAsIt
         const char* button;
         const char* screen;
     } cases[] = {{"Footer/AlbumBtn", "AlbumScene"},
-                 {"Right/ConfigBtn", "ConfigScene"},
                  {"Right/ShareBtn", "ShareLayer"}};
     for (const auto& c : cases) {
         ASSERT_NE(node(c.button), nullptr);

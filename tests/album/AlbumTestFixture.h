@@ -1,0 +1,78 @@
+#pragma once
+// Shared set-up for the album, settings and popup tests: the shipped content,
+// a real store in a temporary folder, a fixed clock, recorded analytics,
+// audio, message boxes and opened links, a host whose language the test
+// picks, fresh DataManager and CustomAudioManager singletons, and a headless
+// scene harness. The routes to subsystems built elsewhere (sharing, the ad
+// module, the special scene, the room) record what the screens ask for.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/host/InProcessHostBridge.h"
+#include "engine/platform/Analytics.h"
+#include "engine/platform/audio/AudioEngine.h"
+#include "engine/ui/Widget.h"
+#include "game/state/DataManager.h"
+#include "tests/support/EngineSandbox.h"
+#include "tests/support/SceneHarness.h"
+#include "tests/support/TestSupport.h"
+
+class AlbumTest : public ::testing::Test {
+protected:
+    static constexpr int kNow = 1'700'000'000;
+
+    struct Message {
+        std::string message;
+        std::string title;
+    };
+    struct Share {
+        std::string text;
+        std::string kind;
+    };
+
+    void SetUp() override;
+    void TearDown() override;
+
+    DataManager& data() { return DataManager::getInstance(); }
+    /// Switches the host's language ("ja", "en") and reloads the language file.
+    void useLanguage(const std::string& code);
+    /// A scene holding `layer` as its only child, run and entered.
+    void runWithLayer(engine::Node* layer);
+    /// Taps the centre of `widget` and steps one frame.
+    void tap(engine::Node* widget);
+    /// Paths of the recorded playbacks of one player, in order.
+    std::vector<std::string> played(engine::RecordingAudioEngine::Player player) const;
+    /// Screen views logged since SetUp.
+    std::vector<std::string> screens() const;
+    /// The string stored under `key` in the key-value store as a new launch reads it.
+    std::string storedString(const std::string& key) const;
+
+    testing_support::TemporaryFolder store;
+    std::shared_ptr<engine::RecordingAnalytics> analytics;
+    std::shared_ptr<engine::RecordingAudioEngine> audio;
+    std::shared_ptr<engine::InProcessHostBridge> host;
+    std::optional<testing_support::SceneHarness> harness;
+    std::string hostLanguage = "ja";
+
+    // What the screens asked for.
+    std::vector<Message> messages;
+    std::vector<std::string> openedUrls;
+    std::vector<std::pair<std::string, std::string>> specialScenes;
+    std::vector<Share> shares;
+    std::vector<std::string> savedImages;
+    std::vector<std::string> pacing;
+    int roomsBuilt = 0;
+    int videosShown = 0;
+    int selfAdShown = 0;
+    int selfAdHidden = 0;
+    /// Whether the self ad is showing after the last show/hide.
+    bool selfAdVisible = false;
+
+private:
+    std::optional<testing_support::EngineSandbox> sandbox_;
+};
