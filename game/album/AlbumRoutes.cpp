@@ -7,6 +7,7 @@
 #include "engine/scene/TransitionFade.h"
 #include "game/album/AlbumConfig.h"
 #include "game/room/MainScene.h"
+#include "game/script/SpecialScene.h"
 
 namespace {
 
@@ -33,9 +34,8 @@ AlbumRoutes& AlbumRoutes::get() {
 AlbumRoutes AlbumRoutes::defaults() {
     AlbumRoutes routes;
     routes.newRoom = [] { return MainScene::createScene(); };
-    routes.specialScene = [](const std::string&, const std::string&) -> engine::Scene* {
-        missingCall("SpecialScene");
-        return nullptr;
+    routes.specialScene = [](const std::string& mode, const std::string& file) {
+        return SpecialScene::createScene(mode, file);
     };
     routes.tweetText = [](engine::Node*, const std::string&, std::string_view) {
         missingCall("NativeLauncher::tweetText");
