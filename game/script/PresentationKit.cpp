@@ -175,7 +175,9 @@ void PresentationKit::stillControl(std::string_view still) {
         return;
     }
     const std::string layout = stillLayoutName(still);
-    stills->addChild(engine::LayoutLoader::createNode(layout));
+    // A still named again on the next line stays as it is instead of stacking a copy.
+    if (layout != currentStill_ || stills->getChildrenCount() == 0)
+        stills->addChild(engine::LayoutLoader::createNode(layout));
     currentStill_ = layout;
     DataManager& data = DataManager::getInstance();
     const int number = Util::stringParse<int>(still);
