@@ -554,6 +554,30 @@ TEST_F(AssetDownloaderTest, APathThatTurnsFromFileToFolderAndBackUpdatesCleanly)
     EXPECT_EQ(resource("data/x"), "x a file again");
 }
 
+TEST_F(AssetDownloaderTest, ANewerBundleFromAnApplicationUpdateTakesOverFromTheStoredVersion) {
+    bundle("1.0.0");
+    publish("1.1.0", {{"data/a.txt", "stored 1.1"}});
+    ASSERT_EQ(update(*start()).back().event.code, Code::UpdateFinished);
+
+    bundle("1.5.0", {{"data/a.txt", "bundled 1.5"}});
+    publish("1.5.0", {{"data/a.txt", "bundled 1.5"}});
+    engine::FileUtils::getInstance().setSearchPaths({""});
+    auto downloader = start();
+    EXPECT_EQ(downloader->getLocalManifest()->getVersion(), "1.5.0");
+    EXPECT_EQ(downloader->getPackagePath(), "");
+    EXPECT_EQ(codesWithoutProgress(update(*downloader)), std::vector<Code>{Code::AlreadyUpToDate});
+    EXPECT_EQ(resource("data/a.txt"), "bundled 1.5");
+
+    // The next version keeps what the bundle already holds and stores only the rest.
+    publish("1.6.0", {{"data/a.txt", "bundled 1.5"}, {"data/b.txt", "new in 1.6"}});
+    server_.clearRequests();
+    EXPECT_EQ(update(*downloader).back().event.code, Code::UpdateFinished);
+    EXPECT_TRUE(server_.requestsFor("data/a.txt").empty());
+    EXPECT_EQ(resource("data/a.txt"), "bundled 1.5");
+    EXPECT_EQ(resource("data/b.txt"), "new in 1.6");
+    EXPECT_FALSE(fs::exists(downloader->getPackagePath() + "data/a.txt"));
+}
+
 TEST_F(AssetDownloaderTest, AnArchiveRefusedMidwayLeavesNothingForTheNextVersion) {
     // A file of the application that no manifest lists, and an archive that
     // would override it before one of its entries turns out to lie about its size.

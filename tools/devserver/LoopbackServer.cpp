@@ -13,7 +13,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
 #include "engine/base/Log.h"
 
@@ -277,13 +276,14 @@ void LoopbackServer::acceptLoop() {
             turnAway(client, "too many connections");
             continue;
         }
-        Connection& connection = connections_.emplace_back();
-        connection.socket = client;
+        const std::size_t before = connections_.size();
         try {
+            Connection& connection = connections_.emplace_back();
+            connection.socket = client;
             connection.thread = std::thread([this, &connection] { serve(connection); });
-        } catch (const std::system_error&) {
-            // Out of threads or memory: this client waits for a better moment, the server goes on.
-            connections_.pop_back();
+        } catch (const std::exception&) {
+            // Out of threads or memory: this client is turned away, the server goes on.
+            if (connections_.size() > before) connections_.pop_back();
             lock.unlock();
             turnAway(client, "no thread for another connection");
         }

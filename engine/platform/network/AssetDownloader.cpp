@@ -110,6 +110,7 @@ void AssetDownloader::loadLocalManifest() {
         storedManifest_ && (!bundledManifest_ || AssetManifest::compareVersions(storedManifest_->getVersion(),
                                                                                 bundledManifest_->getVersion()) >= 0);
     localManifest_ = usingStoredManifest_ ? storedManifest_ : bundledManifest_;
+    if (!usingStoredManifest_) packagePath_.clear();
     if (!localManifest_) logError("no usable local manifest " + localManifestPath_);
 }
 

@@ -137,8 +137,11 @@ public:
 
     /// Starts checking for and applying a new version. Ignored (logged) while busy.
     void update();
-    /// Stops the running update as soon as possible; it ends with Cancelled.
-    /// What was downloaded is kept for the next update. Nothing when idle.
+    /// Stops the running update as soon as possible: a transfer in flight at
+    /// once. It ends with Cancelled (UpdateFinished when the new version was
+    /// already being installed). What was downloaded is kept for the next
+    /// update. Nothing when idle. The scene that owns the downloader calls it
+    /// when it goes away.
     void cancel();
     /// Finishes the last update without fetching its manifests again: only the
     /// files not yet staged (those that failed) are fetched. A whole update
