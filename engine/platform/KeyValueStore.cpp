@@ -243,16 +243,22 @@ int KeyValueStore::checkIntegrity(std::string& reason) {
 }
 
 void KeyValueStore::readSnapshot(const std::string& path) {
-    // Without a pending log the main file holds every committed value and
-    // can be read without writing anything (no lock, no shared-memory file).
+    if (!fileExists(path)) return;
     std::error_code error;
-    if (!fileExists(path) || (fileExists(path + "-wal") && std::filesystem::file_size(path + "-wal", error) != 0)) {
-        return;
-    }
+    const bool pendingLog = fileExists(path + "-wal") && std::filesystem::file_size(path + "-wal", error) != 0;
+    // Without a pending log the main file holds every committed value and is
+    // read without locks or the shared-memory index. A log left by a crash is
+    // read with its index in private memory (nothing to create on a full
+    // disk), holding the file alone for that moment and leaving the log as
+    // it is.
+    const std::string uri = fileUri(path) + (pendingLog ? "?vfs=unix-excl" : "?immutable=1");
+    const int flags = SQLITE_OPEN_URI | (pendingLog ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
     sqlite3* reader = nullptr;
     sqlite3_stmt* all = nullptr;
-    if (sqlite3_open_v2((fileUri(path) + "?immutable=1").c_str(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                        nullptr) == SQLITE_OK &&
+    if (sqlite3_open_v2(uri.c_str(), &reader, flags, nullptr) == SQLITE_OK &&
+        sqlite3_db_config(reader, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) == SQLITE_OK &&
+        sqlite3_exec(reader, pendingLog ? "PRAGMA locking_mode=EXCLUSIVE" : "", nullptr, nullptr, nullptr) ==
+            SQLITE_OK &&
         sqlite3_prepare_v2(reader, "SELECT key, type, value FROM entries", -1, &all, nullptr) == SQLITE_OK) {
         std::map<std::string, Value, std::less<>> values;
         int step = SQLITE_ROW;

@@ -14,8 +14,10 @@
 // cannot be written now (disk full, I/O error, locked by another process,
 // read-only) stays where it is: the writes are held in memory, read back from
 // there, and retried at the next write, between frames and at flush(); one
-// line is logged when the trouble starts and one when it ends. Main thread
-// only; the busy wait on a locked store is kept short.
+// line is logged when the trouble starts and one when it ends. A file that
+// cannot even be opened is read without writing anything (its log left by a
+// crash included), so the game starts from its last saved values. Main
+// thread only; the busy wait on a locked store is kept short.
 
 #include <chrono>
 #include <map>

@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -38,6 +40,8 @@ struct Trouble {
     const char* reason;
     const char* reasonAtOpen;
     bool needsTmpfs;
+    /// Whether the store is opened during it after a crash left its log behind.
+    bool afterACrashToo;
     /// Starts the trouble for the store in `folder`; the store may be open or closed.
     std::function<void(const std::string& folder)> begin;
     std::function<void(const std::string& folder)> end;
@@ -60,21 +64,21 @@ void fillTheDisk(const std::string& folder) {
 std::unique_ptr<testing_support::SqliteWriteLockHolder> lockHolder;
 
 const Trouble kTroubles[] = {
-    {"file size limit", "disk I/O error", "disk I/O error", false,
+    {"file size limit", "disk I/O error", "disk I/O error", false, true,
      [](const std::string&) {
          signal(SIGXFSZ, SIG_IGN);
          setFileSizeLimit(0);
      },
      [](const std::string&) { setFileSizeLimit(RLIM_INFINITY); }},
-    {"full disk", "database or disk is full", "disk I/O error", true, fillTheDisk,
+    {"full disk", "database or disk is full", "disk I/O error", true, true, fillTheDisk,
      [](const std::string& folder) { fs::remove(folder + "filler"); }},
-    {"locked by another process", "database is locked", "database is locked", false,
+    {"locked by another process", "database is locked", "database is locked", false, true,
      [](const std::string& folder) {
          lockHolder = std::make_unique<testing_support::SqliteWriteLockHolder>(folder + "store.sqlite");
          ASSERT_TRUE(lockHolder->holding());
      },
      [](const std::string&) { lockHolder.reset(); }},
-    {"read-only file system", nullptr, "unable to open database file", true,
+    {"read-only file system", nullptr, "unable to open database file", true, false,
      [](const std::string& folder) { ASSERT_TRUE(testing_support::remountReadOnly(folder)); },
      [](const std::string& folder) { ASSERT_EQ(mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT, nullptr), 0); }},
 };
@@ -89,8 +93,33 @@ std::vector<std::string> asideFiles(const std::string& folder) {
     return names;
 }
 
+enum class Moment { WhileOpen, AtOpen, AtOpenAfterACrash };
+
+std::string momentName(Moment moment) {
+    switch (moment) {
+    case Moment::WhileOpen:
+        return "_WhileOpen";
+    case Moment::AtOpen:
+        return "_AtOpen";
+    case Moment::AtOpenAfterACrash:
+        return "_AtOpenAfterACrash";
+    }
+    return {};
+}
+
+/// A process that writes and ends without closing the store, as a crash
+/// would: the change is only in the log (and its index) beside the file.
+void crashAfterWriting(const std::string& key, const std::string& value) {
+    const pid_t child = fork();
+    if (child == 0) {
+        KeyValueStore::getInstance().setStringForKey(key, value);
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+}
+
 /// The whole story of one trouble, run in a child process.
-void liveThrough(const Trouble& trouble, bool closedBefore, const std::string& folder) {
+void liveThrough(const Trouble& trouble, Moment moment, const std::string& folder) {
     if (trouble.needsTmpfs && !testing_support::mountPrivateTmpfs(folder, kTmpfsBytes)) {
         testing_support::skipChild("no private tmpfs on this machine");
     }
@@ -99,7 +128,14 @@ void liveThrough(const Trouble& trouble, bool closedBefore, const std::string& f
     engine::FileUtils::getInstance().setWritablePath(folder);
     store.setStringForKey("SaveData", "{\"Exp\":12}");
     store.setIntegerForKey("Tutorial", 0);
+    store.setStringForKey("Nickname", "ゆき");
+    const bool closedBefore = moment != Moment::WhileOpen;
     if (closedBefore) store.close();
+    if (moment == Moment::AtOpenAfterACrash) {
+        crashAfterWriting("Nickname", "はる");
+        ASSERT_GT(fs::file_size(folder + "store.sqlite-wal"), 0u);
+    }
+    const std::string nickname = moment == Moment::AtOpenAfterACrash ? "はる" : "ゆき";
 
     trouble.begin(folder);
     if (::testing::Test::HasFatalFailure()) return;
@@ -110,6 +146,7 @@ void liveThrough(const Trouble& trouble, bool closedBefore, const std::string& f
         store.setIntegerForKey("ItemCount", 5);
         store.commit(KeyValueStore::Batch().setInteger("LaunchTime", 77).remove("Tutorial"));
         EXPECT_EQ(store.heldWriteCount(), 4u);
+        EXPECT_EQ(store.getStringForKey("Nickname"), nickname) << "the last saved values are read";
         EXPECT_EQ(store.getStringForKey("SaveData"), save);
         EXPECT_EQ(store.getIntegerForKey("ItemCount"), 5);
         EXPECT_FALSE(store.hasKey("Tutorial"));
@@ -117,7 +154,10 @@ void liveThrough(const Trouble& trouble, bool closedBefore, const std::string& f
         EXPECT_EQ(store.getStringForKey("YourName"), "ゆうき");
         EXPECT_TRUE(asideFiles(folder).empty()) << "a good store was moved aside";
         ASSERT_EQ(log.lines().size(), 1u) << "one line when the trouble starts";
-        EXPECT_TRUE(log.contains(closedBefore ? trouble.reasonAtOpen : trouble.reason)) << log.lines().front();
+        // Opening after a crash may succeed (the log's index is already there) and writing fail.
+        const bool namesTheCause = log.contains(closedBefore ? trouble.reasonAtOpen : trouble.reason) ||
+                                   (moment == Moment::AtOpenAfterACrash && log.contains(trouble.reason));
+        EXPECT_TRUE(namesTheCause) << log.lines().front();
         EXPECT_TRUE(log.contains("stays in place")) << log.lines().front();
     }
     trouble.end(folder);
@@ -132,6 +172,7 @@ void liveThrough(const Trouble& trouble, bool closedBefore, const std::string& f
     EXPECT_EQ(store.getIntegerForKey("ItemCount"), 5);
     EXPECT_EQ(store.getIntegerForKey("LaunchTime"), 77);
     EXPECT_EQ(store.getStringForKey("YourName"), "ゆうき");
+    EXPECT_EQ(store.getStringForKey("Nickname"), nickname);
     EXPECT_FALSE(store.hasKey("Tutorial"));
     EXPECT_TRUE(asideFiles(folder).empty());
     store.close();
@@ -139,14 +180,15 @@ void liveThrough(const Trouble& trouble, bool closedBefore, const std::string& f
 
 struct Case {
     int trouble;
-    bool closedBefore;
+    Moment moment;
 };
 
 std::vector<Case> cases() {
     std::vector<Case> all;
     for (int index = 0; index < static_cast<int>(std::size(kTroubles)); ++index) {
-        if (kTroubles[index].reason) all.push_back({index, false});
-        all.push_back({index, true});
+        if (kTroubles[index].reason) all.push_back({index, Moment::WhileOpen});
+        all.push_back({index, Moment::AtOpen});
+        if (kTroubles[index].afterACrashToo) all.push_back({index, Moment::AtOpenAfterACrash});
     }
     return all;
 }
@@ -157,9 +199,8 @@ class KeyValueStoreTroubleTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(KeyValueStoreTroubleTest, AGoodStoreStaysInPlaceAndCatchesUpWhenTheTroubleEnds) {
     const Trouble& trouble = kTroubles[GetParam().trouble];
-    const bool closedBefore = GetParam().closedBefore;
     testing_support::TemporaryFolder folder;
-    const int status = testing_support::runInChild([&] { liveThrough(trouble, closedBefore, folder.path()); });
+    const int status = testing_support::runInChild([&] { liveThrough(trouble, GetParam().moment, folder.path()); });
     if (status == testing_support::kChildSkipped) GTEST_SKIP() << "no private tmpfs on this machine";
     EXPECT_EQ(status, 0) << trouble.name;
 }
@@ -168,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Troubles, KeyValueStoreTroubleTest, ::testing::ValuesIn
     std::string name = kTroubles[info.param.trouble].name;
     for (char& c : name)
         if (c == ' ' || c == '-') c = '_';
-    return name + (info.param.closedBefore ? "_AtOpen" : "_WhileOpen");
+    return name + momentName(info.param.moment);
 });
 
 TEST(KeyValueStoreLockTest, AWriteToALockedStoreWaitsInMemoryNotOnTheMainThread) {
