@@ -6,7 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build_dir="${POMELINE_SANITIZED_BUILD_DIR:-build-sanitized}"
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOMELINE_SANITIZE=address,undefined -DPOMELINE_WARNINGS_AS_ERRORS=ON >/dev/null
+# Warnings stay warnings here: GCC's flow analysis misfires on instrumented
+# standard headers (std::regex, std::function: -Wmaybe-uninitialized), and the
+# normal build already holds our code to no warnings.
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOMELINE_SANITIZE=address,undefined -DPOMELINE_WARNINGS_AS_ERRORS=OFF >/dev/null
 cmake --build "$build_dir" --parallel "$(nproc)"
 export SDL_AUDIODRIVER=dummy
 # The JVM of the JNI tests handles its own SIGSEGV (null checks, safepoints).
