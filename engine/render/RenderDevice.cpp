@@ -83,6 +83,7 @@ std::unique_ptr<RenderDevice> RenderDevice::createForWindow(SDL_Window* window, 
     std::unique_ptr<RenderDevice> device(new RenderDevice());
     device->width_ = width;
     device->height_ = height;
+    device->window_ = window;
     device->renderer_ = createWindowRenderer(window, choice);
     if (!device->renderer_) return nullptr;
     device->kind_ = kindOf(device->renderer_);
@@ -125,15 +126,39 @@ void RenderDevice::beginFrame(Color4B clearColor, bool clear) {
     SDL_RenderClear(renderer_);
 }
 
-void RenderDevice::endFrame() {
+void RenderDevice::endFrame(const SDL_Rect* changed) {
     if (!canvas_) {
         SDL_RenderFlush(renderer_);
         return;
     }
     SDL_SetRenderTarget(renderer_, nullptr);
+    if (changed && kind_ == RendererKind::Software) {
+        presentChangedArea(*changed);
+        return;
+    }
     // The canvas covers the whole window (exact fit) and replaces it: no clear needed below it.
     SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
+}
+
+void RenderDevice::presentChangedArea(const SDL_Rect& changed) {
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &windowWidth, &windowHeight);
+    const SDL_Rect canvas{0, 0, width_, height_};
+    SDL_Rect area{0, 0, 0, 0};
+    // A stretched part would be filtered from other source positions than the whole: only a
+    // window at one pixel per canvas pixel takes part of the picture.
+    if (windowWidth != width_ || windowHeight != height_ || !SDL_IntersectRect(&changed, &canvas, &area)) {
+        SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    SDL_RenderSetClipRect(renderer_, &area);
+    SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderFlush(renderer_);
+    SDL_UpdateWindowSurfaceRects(window_, &area, 1);
 }
 
 Image RenderDevice::readCanvas() const {

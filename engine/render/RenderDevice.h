@@ -18,6 +18,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -53,17 +54,21 @@ public:
     /// as it is when `clear` is false (the frame covers all of it).
     void beginFrame(Color4B clearColor, bool clear = true);
     /// Ends a frame: a window shows the canvas stretched to the window; headless does nothing.
-    void endFrame();
+    /// `changed` (canvas pixels; null for all of it) is where the frame differs from the one shown.
+    void endFrame(const SDL_Rect* changed = nullptr);
     /// The canvas as it is now (the last frame once `endFrame()` ran).
     Image readCanvas() const;
 
 private:
     RenderDevice() = default;
     bool createCanvasTexture();
+    /// The software renderer draws into the window's surface: only `changed` is copied and sent.
+    void presentChangedArea(const SDL_Rect& changed);
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* headlessSurface_ = nullptr;
     SDL_Texture* canvas_ = nullptr; // windows only: the design-size target texture
+    SDL_Window* window_ = nullptr;
     std::unique_ptr<TextureCache> textures_;
     RendererKind kind_ = RendererKind::Software;
     int width_ = 0;

@@ -64,7 +64,7 @@ bool SceneRenderer::drawFrame(Node* scene) {
     }
     paint(frameList_);
     painter_.beginTarget(targetSize_, width, height);
-    device_.endFrame();
+    device_.endFrame(SDL_RectEquals(&changed, &whole) ? nullptr : &changed);
     std::swap(frameList_, shownList_);
     shownGeneration_ = generation;
     invalidated_ = false;

@@ -13,6 +13,8 @@
 
 #include "desktop/DesktopLoop.h"
 #include "desktop/DesktopWindow.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/SceneRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/ScrollView.h"
@@ -330,6 +332,47 @@ TEST(DesktopLoop, OnlyFramesWhosePictureChangedAreDrawnAndTheLastPictureIsTheNew
     const engine::Image shot = engine::Image::load(folder.path() + "shot.png");
     ASSERT_FALSE(shot.isEmpty());
     EXPECT_EQ(shot.getPixel(375, 667), (engine::Color4B{0, 160, 0, 255}));
+}
+
+TEST(WindowPresent, APartlyRedrawnFrameReachesTheWindowWhole) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no display (scripts/test.sh runs the suite under Xvfb)";
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    // One window pixel per canvas pixel: the size at which only the changed area is sent.
+    SDL_Window* window = SDL_CreateWindow("present", 0, 0, 300, 200, 0);
+    ASSERT_NE(window, nullptr);
+    {
+        auto device = engine::RenderDevice::createForWindow(window, engine::RendererChoice::Software, 300, 200);
+        ASSERT_NE(device, nullptr);
+        engine::SceneRenderer renderer(*device);
+        const engine::RefPtr<engine::Node> root(engine::Node::create());
+        root->setContentSize({300, 200});
+        root->setFillColor({90, 90, 90, 255});
+        engine::Node* block = engine::Node::create();
+        block->setContentSize({40, 40});
+        block->setFillColor({250, 200, 0, 255});
+        root->addChild(block);
+        for (int frame = 0; frame < 5; ++frame) {
+            block->setPosition(static_cast<float>(20 + frame * 50), 60);
+            ASSERT_TRUE(renderer.drawFrame(root.get()));
+        }
+        const engine::Image canvas = device->readCanvas();
+        SDL_Surface* shown = SDL_ConvertSurfaceFormat(SDL_GetWindowSurface(window), SDL_PIXELFORMAT_ARGB8888, 0);
+        ASSERT_NE(shown, nullptr);
+        int unlike = 0;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 300; ++x) {
+                const auto* row = static_cast<const Uint32*>(shown->pixels) + y * (shown->pitch / 4);
+                const Uint32 pixel = row[x] | 0xff000000u;
+                const engine::Color4B expected = canvas.getPixel(x, y);
+                const Uint32 wanted = 0xff000000u | Uint32{expected.r} << 16 | Uint32{expected.g} << 8 | expected.b;
+                if (pixel != wanted) ++unlike;
+            }
+        }
+        SDL_FreeSurface(shown);
+        EXPECT_EQ(unlike, 0) << "the window shows what the canvas holds";
+    }
+    SDL_DestroyWindow(window);
 }
 
 } // namespace
