@@ -11,6 +11,7 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Sprite.h"
+#include "game/app/CustomAudioManager.h"
 #include "game/script/PresentationKit.h"
 #include "game/script/StoryScene.h"
 #include "tests/script/ScriptLines.h"
@@ -440,4 +441,12 @@ TEST_F(StorySceneTest, OpeningAndNameEntryOfTheFirstChapter) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().action, "NameSetBtn");
     EXPECT_EQ(events.back().label, "あいうえおかきくけこ");
+}
+
+TEST_F(StorySceneTest, AnEmptyMusicNameIsPassedOnToTheMusicChannel) {
+    play(story({.id = 1, .text = "a", .bgm = "story_calm.mp3"}) + story({.id = 2, .text = "b"}) +
+         story({.id = 3, .text = "c"}));
+    EXPECT_EQ(CustomAudioManager::getInstance().getCurrentBgm(), "story_calm.mp3");
+    next();
+    EXPECT_EQ(CustomAudioManager::getInstance().getCurrentBgm(), "");
 }
