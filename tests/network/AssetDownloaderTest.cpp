@@ -395,6 +395,8 @@ TEST_F(AssetDownloaderTest, ReportsEveryWayTheManifestsCanFail) {
         std::function<void()> arrange;
         Code ending;
         std::string_view assetId;
+        /// Part of the ending's message, when the code alone does not tell the cause.
+        std::string_view reason = {};
     };
     const std::string refused = "http://127.0.0.1:" + std::to_string(network_testing::refusedPort()) + "/package/";
     const std::string md5 = engine::Md5::ofBytes("x");
@@ -417,7 +419,7 @@ TEST_F(AssetDownloaderTest, ReportsEveryWayTheManifestsCanFail) {
          },
          Code::ManifestDownloadFailed, AssetDownloader::ManifestFileId},
         {"clear text to a look-alike of loopback", [&] { bundle("1.0.0", {}, "http://127.evil.test/package/"); },
-         Code::ManifestDownloadFailed, AssetDownloader::VersionFileId},
+         Code::ManifestDownloadFailed, AssetDownloader::VersionFileId, "only to loopback"},
         {"version file with a number beyond a double",
          [&] {
              bundle("1.0.0");
@@ -474,6 +476,7 @@ TEST_F(AssetDownloaderTest, ReportsEveryWayTheManifestsCanFail) {
         EXPECT_EQ(events.back().event.code, testCase.ending);
         EXPECT_EQ(events.back().event.assetId, testCase.assetId);
         EXPECT_FALSE(events.back().event.message.empty());
+        EXPECT_NE(events.back().event.message.find(testCase.reason), std::string::npos) << events.back().event.message;
         EXPECT_FALSE(fs::exists(storagePath_));
         server_.clearStaged();
         fs::remove_all(packageFolder_);
