@@ -22,9 +22,12 @@ inline constexpr unsigned kMaxJsonDepth = 200;
 
 /// Parses the whole of `text` as one JSON value (trailing white space
 /// allowed). A number beyond a double's range reads as null, so only the
-/// member holding it fails the caller's type check. On failure returns
-/// false, fills `error` and leaves `value` null.
-bool parseJsonText(std::string_view text, picojson::value& value, std::string& error);
+/// member holding it fails the caller's type check, or (OutOfRangeNumber::Fail,
+/// for texts that must be whole) fails the parse. On failure returns false,
+/// fills `error` and leaves `value` null.
+enum class OutOfRangeNumber { ReadAsNull, Fail };
+bool parseJsonText(std::string_view text, picojson::value& value, std::string& error,
+                   OutOfRangeNumber outOfRange = OutOfRangeNumber::ReadAsNull);
 
 /// Forwards parse events to the document, refusing nesting deeper than the limit.
 template <class Handler> class DepthLimitedHandler {

@@ -95,6 +95,17 @@ TEST(AssetManifestTest, RefusesManifestsThatAreNotWellFormed) {
     }
 }
 
+TEST(AssetManifestTest, AReplyNestedTooDeepIsRefusedNotACrash) {
+    std::string deepObjects = R"({"version": "1", "extra": )";
+    for (int level = 0; level < 400'000; ++level)
+        deepObjects += R"({"a":)";
+    for (const std::string& text : {deepObjects, std::string(2'000'000, '[')}) {
+        std::string error;
+        EXPECT_FALSE(AssetManifest::parse(text, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
 TEST(AssetManifestTest, RedirectsEveryUrlToAnotherPackageBase) {
     std::string error;
     auto manifest = AssetManifest::parse(R"({"version": "1", "packageUrl": "http://127.0.0.1:8765/package/",

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/json/JsonText.h"
+
 namespace engine {
 namespace {
 
@@ -127,20 +129,9 @@ bool AssetManifest::isSafeRelativePath(std::string_view path) {
 
 std::optional<AssetManifest> AssetManifest::parse(std::string_view text, std::string& error) {
     picojson::value root;
-    const char* begin = text.data();
-    const char* end = text.data() + text.size();
-    const char* stop = end;
-    try {
-        stop = picojson::parse(root, begin, end, &error);
-    } catch (const std::exception&) {
-        // The reader throws on numbers beyond a double (1e999).
-        error = "a number is out of range";
-    }
-    if (!error.empty()) return std::nullopt;
-    if (std::any_of(stop, end, [](unsigned char c) { return !std::isspace(c); })) {
-        error = "text follows the manifest object";
-        return std::nullopt;
-    }
+    // A manifest is taken whole or not at all: a number beyond a double
+    // fails it, and nesting is limited so no reply can exhaust the stack.
+    if (!parseJsonText(text, root, error, OutOfRangeNumber::Fail)) return std::nullopt;
     if (!root.is<picojson::object>()) {
         error = "the manifest is not a JSON object";
         return std::nullopt;
