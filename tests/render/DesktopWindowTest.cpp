@@ -16,6 +16,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/KeyCommands.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Utf8.h"
@@ -166,6 +167,39 @@ TEST_F(DesktopWindowTest, TypedTextGoesToTheFocusedEditBox) {
     EXPECT_FALSE(box->isEditing());
     window_->syncTextInput();
     EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+TEST_F(DesktopWindowTest, KeysBecomeKeyCommandsWhileNoEditBoxTakesThem) {
+    harness_.runScene(engine::Scene::create());
+    auto key = [this](Uint32 type, SDL_Keycode sym, Uint8 repeat = 0) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.keysym.sym = sym;
+        event.key.repeat = repeat;
+        window_->handleEvent(event);
+    };
+    key(SDL_KEYDOWN, SDLK_SPACE);
+    key(SDL_KEYDOWN, SDLK_SPACE, 1); // a held key is one press
+    key(SDL_KEYUP, SDLK_SPACE);
+    key(SDL_KEYDOWN, SDLK_RETURN);
+    key(SDL_KEYDOWN, SDLK_LCTRL);
+    key(SDL_KEYDOWN, SDLK_LCTRL, 1);
+    key(SDL_KEYUP, SDLK_LCTRL);
+    key(SDL_KEYDOWN, SDLK_ESCAPE);
+    const std::vector<std::string> expected{
+        std::string(engine::key_commands::kAdvance), std::string(engine::key_commands::kAdvance),
+        std::string(engine::key_commands::kSkipPressed), std::string(engine::key_commands::kSkipReleased),
+        std::string(engine::key_commands::kBack)};
+    EXPECT_EQ(harness_.getPosted(), expected);
+
+    // While a box is edited, Return confirms it and posts nothing.
+    engine::EditBox* box = engine::EditBox::create({300, 60});
+    harness_.getRunningScene()->addChild(box);
+    box->beginEditing();
+    harness_.clearPosted();
+    key(SDL_KEYDOWN, SDLK_RETURN);
+    EXPECT_FALSE(box->isEditing());
+    EXPECT_TRUE(harness_.getPosted().empty());
 }
 
 TEST_F(DesktopWindowTest, TheDrawingSurfaceIsAskedForBeforeTheWindowExists) {
