@@ -79,6 +79,9 @@ void DesktopLoop::setUpServices() {
     files.setWritablePath(options_.dataDirectory);
     desktop::DesktopHostOptions host;
     host.language = options_.language;
+    host.shareAnswer = parseShareAnswer(options_.shareAnswer);
+    host.interactive = !options_.headless && !options_.frames;
+    host.picturesDirectory = options_.picturesDirectory;
     runtime_->hostBridge = installDesktopHost(host);
     // English content overrides the shared resources; the application may set its own paths at launch.
     if (engine::Device::isJapanese()) {

@@ -60,6 +60,13 @@ std::string setRenderer(DesktopOptions& options, const std::string& value) {
     return {};
 }
 
+std::string setShareAnswer(DesktopOptions& options, const std::string& value) {
+    if (value != "posted" && value != "cancelled" && value != "failed")
+        return "--share-answer wants posted, cancelled or failed, not '" + value + "'";
+    options.shareAnswer = value;
+    return {};
+}
+
 ValueSetter setText(std::string DesktopOptions::*member) {
     return [member](DesktopOptions& options, const std::string& value) {
         options.*member = value;
@@ -79,6 +86,8 @@ const std::map<std::string, ValueSetter>& valueFlags() {
         {"--server-url", setText(&DesktopOptions::serverUrl)},
         {"--renderer", setRenderer},
         {"--scene", setText(&DesktopOptions::startScene)},
+        {"--share-answer", setShareAnswer},
+        {"--pictures-dir", setText(&DesktopOptions::picturesDirectory)},
     };
     return flags;
 }
@@ -137,7 +146,8 @@ std::string defaultDataDirectory() {
 const char* desktopUsage() {
     return "usage: pomeline [--headless] [--frames N] [--screenshot FILE] [--lang ja|en] [--data-dir DIR]\n"
            "                [--clock-offset SECONDS] [--layout FILE [--play NAME]] [--server-url URL]\n"
-           "                [--renderer auto|software|gpu] [--game] [--scene story|talk|movie|special:FILE]\n";
+           "                [--renderer auto|software|gpu] [--game] [--scene story|talk|movie|special:FILE]\n"
+           "                [--share-answer posted|cancelled|failed] [--pictures-dir DIR]\n";
 }
 
 } // namespace desktop

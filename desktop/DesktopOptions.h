@@ -18,6 +18,8 @@
 //   --game                  run the game's application instead of the sample preview
 //   --scene NAME            run the game and open a script scene at once (implies --game):
 //                           story (the next chapter), talk, movie, or special:FILE
+//   --share-answer posted|cancelled|failed   how every share ends, without asking
+//   --pictures-dir DIR      where saved pictures go (default: the XDG Pictures folder)
 //   --help                  print this and exit
 
 #include <cstdint>
@@ -44,6 +46,9 @@ struct DesktopOptions {
     bool runGame = false;
     /// With the game: the script scene shown right after the launch; empty for none.
     std::string startScene;
+    /// --share-answer as given; empty asks the player in a window run.
+    std::string shareAnswer;
+    std::string picturesDirectory;
     bool showHelp = false;
     /// Not a flag: the window's title, chosen by the application that runs.
     std::string windowTitle = "Pomeline";

@@ -4,6 +4,7 @@
 #include "desktop/host/JsonLinesAnalytics.h"
 #include "engine/host/Device.h"
 #include "engine/host/HostBridge.h"
+#include "engine/platform/FileUtils.h"
 #include "game/app/HostClasses.h"
 
 namespace desktop {
@@ -28,6 +29,12 @@ std::shared_ptr<engine::InProcessHostBridge> installDesktopHost(const DesktopHos
     engine::Device::setLanguageCode(language);
     registerActivity(*bridge, language);
     DesktopNotifications::registerOn(*bridge, std::make_shared<DesktopNotifications>(*options.output));
+    DesktopSharingOptions sharing;
+    sharing.sharesDirectory = engine::FileUtils::getInstance().getWritablePath() + "shares/";
+    sharing.picturesDirectory = options.picturesDirectory;
+    sharing.answer = options.shareAnswer;
+    if (options.interactive) sharing.ask = &DesktopSharing::askInDialog;
+    DesktopSharing::registerOn(*bridge, std::make_shared<DesktopSharing>(std::move(sharing)));
     engine::HostBridge::install(bridge);
 
     std::string analyticsPath =

@@ -8,13 +8,14 @@
 //   host.language = options.language;          // --lang; empty = from the locale
 //   auto bridge = desktop::installDesktopHost(host);
 //
-// Host classes that arrive later (sharing, ads) register on the returned bridge.
+// Host classes that arrive later register on the returned bridge.
 
 #include <iostream>
 #include <memory>
 #include <ostream>
 #include <string>
 
+#include "desktop/host/DesktopSharing.h"
 #include "engine/host/InProcessHostBridge.h"
 
 namespace desktop {
@@ -27,12 +28,19 @@ struct DesktopHostOptions {
     std::ostream* output = &std::cout;
     /// The analytics log; empty writes "analytics.log" in the writable path.
     std::string analyticsPath;
+    /// The answer every share gets (--share-answer); without one a window asks the player.
+    std::optional<ShareAnswer> shareAnswer;
+    /// Whether a player is there to answer dialogs (a window run that is not scripted).
+    bool interactive = false;
+    /// Where saved pictures go (--pictures-dir); empty: the XDG Pictures folder.
+    std::string picturesDirectory;
 };
 
 /// The language code the host reports for `options`.
 std::string desktopLanguageCode(const DesktopHostOptions& options);
 
-/// Installs the host bridge with LocalNotification and AppActivity, sets the
+/// Installs the host bridge with LocalNotification, AppActivity, sharing (shares in
+/// "<writable path>shares/") and picture saving, sets the
 /// engine's device language to the host's, and installs the analytics log.
 std::shared_ptr<engine::InProcessHostBridge> installDesktopHost(const DesktopHostOptions& options);
 

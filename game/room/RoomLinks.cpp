@@ -15,6 +15,8 @@
 #include "game/room/RoomConfig.h"
 #include "game/script/StoryScene.h"
 #include "game/script/TalkScene.h"
+#include "game/share/ShareLayer.h"
+#include "game/state/DataManager.h"
 
 namespace {
 
@@ -56,7 +58,11 @@ void replaceWithConfig() {
     engine::Director::getInstance().replaceScene(
         engine::TransitionFade::create(room_config::kFadeSeconds, config, engine::Color3B{255, 255, 255}));
 }
-void openShareLayer(engine::Node*) { missingScreen("ShareLayer"); }
+void openShareLayer(engine::Node* mainView) {
+    if (!mainView) return;
+    DataManager::getInstance().setScreenShot();
+    if (ShareLayer* layer = ShareLayer::create()) mainView->addChild(layer, room_config::kOverlayZOrder);
+}
 void openMoviePopup(engine::Node* mainView) {
     MoviePopupLayer* popup = mainView ? MoviePopupLayer::create() : nullptr;
     if (!popup) return;

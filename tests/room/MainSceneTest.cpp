@@ -281,8 +281,7 @@ TEST_F(MainSceneTest, ButtonsToScreensNotBuiltYetLogTheScreenAndLeaveTheRoomAsIt
     const struct {
         const char* button;
         const char* screen;
-    } cases[] = {{"Footer/AlbumBtn", "AlbumScene"},
-                 {"Right/ShareBtn", "ShareLayer"}};
+    } cases[] = {{"Footer/AlbumBtn", "AlbumScene"}};
     for (const auto& c : cases) {
         ASSERT_NE(node(c.button), nullptr);
         harness->tapAt(testing_support::SceneHarness::centreOf(*node(c.button)));

@@ -60,6 +60,9 @@ protected:
     /// Effects started with `path` since the last audio->clear().
     int effectsPlayed(const std::string& path) const;
 
+    /// Screen views and events logged since SetUp.
+    engine::RecordingAnalytics& analytics() { return *sandbox_->analytics; }
+
     testing_support::TemporaryFolder store;
     std::shared_ptr<engine::RecordingAudioEngine> audio;
     std::optional<testing_support::SceneHarness> harness;

@@ -1,0 +1,209 @@
+#include "desktop/host/DesktopSharing.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/host/HostCallbacks.h"
+#include "engine/scene/Director.h"
+#include "game/app/HostClasses.h"
+
+namespace desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kShareSignature =
+    "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
+
+std::string serviceName(std::string_view hostClass) {
+    return hostClass == host_class::kTwitter ? "twitter" : "facebook";
+}
+
+std::string_view callbackFor(ShareAnswer answer) {
+    switch (answer) {
+    case ShareAnswer::Posted:
+        return "success";
+    case ShareAnswer::Cancelled:
+        return "cancelled";
+    case ShareAnswer::Failed:
+        break;
+    }
+    return "fail";
+}
+
+std::string stringArgument(const engine::HostValue& value) {
+    const auto* text = std::get_if<std::string>(&value);
+    return text ? *text : std::string();
+}
+
+/// "20231114-221320" of the game clock, for file names that sort by time.
+std::string timeStamp() {
+    const std::time_t now = engine::Clock::now();
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
+    return text;
+}
+
+/// `directory` + `name`, or with "-2", "-3"... before the extension when that file exists.
+fs::path freePath(const fs::path& directory, const fs::path& name) {
+    fs::path candidate = directory / name;
+    for (int number = 2; fs::exists(candidate); ++number) {
+        candidate = directory / (name.stem().string() + "-" + std::to_string(number) + name.extension().string());
+    }
+    return candidate;
+}
+
+/// The value of XDG_PICTURES_DIR in a user-dirs file ("$HOME/Pictures"); empty when absent.
+std::string picturesFromUserDirs(const std::string& home) {
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    const std::string config = configHome && *configHome == '/' ? configHome : home + "/.config";
+    std::ifstream file(config + "/user-dirs.dirs");
+    const std::string key = "XDG_PICTURES_DIR=";
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind(key, 0) != 0) continue;
+        std::string value = line.substr(key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+        return value;
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<ShareAnswer> parseShareAnswer(std::string_view text) {
+    if (text == "posted") return ShareAnswer::Posted;
+    if (text == "cancelled") return ShareAnswer::Cancelled;
+    if (text == "failed") return ShareAnswer::Failed;
+    return std::nullopt;
+}
+
+DesktopSharing::DesktopSharing(DesktopSharingOptions options) : options_(std::move(options)) {}
+
+DesktopSharing::~DesktopSharing() { engine::Director::getInstance().getScheduler().unscheduleAllForTarget(this); }
+
+void DesktopSharing::registerOn(engine::InProcessHostBridge& bridge, std::shared_ptr<DesktopSharing> sharing) {
+    for (std::string_view hostClass : {host_class::kTwitter, host_class::kFacebookShare}) {
+        bridge.registerStaticMethod(std::string(hostClass), "init", "()V", [](auto) { return engine::HostNull{}; });
+        bridge.registerStaticMethod(
+            std::string(hostClass), "share", std::string(kShareSignature), [sharing, hostClass](auto arguments) {
+                sharing->share(hostClass, stringArgument(arguments[0]), stringArgument(arguments[1]),
+                               stringArgument(arguments[2]), stringArgument(arguments[3]));
+                return engine::HostNull{};
+            });
+    }
+    bridge.registerStaticMethod(std::string(host_class::kImage), "save", "(Ljava/lang/String;)V",
+                                [sharing](auto arguments) {
+                                    sharing->saveImage(stringArgument(arguments[0]));
+                                    return engine::HostNull{};
+                                });
+}
+
+void DesktopSharing::share(std::string_view hostClass, const std::string& title, const std::string& text,
+                           const std::string& link, const std::string& imagePath) {
+    const std::string service = serviceName(hostClass);
+    std::error_code error;
+    fs::create_directories(options_.sharesDirectory, error);
+    const fs::path record = freePath(options_.sharesDirectory, timeStamp() + "-" + service + ".txt");
+    std::string picture;
+    if (!imagePath.empty()) {
+        fs::path copy = record;
+        copy.replace_extension(".png");
+        if (fs::copy_file(imagePath, copy, fs::copy_options::overwrite_existing, error)) {
+            picture = copy.filename().string();
+        } else {
+            engine::logWarning("desktop share: the picture " + imagePath + " could not be copied: " + error.message());
+        }
+    }
+    std::ofstream file(record);
+    file << "service: " << service << "\ntitle: " << title << "\nlink: " << link
+         << "\npicture: " << (picture.empty() ? "(none)" : picture) << "\n\n"
+         << text << "\n";
+    file.close();
+    const bool written = static_cast<bool>(file);
+    if (!written) engine::logError("desktop share: " + record.string() + " could not be written");
+
+    ShareAnswer answer = ShareAnswer::Cancelled;
+    if (!written) {
+        answer = ShareAnswer::Failed;
+    } else if (options_.answer) {
+        answer = *options_.answer;
+    } else if (options_.ask) {
+        answer = options_.ask(service, text);
+    } else {
+        engine::logInfo("desktop share: nobody to ask and no --share-answer; the share counts as cancelled");
+    }
+    engine::logInfo("desktop share: " + service + " share written to " + record.string() + ", answered " +
+                    std::string(callbackFor(answer)));
+    answerLater(std::string(hostClass), std::string(callbackFor(answer)));
+}
+
+void DesktopSharing::saveImage(const std::string& path) {
+    const fs::path directory = options_.picturesDirectory.empty() ? xdgPicturesDirectory() : options_.picturesDirectory;
+    std::error_code error;
+    bool saved = false;
+    if (!path.empty() && fs::is_regular_file(path, error)) {
+        fs::create_directories(directory, error);
+        const fs::path target = freePath(directory, fs::path(path).filename());
+        saved = fs::copy_file(path, target, error);
+        if (saved) engine::logInfo("desktop: picture saved to " + target.string());
+    }
+    if (!saved) {
+        engine::logWarning("desktop: the picture '" + path + "' could not be saved to " + directory.string() +
+                           (error ? ": " + error.message() : std::string()));
+    }
+    answerLater(std::string(host_class::kImage), saved ? "success" : "fail");
+}
+
+void DesktopSharing::answerLater(std::string hostClass, std::string callback) {
+    const std::string key = "desktop-host-answer-" + std::to_string(++answers_);
+    engine::Director::getInstance().getScheduler().schedule(
+        [hostClass = std::move(hostClass), callback = std::move(callback)](float) {
+            engine::HostCallbacks::getInstance().invoke(hostClass, callback);
+        },
+        this, 0, key, false, 0);
+}
+
+std::string DesktopSharing::xdgPicturesDirectory() {
+    const char* home = std::getenv("HOME");
+    const std::string homeDirectory = home && *home ? home : ".";
+    const char* fromEnvironment = std::getenv("XDG_PICTURES_DIR");
+    std::string directory = fromEnvironment && *fromEnvironment == '/' ? fromEnvironment : "";
+    if (directory.empty()) directory = picturesFromUserDirs(homeDirectory);
+    if (directory.empty()) directory = homeDirectory + "/Pictures";
+    if (directory.back() != '/') directory += '/';
+    return directory;
+}
+
+ShareAnswer DesktopSharing::askInDialog(const std::string& service, const std::string& summary) {
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Posted"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Cancelled"},
+        {0, 0, "Failed"},
+    };
+    const std::string title = "Share to " + service;
+    const std::string message = "This post was written to the shares folder:\n\n" + summary +
+                                "\n\nWhat should the game hear from " + service + "?";
+    const SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, nullptr, title.c_str(), message.c_str(),
+                                    SDL_arraysize(buttons),     buttons, nullptr};
+    int pressed = 2;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+        engine::logWarning(std::string("desktop share: no dialog (") + SDL_GetError() +
+                           "); the share counts as cancelled");
+        return ShareAnswer::Cancelled;
+    }
+    if (pressed == 1) return ShareAnswer::Posted;
+    if (pressed == 0) return ShareAnswer::Failed;
+    return ShareAnswer::Cancelled;
+}
+
+} // namespace desktop

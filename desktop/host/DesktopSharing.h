@@ -1,0 +1,67 @@
+#pragma once
+// The desktop's sharing and picture-saving host classes (share/Twitter,
+// share/Facebook, share/Image). A PC has no social apps to hand a post to,
+// so a share is written to "<data dir>/shares/" (a text file with the title,
+// text and link, and a copy of the picture beside it) and the player says
+// in a dialog whether it was posted, cancelled or failed; scripted runs take
+// the answer from the options instead. Saving a picture copies it into the
+// user's Pictures folder (XDG) and reports honestly whether that worked.
+// Answers reach the game as the host's native callbacks on the next frame,
+// never inside the call that asked, as a phone's share sheet would.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/host/InProcessHostBridge.h"
+
+namespace desktop {
+
+enum class ShareAnswer { Posted, Cancelled, Failed };
+
+/// "posted", "cancelled" or "failed"; nothing for other text.
+std::optional<ShareAnswer> parseShareAnswer(std::string_view text);
+
+struct DesktopSharingOptions {
+    /// Where shares are written; must end with '/'.
+    std::string sharesDirectory;
+    /// Where saved pictures go; must end with '/'. Empty: the user's XDG Pictures folder.
+    std::string picturesDirectory;
+    /// The fixed answer of scripted runs; without one the player is asked through `ask`.
+    std::optional<ShareAnswer> answer;
+    /// Asks the player about a share (service name, what was written); empty: shares are cancelled.
+    std::function<ShareAnswer(const std::string& service, const std::string& summary)> ask;
+};
+
+class DesktopSharing {
+public:
+    explicit DesktopSharing(DesktopSharingOptions options);
+    ~DesktopSharing();
+    DesktopSharing(const DesktopSharing&) = delete;
+    DesktopSharing& operator=(const DesktopSharing&) = delete;
+
+    /// Registers init and share of both services and Image's save on `bridge`.
+    static void registerOn(engine::InProcessHostBridge& bridge, std::shared_ptr<DesktopSharing> sharing);
+
+    /// Writes the share and asks for the answer; `hostClass` gets it as its callback.
+    void share(std::string_view hostClass, const std::string& title, const std::string& text, const std::string& link,
+               const std::string& imagePath);
+    /// Copies the picture into the Pictures folder; Image's success or fail follows.
+    void saveImage(const std::string& path);
+
+    /// The user's Pictures folder from XDG_PICTURES_DIR, the user-dirs file, else ~/Pictures; ends with '/'.
+    static std::string xdgPicturesDirectory();
+    /// A dialog with the buttons Posted, Cancelled and Failed (SDL's message box).
+    static ShareAnswer askInDialog(const std::string& service, const std::string& summary);
+
+private:
+    /// Runs the host's `callback` of `hostClass` at the start of the next frame.
+    void answerLater(std::string hostClass, std::string callback);
+
+    DesktopSharingOptions options_;
+    long answers_ = 0;
+};
+
+} // namespace desktop

@@ -1,0 +1,23 @@
+#pragma once
+// Configuration of sharing: the links and the title every post carries.
+
+#include <string_view>
+
+#include "game/app/AppConfig.h"
+
+namespace share_config {
+
+/// The title passed to the host with every post.
+inline constexpr std::string_view kAppTitle = app_config::kAppTitle;
+/// The store's short link, put where a share text says "##STORE_URL##".
+inline constexpr std::string_view kStoreShortUrl = "https://pomeline.example/s";
+/// The store page passed to Facebook as the post's link.
+inline constexpr std::string_view kStoreUrl = "https://pomeline.example/store";
+/// The mark in a share text that the short link replaces.
+inline constexpr std::string_view kStoreUrlMark = "##STORE_URL##";
+/// The file the share screenshot is written to, in the writable path.
+inline constexpr std::string_view kScreenshotFile = "share.png";
+/// Scale of the screenshot on the share layer.
+inline constexpr float kScreenshotScale = 0.4f;
+
+} // namespace share_config

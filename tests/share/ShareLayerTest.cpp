@@ -1,0 +1,119 @@
+// Sharing from the room through the desktop host: the layer with its
+// screenshot, posts that close it and start a fever, cancels and failures
+// that keep it, and answers that arrive after it has gone.
+
+#include <filesystem>
+
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/RenderTexture.h"
+#include "game/share/NativeLauncher.h"
+#include "game/share/ShareLayer.h"
+#include "game/state/EventNames.h"
+#include "tests/share/ShareTestFixture.h"
+
+namespace {
+
+using desktop::ShareAnswer;
+
+class ShareLayerTest : public ShareTest {
+protected:
+    void SetUp() override {
+        ShareTest::SetUp();
+        startAfterTutorial();
+        enterRoom();
+    }
+};
+
+TEST_F(ShareLayerTest, TheLayerShowsTheRoomsScreenshotAtItsMarkAndLogsItsScreen) {
+    ShareLayer* layer = openShareLayer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getLocalZOrder(), 10000);
+    EXPECT_EQ(layer->getMainView()->getName(), "ShareLayer");
+    engine::RenderTexture* shot = DataManager::getInstance().getScreenShot();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->getParent(), layer->getMainView()->findNode("Bg"));
+    EXPECT_FLOAT_EQ(shot->getScale(), 0.4f);
+    EXPECT_EQ(shot->getPosition(), layer->getMainView()->findNode("Bg/SSPosition")->getPosition());
+    // The capture holds the room, not a blank picture.
+    const auto& pixels = shot->getImage().pixels;
+    EXPECT_NE(std::count(pixels.begin(), pixels.end(), 0), static_cast<long>(pixels.size()));
+    bool logged = false;
+    for (const auto& entry : analytics().entries)
+        logged |= entry.kind == "screen" && entry.label == "10ShareLayer";
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(ShareLayerTest, AFacebookPostClosesTheLayerAndStartsAFeverOnlyWhileFeversAreLeft) {
+    for (int fevers : {2, 0}) {
+        SCOPED_TRACE(fevers);
+        data().setFeverCnt(fevers);
+        harness->clearPosted();
+        openShareLayer();
+        answers.push_back(ShareAnswer::Posted);
+        tapShareButton("FbBtn");
+        EXPECT_EQ(shareLayer(), nullptr);
+        EXPECT_EQ(harness->wasPosted(event_names::kFever), fevers > 0);
+        EXPECT_EQ(engine::EventDispatcher::getInstance().listenerCount(event_names::kFacebookResult), 0u);
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"facebook", "facebook"}));
+    // What the host got: title, the English text with the short link, the store link, the picture.
+    const std::vector<std::string> records = shareRecords();
+    ASSERT_EQ(records.size(), 2u);
+    const std::string record = readFile(records.back());
+    EXPECT_NE(record.find("service: facebook"), std::string::npos) << record;
+    EXPECT_NE(record.find("link: https://"), std::string::npos) << record;
+    EXPECT_EQ(record.find("##STORE_URL##"), std::string::npos) << record;
+    std::filesystem::path picture = records.back();
+    picture.replace_extension(".png");
+    EXPECT_TRUE(std::filesystem::is_regular_file(picture)) << "the screenshot travels with the post";
+}
+
+TEST_F(ShareLayerTest, ACancelOrFailureKeepsTheLayerAndTheNextShareStillWorks) {
+    data().setFeverCnt(1);
+    openShareLayer();
+    answers = {ShareAnswer::Cancelled, ShareAnswer::Failed, ShareAnswer::Failed, ShareAnswer::Posted};
+    tapShareButton("TwBtn");
+    ASSERT_NE(shareLayer(), nullptr);
+    EXPECT_TRUE(boxes.empty()) << "a cancel says nothing";
+    tapShareButton("FbBtn");
+    ASSERT_NE(shareLayer(), nullptr);
+    EXPECT_TRUE(boxes.empty()) << "a Facebook failure says nothing";
+    tapShareButton("TwBtn");
+    ASSERT_NE(shareLayer(), nullptr);
+    EXPECT_EQ(boxes, (std::vector<Box>{{"シェアできません", "Twitter公式アプリをインストールしてください。"}}));
+    EXPECT_FALSE(harness->wasPosted(event_names::kFever));
+    tapShareButton("TwBtn");
+    EXPECT_EQ(shareLayer(), nullptr);
+    EXPECT_TRUE(harness->wasPosted(event_names::kFever));
+    EXPECT_EQ(asked.size(), 4u);
+}
+
+TEST_F(ShareLayerTest, CloseDismissesThroughOutAndALateAnswerOnlyStartsTheFever) {
+    data().setFeverCnt(1);
+    ShareLayer* layer = openShareLayer();
+    ASSERT_NE(layer, nullptr);
+    // The post is sent; the player closes the layer before the host answers.
+    answers.push_back(ShareAnswer::Posted);
+    harness->tapAt(testing_support::SceneHarness::centreOf(*layer->getMainView()->findNode("Bg/TwBtn")));
+    tapShareButton("CloseBtn");
+    EXPECT_TRUE(layer->isDismissing());
+    advance(1.0f);
+    EXPECT_EQ(shareLayer(), nullptr) << "Out has played and the layer has left";
+    waitForAnswer();
+    EXPECT_TRUE(harness->wasPosted(event_names::kFever));
+    EXPECT_EQ(engine::EventDispatcher::getInstance().listenerCount(event_names::kTwitterResult), 0u);
+}
+
+TEST_F(ShareLayerTest, TapsBesideThePanelNeverReachTheRoom) {
+    openShareLayer();
+    // Beside the panel: over the room's talk button and over a bubble's place.
+    for (engine::Vec2 point : {engine::Vec2{375, 40}, engine::Vec2{40, 700}}) {
+        harness->tapAt(point);
+        harness->stepFrames(2);
+        ASSERT_NE(shareLayer(), nullptr);
+        EXPECT_EQ(engine::Director::getInstance().getSceneCount(), 1u);
+    }
+}
+
+} // namespace
