@@ -8,6 +8,7 @@
 #include "game/album/AlbumConfig.h"
 #include "game/room/MainScene.h"
 #include "game/script/SpecialScene.h"
+#include "game/share/NativeLauncher.h"
 
 namespace {
 
@@ -37,10 +38,10 @@ AlbumRoutes AlbumRoutes::defaults() {
     routes.specialScene = [](const std::string& mode, const std::string& file) {
         return SpecialScene::createScene(mode, file);
     };
-    routes.tweetText = [](engine::Node*, const std::string&, std::string_view) {
-        missingCall("NativeLauncher::tweetText");
+    routes.tweetText = [](engine::Node* popup, const std::string& text, std::string_view kind) {
+        NativeLauncher::tweetText(popup, text, std::string(kind));
     };
-    routes.saveImage = [](const std::string&) { missingCall("NativeLauncher::saveImage"); };
+    routes.saveImage = [](const std::string& path) { NativeLauncher::saveImage(path); };
     routes.createSelfAd = []() -> engine::Node* {
         missingService("ZumbraAdModule::createSelfAd");
         return nullptr;
