@@ -36,6 +36,11 @@ protected:
     void stepSeconds(float seconds) { harness->stepSeconds(seconds); }
     /// Taps the middle of the screen.
     void tapScreen();
+    /// The layer of the running scene when it is a `T` (the scene classes wrap one layer each), else null.
+    template <class T> T* top() const {
+        engine::Scene* running = harness->getRunningScene();
+        return running && !running->getChildren().empty() ? dynamic_cast<T*>(running->getChildren().front()) : nullptr;
+    }
 
     testing_support::TemporaryFolder store;
     testing_support::TemporaryFolder content;

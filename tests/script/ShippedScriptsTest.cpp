@@ -53,14 +53,12 @@ protected:
         ScriptSceneTest::TearDown();
     }
 
-    /// Taps through the running scene until `ended` says so; false when it never does.
-    template <class Scene, class Ended> bool playThrough(Ended ended) {
+    /// Taps through the scene on top, taking the first choice, until it says it has ended; false when it never does.
+    template <class Scene> bool playThrough() {
+        engine::RefPtr<Scene> scene(top<Scene>());
+        if (!scene) return false;
         for (int tap = 0; tap < kMaxTaps; ++tap) {
-            engine::Scene* running = harness->getRunningScene();
-            auto* scene = running && !running->getChildren().empty()
-                              ? dynamic_cast<Scene*>(running->getChildren().front())
-                              : nullptr;
-            if (!scene || ended(*scene)) return true;
+            if (scene->hasEnded()) return true;
             if (ChoicePopup* popup = scene->getChoicePopup()) {
                 harness->stepSeconds(0.4f);
                 harness->tapAt(harness->centreOf(*popup->getButton(1)));
@@ -89,7 +87,7 @@ TEST_P(ShippedScriptsTest, EveryStoryFormatScriptReachesItsEndTakingTheFirstChoi
         errors_.clear();
         harness->runScene(StoryScene::createScene("FILE", file));
         harness->stepFrames(1);
-        EXPECT_TRUE(playThrough<StoryScene>([](StoryScene& scene) { return scene.hasEnded(); })) << file;
+        EXPECT_TRUE(playThrough<StoryScene>()) << file;
         EXPECT_TRUE(errors_.empty()) << file << ": " << (errors_.empty() ? "" : errors_.front());
         harness->stepSeconds(2.5f);
     }
@@ -116,8 +114,7 @@ TEST_P(ShippedScriptsTest, EveryTalkPatternReachesItsEndTakingTheFirstChoice) {
             data().setTalkIndex(1);
             engine::Director::getInstance().pushScene(talk);
             harness->stepFrames(2);
-            EXPECT_TRUE(playThrough<TalkScene>([](TalkScene& scene) { return scene.hasEnded(); }))
-                << file << " pattern " << pattern;
+            EXPECT_TRUE(playThrough<TalkScene>()) << file << " pattern " << pattern;
             EXPECT_TRUE(errors_.empty()) << file << ": " << (errors_.empty() ? "" : errors_.front());
             harness->stepSeconds(2.5f);
         }

@@ -46,11 +46,7 @@ protected:
         harness->stepFrames(2);
         return scene();
     }
-    SpecialScene* scene() const {
-        engine::Scene* running = harness->getRunningScene();
-        if (!running || running->getChildren().empty()) return nullptr;
-        return dynamic_cast<SpecialScene*>(running->getChildren().front());
-    }
+    SpecialScene* scene() const { return top<SpecialScene>(); }
     void next() {
         if (scene()->getKit().isTyping()) tapScreen();
         tapScreen();
@@ -128,11 +124,7 @@ protected:
         harness->runScene(MovieRecommendScene::createScene());
         return scene();
     }
-    MovieRecommendScene* scene() const {
-        engine::Scene* running = harness->getRunningScene();
-        if (!running || running->getChildren().empty()) return nullptr;
-        return dynamic_cast<MovieRecommendScene*>(running->getChildren().front());
-    }
+    MovieRecommendScene* scene() const { return top<MovieRecommendScene>(); }
 };
 
 TEST_F(MovieRecommendSceneTest, AFirstLineWithJumpMinusOneShowsTheOfferAtOnce) {

@@ -48,11 +48,7 @@ protected:
         harness->stepFrames(1);
         return scene();
     }
-    StoryScene* scene() const {
-        engine::Scene* running = harness->getRunningScene();
-        if (!running || running->getChildren().empty()) return nullptr;
-        return dynamic_cast<StoryScene*>(running->getChildren().front());
-    }
+    StoryScene* scene() const { return top<StoryScene>(); }
     engine::Text* description() const { return scene()->getKit().getDescriptionLabel(); }
     engine::Node* view() const { return scene()->getMainView(); }
     /// Completes the reveal of the current line if it runs, then advances.

@@ -53,11 +53,7 @@ protected:
         harness->stepFrames(2);
         return scene();
     }
-    TalkScene* scene() const {
-        engine::Scene* running = harness->getRunningScene();
-        if (!running || running->getChildren().empty()) return nullptr;
-        return dynamic_cast<TalkScene*>(running->getChildren().front());
-    }
+    TalkScene* scene() const { return top<TalkScene>(); }
     std::string text() const { return scene()->getKit().getDescriptionLabel()->getString(); }
     void next() {
         if (scene()->getKit().isTyping()) tapScreen();
