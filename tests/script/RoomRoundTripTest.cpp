@@ -23,10 +23,6 @@ protected:
         data().setLaunchTime(kNow);
         data().setFeverTime(0);
     }
-    template <class T> T* top() const {
-        engine::Scene* running = harness->getRunningScene();
-        return running && !running->getChildren().empty() ? dynamic_cast<T*>(running->getChildren().front()) : nullptr;
-    }
     /// Taps through the scene on top, taking the first choice, until it is no longer a `T`.
     template <class T> void playThrough() {
         for (int tap = 0; tap < 500 && top<T>(); ++tap) {

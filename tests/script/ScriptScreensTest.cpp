@@ -40,7 +40,7 @@ protected:
         image.savePng((std::filesystem::temp_directory_path() / ("pomeline-script-" + name + ".png")).string());
         return image;
     }
-    StoryScene* scene() const { return dynamic_cast<StoryScene*>(harness->getRunningScene()->getChildren().front()); }
+    StoryScene* scene() const { return top<StoryScene>(); }
     void advanceTo(int lineId) {
         for (int guard = 0; guard < 200 && data().getStoryIndex() <= lineId && !scene()->getChoicePopup(); ++guard) {
             if (scene()->getKit().isTyping()) tapScreen();
