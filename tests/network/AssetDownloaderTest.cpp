@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/platform/FileUtils.h"
@@ -579,6 +582,95 @@ TEST_F(AssetDownloaderTest, ANewerBundleFromAnApplicationUpdateTakesOverFromTheS
     EXPECT_EQ(resource("data/a.txt"), "bundled 1.5");
     EXPECT_EQ(resource("data/b.txt"), "new in 1.6");
     EXPECT_FALSE(fs::exists(downloader->getPackagePath() + "data/a.txt"));
+}
+
+// What a start at this very moment would find: the version in use, and
+// whether every file of it is there as its manifest says, and nothing else.
+struct Observation {
+    std::string version;
+    bool whole = false;
+};
+
+Observation observeStoredPackage(const std::string& storagePath) {
+    engine::RefPtr<AssetDownloader> downloader(AssetDownloader::create(manifestPath, storagePath));
+    const engine::AssetManifest* manifest = downloader->getLocalManifest();
+    Observation seen{manifest ? manifest->getVersion() : "", false};
+    const std::string folder = downloader->getPackagePath();
+    if (folder.empty() || !manifest) return seen;
+    seen.whole = std::all_of(manifest->getAssets().begin(), manifest->getAssets().end(), [&](const auto& asset) {
+        return engine::Md5::ofFile(folder + asset.first) == asset.second.md5;
+    });
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        files += entry.is_regular_file();
+    seen.whole = seen.whole && files == manifest->getAssets().size() + 1; // and the manifest itself
+    return seen;
+}
+
+/// Starts the update in a process of its own and kills it after `delay`; its exit status when it ended first.
+std::optional<int> runUpdateProcessKilledAfter(const std::string& application, const std::string& storage,
+                                               std::chrono::milliseconds delay) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl(PACKAGE_UPDATE_PROGRAM, PACKAGE_UPDATE_PROGRAM, application.c_str(), storage.c_str(),
+                static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + delay;
+    int status = 0;
+    do {
+        if (::waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    } while (std::chrono::steady_clock::now() < deadline);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return std::nullopt;
+}
+
+TEST_F(AssetDownloaderTest, AnUpdateKilledAtAnyMomentLeavesOneWholeVersion) {
+    bundle("1.0.0");
+    // Two shapes of the package: each path a file in one, a folder in the other.
+    const auto shape = [](int version) {
+        Files files;
+        for (int i = 0; i < 120; ++i) {
+            const std::string name = "data/f" + std::to_string(i);
+            files[version % 2 == 0 ? name : name + "/inner.txt"] = "version " + std::to_string(version) + " " + name;
+        }
+        files["data/big.bin"] = std::string(200'000, static_cast<char>('a' + version % 26));
+        return files;
+    };
+    int published = 1;
+    publish("1." + std::to_string(published) + ".0", shape(published));
+    ASSERT_EQ(update(*start()).back().event.code, Code::UpdateFinished);
+
+    const std::string application = folder_.path() + "app";
+    const std::vector<int> delays = {1, 3, 6, 10, 15, 20, 30, 40, 55, 70, 90, 120};
+    int installedByAKilledRun = 0;
+    for (int round = 0; round < 48; ++round) {
+        Observation before = observeStoredPackage(storagePath_);
+        if (before.version == "1." + std::to_string(published) + ".0") {
+            ++published;
+            publish("1." + std::to_string(published) + ".0", shape(published));
+        }
+        const auto ended = runUpdateProcessKilledAfter(application, storagePath_,
+                                                       std::chrono::milliseconds(delays[round % delays.size()]));
+        const Observation after = observeStoredPackage(storagePath_);
+        SCOPED_TRACE("round " + std::to_string(round) + ", version " + after.version);
+        ASSERT_TRUE(after.whole);
+        ASSERT_TRUE(after.version == before.version || after.version == "1." + std::to_string(published) + ".0");
+        if (!ended && after.version != before.version) ++installedByAKilledRun;
+        if (ended) {
+            EXPECT_EQ(*ended, 0);
+        }
+    }
+    // Left alone, the next start finishes the newest version.
+    EXPECT_EQ(runUpdateProcessKilledAfter(application, storagePath_, std::chrono::seconds(30)), 0);
+    const Observation last = observeStoredPackage(storagePath_);
+    EXPECT_TRUE(last.whole);
+    EXPECT_EQ(last.version, "1." + std::to_string(published) + ".0");
+    EXPECT_GT(published, 2);
+    RecordProperty("versionsPublished", published);
+    RecordProperty("installedByAKilledRun", installedByAKilledRun);
 }
 
 TEST_F(AssetDownloaderTest, AnArchiveRefusedMidwayLeavesNothingForTheNextVersion) {
