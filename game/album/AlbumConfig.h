@@ -31,7 +31,6 @@ inline constexpr std::string_view kAlbumRootName = "AlbumScene";
 inline constexpr std::string_view kChapterCellLayout = "node/AlbumStory.csb";
 inline constexpr std::string_view kCharaPopupLayout = "layer/CharaPopupLayer.csb";
 inline constexpr std::string_view kCharaPopupRootName = "AlbumPopupLayer";
-inline constexpr std::string_view kFigureLayoutFormat = "node/character/%s.csb";
 inline constexpr std::string_view kStillLayoutFormat = "node/still/%s.csb";
 inline constexpr std::string_view kFigureAnimation = "stay";
 inline constexpr float kFigureScale = 0.86f;

@@ -8,6 +8,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/TransitionFade.h"
+#include "game/album/AlbumScene.h"
 #include "game/album/ConfigScene.h"
 #include "game/album/MovieFinishPopupLayer.h"
 #include "game/album/MoviePopupLayer.h"
@@ -51,7 +52,12 @@ bool pushTalk() {
         room_config::kFadeSeconds, TalkScene::createScene(), engine::Color3B{255, 255, 255}));
     return true;
 }
-void replaceWithAlbum() { missingScreen("AlbumScene"); }
+void replaceWithAlbum() {
+    engine::Scene* album = AlbumScene::createScene();
+    if (!album) return;
+    engine::Director::getInstance().replaceScene(
+        engine::TransitionFade::create(room_config::kFadeSeconds, album, engine::Color3B{255, 255, 255}));
+}
 void replaceWithConfig() {
     engine::Scene* config = ConfigScene::createScene();
     if (!config) return;

@@ -13,7 +13,8 @@
 #include "game/state/DataManagerTesting.h"
 
 void AlbumTest::SetUp() {
-    sandbox_.emplace(std::vector<std::string>{testing_support::sourcePath("content/res/")}, store.path(), kNow);
+    sandbox_.emplace(std::vector<std::string>{content.path(), testing_support::sourcePath("content/res/")},
+                     store.path(), kNow);
     analytics = sandbox_->analytics;
     audio = std::make_shared<engine::RecordingAudioEngine>();
     engine::AudioEngine::install(audio);
@@ -82,6 +83,21 @@ void AlbumTest::TearDown() {
     engine::AudioEngine::install(nullptr);
     sandbox_.reset();
 }
+
+void AlbumTest::useCharacters(int count) {
+    std::string table = "Id\tName\tSdName\tCharaName\tThumbnail\tText1\tText2\tText3\tSpecialVoice\tSpecialScene\tNorma"
+                        "lVoice\tStill\tIconName\n";
+    for (int id = 1; id <= count; ++id) {
+        const std::string n = std::to_string(id);
+        table += n + "\tHaru " + n + "\tsd\tchara0" + std::to_string(1 + (id - 1) % 9) + "\tchara_thm_0" +
+                 std::to_string(1 + (id - 1) % 9) + ".png\tType " + n + "\tLikes;tea\tHello\tsp_voice_" + n +
+                 "\tevent_" + n + ".csv\tv" + n + "a@v" + n + "b@v" + n + "c\t" + n + "\tchara0" + n + "\n";
+    }
+    writeContent("data/characters.csv", table);
+    relaunch();
+}
+
+void AlbumTest::relaunch() { DataManagerTesting::resetInstance(); }
 
 void AlbumTest::useLanguage(const std::string& code) {
     hostLanguage = code;

@@ -39,6 +39,12 @@ protected:
     void TearDown() override;
 
     DataManager& data() { return DataManager::getInstance(); }
+    /// A file that overrides the shipped one of the same name; call before the game state is rebuilt.
+    void writeContent(const std::string& name, const std::string& text) { content.write(name, text); }
+    /// Replaces the shipped characters by `count` made-up ones (ids 1..count) and rebuilds the game state.
+    void useCharacters(int count);
+    /// Rebuilds the game state from the files and the store, as a new launch does.
+    void relaunch();
     /// Switches the host's language ("ja", "en") and reloads the language file.
     void useLanguage(const std::string& code);
     /// A scene holding `layer` as its only child, run and entered.
@@ -53,6 +59,7 @@ protected:
     std::string storedString(const std::string& key) const;
 
     testing_support::TemporaryFolder store;
+    testing_support::TemporaryFolder content;
     std::shared_ptr<engine::RecordingAnalytics> analytics;
     std::shared_ptr<engine::RecordingAudioEngine> audio;
     std::shared_ptr<engine::InProcessHostBridge> host;

@@ -274,22 +274,21 @@ TEST_F(MainSceneTest, ReachingTheGoalLeadsToTheStorySceneThroughAFadeOrToTheTuto
     EXPECT_EQ(engine::Director::getInstance().getRunningScene(), room()->getParent());
 }
 
-TEST_F(MainSceneTest, ButtonsToScreensNotBuiltYetLogTheScreenAndLeaveTheRoomAsItIs) {
-    startAfterTutorial();
-    enterRoom();
-    testing_support::LogCapture log;
+TEST_F(MainSceneTest, TheAlbumAndSettingsButtonsReplaceTheRoomWithTheirScreens) {
     const struct {
         const char* button;
         const char* screen;
-    } cases[] = {{"Footer/AlbumBtn", "AlbumScene"}};
+    } cases[] = {{"Footer/AlbumBtn", "AlbumScene"}, {"Right/ConfigBtn", "ConfigScene"}};
     for (const auto& c : cases) {
-        ASSERT_NE(node(c.button), nullptr);
+        startAfterTutorial();
+        enterNewRoom();
         harness->tapAt(testing_support::SceneHarness::centreOf(*node(c.button)));
-        harness->stepFrames(1);
-        EXPECT_TRUE(log.contains(c.screen)) << c.button;
-        EXPECT_EQ(engine::Director::getInstance().getSceneCount(), 1u);
+        harness->stepSeconds(2.5f);
+        EXPECT_EQ(engine::Director::getInstance().getSceneCount(), 1u) << c.button;
+        engine::Scene* running = harness->getRunningScene();
+        ASSERT_FALSE(running->getChildren().empty());
+        EXPECT_EQ(running->getChildren().front()->getTypeName(), c.screen);
     }
-    EXPECT_TRUE(dynamic_cast<engine::Widget*>(node("Footer/TalkBtn"))->isTouchEnabled());
 }
 
 TEST_F(MainSceneTest, TheTalkButtonPushesTheConversationOverTheRoom) {
