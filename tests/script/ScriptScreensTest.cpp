@@ -12,6 +12,7 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/scene/Director.h"
 #include "game/script/StoryScene.h"
+#include "game/script/TalkScene.h"
 #include "tests/script/ScriptTestFixture.h"
 
 namespace {
@@ -79,4 +80,27 @@ TEST_F(ScriptScreensTest, FirstChapterShowsTheDoorThenHaruThenTheChoice) {
     const engine::Color4B face = choice.getPixel(375, 1334 - 900 + 20);
     EXPECT_GT(face.r, 230);
     EXPECT_GT(face.g, 230);
+}
+
+TEST_F(ScriptScreensTest, AConversationShowsTheHeroTheChoicesAndTheBestAnswersHeart) {
+    data().setTutorialNum(0);
+    data().setCurrentFlow(3);
+    harness->runScene(engine::Scene::create());
+    engine::Director::getInstance().pushScene(TalkScene::createScene());
+    harness->stepFrames(2);
+    auto* talk = top<TalkScene>();
+    ASSERT_NE(talk, nullptr);
+    for (int tap = 0; tap < 10 && !talk->getChoicePopup(); ++tap)
+        tapScreen();
+    ASSERT_NE(talk->getChoicePopup(), nullptr);
+    stepSeconds(0.5f);
+    draw("talk-choice");
+    // Every shipped pattern offers its best answer first.
+    harness->tapAt(harness->centreOf(*talk->getChoicePopup()->getButton(1)));
+    stepSeconds(0.6f);
+    ASSERT_NE(talk->getResultLayer(), nullptr);
+    const engine::Image heart = draw("talk-excellent");
+    const engine::Color4B centre = heart.getPixel(540, 1334 - 1080);
+    EXPECT_GT(centre.r, 200) << "the Coral heart of the best answer";
+    EXPECT_GT(centre.r - centre.g, 50);
 }

@@ -225,7 +225,7 @@ TEST_F(TalkSceneTest, TheHomeButtonAndEscapeLeaveForANewRoomWithNothingBelow) {
     }
 }
 
-TEST_F(TalkSceneTest, LabelsShowMoodAndCountAndTheCountMovesInEnglish) {
+TEST_F(TalkSceneTest, LabelsShowMoodAndCountAndTheCountSitsAboveTheTextInEnglish) {
     data().setMood(80);
     open(pattern(1, 15, -5));
     auto* mood = dynamic_cast<engine::Text*>(scene()->getMainView()->findNode("MoodBg/MoodNode/MoodLabel"));
@@ -233,8 +233,6 @@ TEST_F(TalkSceneTest, LabelsShowMoodAndCountAndTheCountMovesInEnglish) {
     ASSERT_TRUE(mood && count);
     EXPECT_EQ(mood->getString(), "80%");
     EXPECT_EQ(count->getString(), "4");
-    const engine::Vec2 japanese = count->getPosition();
-    EXPECT_NE(japanese.x, 600);
     next(); // the first choice pays the conversation
     EXPECT_EQ(count->getString(), "3");
 
