@@ -40,8 +40,7 @@ std::string PackageStorage::currentFolder() const {
     return fs::is_directory(folder, error) ? folder : std::string{};
 }
 
-bool PackageStorage::install(const std::string& assembledFolder, const std::string& name, std::string& error,
-                             int& errorNumber) const {
+bool PackageStorage::install(const std::string& assembledFolder, const std::string& name, std::string& error) const {
     std::error_code ignored;
     fs::create_directories(storagePath_, ignored);
     const std::string target = storagePath_ + name;
@@ -52,12 +51,10 @@ bool PackageStorage::install(const std::string& assembledFolder, const std::stri
     // Left by an update that stopped between its rename and the pointer switch.
     fs::remove_all(target, ignored);
     if (std::rename(assembledFolder.c_str(), target.c_str()) != 0) {
-        errorNumber = errno;
         error = "cannot move " + assembledFolder + " to " + target + ": " + std::strerror(errno);
         return false;
     }
     if (!FileUtils::getInstance().writeFileAtomically(pointerPath(), name + "\n")) {
-        errorNumber = ENOSPC;
         error = "cannot switch " + pointerPath() + " to " + name;
         fs::remove_all(target, ignored);
         return false;

@@ -75,13 +75,12 @@ std::string escapePath(CURL* easy, const std::string& path) {
 }
 
 // Puts `from` at `to` without copying when the file system allows it.
-bool placeFile(const fs::path& from, const fs::path& to, std::string& error, int& errorNumber) {
+bool placeFile(const fs::path& from, const fs::path& to, std::string& error) {
     std::error_code ignored;
     fs::create_directories(to.parent_path(), ignored);
     if (::link(from.c_str(), to.c_str()) == 0) return true;
     std::error_code copyError;
     if (fs::copy_file(from, to, fs::copy_options::overwrite_existing, copyError)) return true;
-    errorNumber = copyError.value();
     error = "cannot place " + from.string() + " at " + to.string() + ": " + copyError.message();
     return false;
 }
@@ -525,8 +524,7 @@ AssetDownloadEvent PackageUpdateJob::install() {
     const AssetManifest& remote = *input_.remoteManifest;
     const std::string name = PackageStorage::folderNameFor(remote.getVersion(), input_.remoteManifestText);
     std::string error;
-    int errorNumber = 0;
-    if (!PackageStorage(input_.storagePath).install(input_.stagingPath, name, error, errorNumber))
+    if (!PackageStorage(input_.storagePath).install(input_.stagingPath, name, error))
         return failure(AssetDownloadEventCode::UpdatingError, {}, error);
     std::error_code ignored;
     fs::remove_all(input_.partsPath, ignored);
@@ -544,8 +542,7 @@ std::optional<AssetDownloadEvent> PackageUpdateJob::assembleVersion() {
         const fs::path from = source == Source::Download ? fs::path(input_.partsPath + assets.at(path).md5)
                                                          : fs::path(currentFolder_ + path);
         std::string error;
-        int errorNumber = 0;
-        if (!placeFile(from, input_.stagingPath + path, error, errorNumber))
+        if (!placeFile(from, input_.stagingPath + path, error))
             return failure(AssetDownloadEventCode::UpdatingError, path, error);
     }
     const std::string manifestPath = input_.stagingPath + input_.localManifestPath;
