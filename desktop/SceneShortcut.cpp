@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
+#include "game/room/MainScene.h"
 #include "game/script/MovieRecommendScene.h"
 #include "game/script/SpecialScene.h"
 #include "game/script/StoryScene.h"
@@ -12,6 +13,7 @@ namespace desktop {
 namespace {
 
 engine::Scene* sceneNamed(const std::string& name) {
+    if (name == "room") return MainScene::createScene();
     if (name == "story") return StoryScene::createScene("STORY", "");
     if (name == "talk") return TalkScene::createScene();
     if (name == "movie") return MovieRecommendScene::createScene();
@@ -26,7 +28,7 @@ bool SceneShortcut::applicationDidFinishLaunching() {
     if (!game_.applicationDidFinishLaunching()) return false;
     engine::Scene* scene = sceneNamed(sceneName_);
     if (!scene) {
-        engine::logError("--scene: no script scene named '" + sceneName_ + "'; the game starts as usual");
+        engine::logError("--scene: no scene named '" + sceneName_ + "'; the game starts as usual");
         return true;
     }
     // A conversation is pushed over the room it returns to.

@@ -36,6 +36,10 @@ bool ModalLayer::initWithLayout(std::string_view layoutName, std::string_view ro
     return true;
 }
 
+void ModalLayer::setShieldEnabled(bool enabled) {
+    if (shield_) shield_->setTouchEnabled(enabled);
+}
+
 void ModalLayer::dismiss() {
     if (dismissing_) return;
     dismissing_ = true;

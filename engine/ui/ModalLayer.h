@@ -58,6 +58,9 @@ protected:
     bool initWithLayout(std::string_view layoutName, std::string_view rootName);
     /// Runs once, just before the dismissed layer leaves its parent.
     virtual void onDismissed() {}
+    /// Turns the touch shield off (on) for a layer whose player must act on
+    /// the screen below for a while (a guided step).
+    void setShieldEnabled(bool enabled);
 
 private:
     void finishDismiss();

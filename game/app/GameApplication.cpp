@@ -14,7 +14,8 @@
 #include "game/app/AudioChannels.h"
 #include "game/app/CustomAudioManager.h"
 #include "game/app/LocalNotification.h"
-#include "game/room/MainScene.h"
+#include "game/app/PendingServices.h"
+#include "game/download/DownloadScene.h"
 #include "game/state/DataManager.h"
 #include "game/state/StateConfig.h"
 
@@ -50,7 +51,8 @@ WindowSettings GameApplication::getWindowSettings() {
 
 bool GameApplication::applicationDidFinishLaunching() {
     const WindowSettings settings = getWindowSettings();
-    // FIXME: initialise the ads plug-in, then NativeLauncher::initFacebook() and NativeLauncher::initTwitter().
+    pending_services::initAdsPlugin();
+    pending_services::initShareBridges();
     engine::Director& director = engine::Director::getInstance();
     director.setAnimationInterval(settings.frameInterval);
     director.setDesignResolutionSize(settings.designSize);
@@ -60,15 +62,14 @@ bool GameApplication::applicationDidFinishLaunching() {
     files.addSearchPath(std::string(app_config::kResourcePath));
     engine::setButtonFeedbackSound([] { CustomAudioManager::getInstance().play(audio_channels::kButton, ""); });
 
-    // FIXME: ZumbraAdModule::getInstance()->incrementCount("LAUNCH").
+    pending_services::countLaunch();
     LocalNotification::clearAllLocal();
 
     engine::AnalyticsSink& analytics = engine::Analytics::get();
     analytics.createTracker(app_config::kAnalyticsTrackerId);
     analytics.startSession();
     // After the tracker exists: the first screen logs its view as it is built.
-    // FIXME: run DownloadScene as the first scene; until it exists the game opens in the room.
-    director.runWithScene(MainScene::createScene());
+    director.runWithScene(DownloadScene::createScene());
     return true;
 }
 
@@ -80,7 +81,7 @@ void GameApplication::applicationDidEnterBackground() {
     // Mid-tutorial state is never saved: the next launch starts the tutorial again.
     if (tutorialStep == 0 || tutorialStep > kLastTutorialStep) saveState();
     scheduleNotifications();
-    // FIXME: ZumbraAdModule::getInstance()->saveCount().
+    pending_services::saveAdCounts();
 }
 
 void GameApplication::saveState() {

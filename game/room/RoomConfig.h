@@ -95,6 +95,19 @@ inline constexpr int kTutorialFirstInertStep = 8;
 inline constexpr int kTutorialLastInertStep = 11;
 inline constexpr int kTutorialLastAllItemStep = 9;
 inline constexpr int kTutorialLastStep = 12;
+/// Steps whose looping animation waits for the player to act on the room.
+inline constexpr int kTutorialBubbleStep = 3;
+inline constexpr int kTutorialAllBubblesStep = 6;
+/// The step whose catcher waits for its animation to end.
+inline constexpr int kTutorialWaitStep = 10;
+/// The new step after which a tap starts the story chapter.
+inline constexpr int kTutorialStoryStep = 11;
+inline constexpr std::string_view kTutorialLayout = "layer/TutoLayer.csb";
+inline constexpr std::string_view kTutorialRootName = "TutoLayer";
+inline constexpr std::string_view kTutorialTextBoxName = "textbox";
+inline constexpr std::string_view kSecondRoundLayout = "layer/SecondRoundLayer.csb";
+inline constexpr std::string_view kSecondRoundRootName = "SecondRoundLayer";
+inline constexpr int kSecondRoundPages = 3;
 
 // The small hero.
 inline constexpr float kSdWidth = 100;

@@ -14,6 +14,8 @@
 #include "game/album/MoviePopupLayer.h"
 #include "game/album/ReviewPopupLayer.h"
 #include "game/room/RoomConfig.h"
+#include "game/room/SecondRoundLayer.h"
+#include "game/room/TutorialLayer.h"
 #include "game/script/StoryScene.h"
 #include "game/script/TalkScene.h"
 #include "game/share/ShareLayer.h"
@@ -77,12 +79,16 @@ void openMoviePopup(engine::Node* mainView) {
     popup->setSdSmile();
     mainView->addChild(popup, room_config::kOverlayZOrder);
 }
-void addTutorialLayer(engine::Node*) { missingScreen("TutorialLayer"); }
+void addTutorialLayer(engine::Node* scene) {
+    if (TutorialLayer* layer = TutorialLayer::create()) scene->addChild(layer, room_config::kOverlayZOrder);
+}
 void addReviewPopup(engine::Node* scene) {
     if (ReviewPopupLayer* popup = scene ? ReviewPopupLayer::create() : nullptr)
         scene->addChild(popup, room_config::kOverlayZOrder);
 }
-void addSecondRoundLayer(engine::Node*) { missingScreen("SecondRoundLayer"); }
+void addSecondRoundLayer(engine::Node* scene) {
+    if (SecondRoundLayer* layer = SecondRoundLayer::create()) scene->addChild(layer, room_config::kOverlayZOrder);
+}
 void addMovieFinishPopup(engine::Node* scene) {
     if (MovieFinishPopupLayer* popup = scene ? MovieFinishPopupLayer::create() : nullptr)
         scene->addChild(popup, room_config::kOverlayZOrder);

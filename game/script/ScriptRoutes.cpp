@@ -1,6 +1,7 @@
 #include "game/script/ScriptRoutes.h"
 
 #include "game/room/MainScene.h"
+#include "game/room/TutorialLayer.h"
 
 ScriptRoutes& ScriptRoutes::get() {
     static ScriptRoutes routes = defaults();
@@ -10,7 +11,7 @@ ScriptRoutes& ScriptRoutes::get() {
 ScriptRoutes ScriptRoutes::defaults() {
     ScriptRoutes routes;
     routes.newRoom = [] { return MainScene::createScene(); };
-    routes.tutorialOverlay = [] { return static_cast<engine::Node*>(nullptr); };
+    routes.tutorialOverlay = [] { return static_cast<engine::Node*>(TutorialLayer::create()); };
     routes.countAdPacing = [](std::string_view) {};
     routes.rewardedVideoReady = [] { return false; };
     return routes;

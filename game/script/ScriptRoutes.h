@@ -12,7 +12,7 @@
 //   countAdPacing      the ad module's pacing counter for "STORY" / "TALK";
 //   rewardedVideoReady whether a rewarded video can be offered now.
 //
-// The defaults: newRoom builds MainScene; the tutorial overlay is absent;
+// The defaults: newRoom builds MainScene; the tutorial overlay is the room's TutorialLayer;
 // pacing counts nowhere and no video is ready, until the subsystems that own
 // them install theirs (ScriptRoutes::get() = ...). Main thread only.
 

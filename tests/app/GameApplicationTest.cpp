@@ -26,6 +26,7 @@
 #include "game/app/AppConfig.h"
 #include "game/app/AudioChannels.h"
 #include "game/app/CustomAudioManager.h"
+#include "game/download/DownloadScene.h"
 #include "game/state/DataManager.h"
 #include "game/state/DataManagerTesting.h"
 #include "tests/app/AppTestFixture.h"
@@ -83,13 +84,16 @@ TEST_F(GameApplicationTest, LaunchSetsTheEngineUpCancelsNotificationsAndStartsAn
     EXPECT_DOUBLE_EQ(director.getAnimationInterval(), 1.0 / 60.0);
     EXPECT_EQ(director.getDesignResolutionSize(), (engine::Size{750, 1334}));
     EXPECT_EQ(clearCalls, 1);
-    ASSERT_EQ(analytics->entries.size(), 3u);
+    ASSERT_EQ(analytics->entries.size(), 2u);
     EXPECT_EQ(analytics->entries[0].kind, "tracker");
     EXPECT_EQ(analytics->entries[0].label.size(), 14u) << "a web-property id";
     EXPECT_EQ(analytics->entries[1].kind, "session");
-    // The first screen is the room until the download scene exists.
-    EXPECT_EQ(analytics->entries[2].kind, "screen");
-    EXPECT_EQ(analytics->entries[2].label, "9MainScene");
+    // The first screen is the download scene.
+    director.step(1.0f / 60.0f);
+    engine::Scene* first = director.getRunningScene();
+    ASSERT_NE(first, nullptr);
+    ASSERT_FALSE(first->getChildren().empty());
+    EXPECT_NE(dynamic_cast<DownloadScene*>(first->getChildren().front()), nullptr);
 }
 
 TEST_F(GameApplicationTest, LaunchGivesEveryButtonWithFeedbackTheButtonSound) {

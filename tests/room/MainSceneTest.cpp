@@ -19,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "game/room/Item.h"
 #include "game/room/SdChara.h"
+#include "game/room/TutorialLayer.h"
 #include "game/script/StoryScene.h"
 #include "game/state/EventNames.h"
 #include "game/state/StateConfig.h"
@@ -267,10 +268,9 @@ TEST_F(MainSceneTest, ReachingTheGoalLeadsToTheStorySceneThroughAFadeOrToTheTuto
     data().setFullNode({1});
     data().setEmptyNode({2, 3, 4, 5});
     enterRoom();
-    testing_support::LogCapture log;
     tapItem(1);
     harness->stepFrames(1);
-    EXPECT_TRUE(log.contains("TutorialLayer"));
+    EXPECT_NE(dynamic_cast<TutorialLayer*>(room()->getChildren().back()), nullptr);
     EXPECT_EQ(engine::Director::getInstance().getRunningScene(), room()->getParent());
 }
 

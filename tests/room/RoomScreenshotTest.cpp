@@ -1,4 +1,4 @@
-// The room on screen: `pomeline --game` shows the same room in a real window
+// The room on screen: `pomeline --scene room` shows the same room in a real window
 // as headless, and a fever drawn headless matches its golden picture.
 
 #include <gtest/gtest.h>
@@ -79,6 +79,8 @@ protected:
             state.tapCount[place] = place - 1;
         }
         state.writeSaveData();
+        // The stored tutorial completion: a room past it shows no tutorial layer.
+        engine::KeyValueStore::getInstance().setIntegerForKey("Tutorial", 0);
         engine::KeyValueStore::getInstance().close();
         engine::FileUtils::getInstance().setWritablePath(store.path());
     }
@@ -87,7 +89,7 @@ protected:
         const std::string data = folder_.path() + name;
         std::filesystem::copy(folder_.path() + "saved", data, std::filesystem::copy_options::recursive);
         const std::string shot = folder_.path() + name + ".png";
-        std::vector<std::string> arguments{"--game",     "--lang", "ja",           "--frames", "30",
+        std::vector<std::string> arguments{"--scene",    "room",   "--lang",       "ja", "--frames", "30",
                                            "--data-dir", data,     "--screenshot", shot};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         EXPECT_EQ(runPomeline(arguments), 0) << name;

@@ -1,0 +1,20 @@
+#pragma once
+// The calls the shell and the download scene make into the advertising and
+// sharing subsystems, which are not built yet: one function each, so wiring
+// them is a one-line change here. Each logs one line saying it did nothing.
+// Main thread only.
+
+namespace pending_services {
+
+/// The ads module of the plug-in kit, initialised once at launch.
+void initAdsPlugin();
+/// NativeLauncher::initFacebook() and NativeLauncher::initTwitter().
+void initShareBridges();
+/// ZumbraAdModule::getInstance()->incrementCount("LAUNCH").
+void countLaunch();
+/// ZumbraAdModule::getInstance()->saveCount(), when the app leaves the foreground.
+void saveAdCounts();
+/// plugin::ZumbraInterstitialModule::showInterstitialView(), after the download.
+void showMakerInterstitial();
+
+} // namespace pending_services

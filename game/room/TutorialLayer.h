@@ -1,0 +1,49 @@
+#pragma once
+// One step of the guided tutorial over the room or the story scene: the
+// text and animation of the step current when the layer was built, and a
+// full-screen catcher that decides how the player goes on (a tap to the next
+// step, a tap that closes the layer, a tap into the story chapter, or no tap
+// at all while the player acts on the screen below). The step number lives in
+// DataManager (TutorialNum, 1 to 12; 13 means the last step was shown).
+//
+// Layout "layer/TutoLayer.csb": "textbox/text1" to "textbox/text12" (texts
+// whose names are also the string keys), animations "1" to "12".
+// Main thread only.
+
+#include <functional>
+
+#include "engine/ui/Layout.h"
+#include "engine/ui/ModalLayer.h"
+
+class TutorialLayer : public engine::ModalLayer {
+public:
+    /// Autoreleased; null when the layer cannot be built.
+    static TutorialLayer* create();
+    std::string_view getTypeName() const override { return "TutorialLayer"; }
+
+    /// Shows the current step and moves the tutorial on.
+    void next();
+    /// Leaves the parent with cleanup.
+    void removeLayer();
+
+    int getStep() const { return step_; }
+    engine::Layout* getCatcher() const { return catcher_; }
+
+    void onEnter() override;
+    void onExit() override;
+
+private:
+    TutorialLayer() = default;
+    bool init() override;
+
+    void setCatcherAction(std::function<void()> action);
+    void enableCatcher(bool enabled);
+    void showText();
+    void playStep();
+    void close();
+    void complete();
+
+    int step_ = 0;
+    engine::Layout* catcher_ = nullptr;
+    std::function<void()> catcherAction_;
+};

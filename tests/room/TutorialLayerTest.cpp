@@ -1,0 +1,191 @@
+// The guided tutorial's layers and the second-round notice, over real rooms
+// and scenes with the shipped layouts and texts.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/platform/KeyValueStore.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/TransitionFade.h"
+#include "engine/ui/Text.h"
+#include "game/app/LanguageManager.h"
+#include "game/room/RoomLinks.h"
+#include "game/room/SecondRoundLayer.h"
+#include "game/room/TutorialLayer.h"
+#include "game/script/StoryScene.h"
+#include "tests/room/RoomTestFixture.h"
+
+namespace {
+
+class TutorialLayerTest : public RoomTest {
+protected:
+    /// A plain scene running, with a tutorial layer for `step` entered on it.
+    TutorialLayer* showStepOnPlainScene(int step) {
+        harness->runScene(engine::Scene::create());
+        data().setTutorialNum(step);
+        TutorialLayer* layer = TutorialLayer::create();
+        harness->getRunningScene()->addChild(layer, 10000);
+        harness->stepFrames(1);
+        return layer;
+    }
+    /// A room at `step` with a tutorial layer the room did not add itself.
+    TutorialLayer* showStepOverRoom(int step) {
+        data().setTutorialNum(step);
+        enterRoom();
+        room_links::addTutorialLayer(room());
+        harness->stepFrames(1);
+        return lastTutorialLayer();
+    }
+    TutorialLayer* lastTutorialLayer() const {
+        TutorialLayer* found = nullptr;
+        for (engine::Node* child : room()->getChildren())
+            if (auto* layer = dynamic_cast<TutorialLayer*>(child)) found = layer;
+        return found;
+    }
+    void tapScreen() { harness->tapAt({375, 667}); }
+    bool storySceneIsComing() const {
+        auto* fade = dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance().getDrawnScene());
+        return fade && !fade->getIncomingScene()->getChildren().empty() &&
+               dynamic_cast<StoryScene*>(fade->getIncomingScene()->getChildren().front());
+    }
+};
+
+enum class Tap { Next, Close, Nothing };
+
+struct StepCase {
+    int step;
+    bool looping;
+    bool catcherOn;
+    Tap tap;
+};
+
+TEST_F(TutorialLayerTest, TheStepTableWalkedStepByStep) {
+    const StepCase cases[] = {
+        {1, false, true, Tap::Next},      {2, false, true, Tap::Next},   {3, true, false, Tap::Nothing},
+        {4, false, true, Tap::Next},      {5, false, true, Tap::Next},   {6, true, false, Tap::Nothing},
+        {7, false, true, Tap::Close},     {8, false, true, Tap::Next},   {9, false, true, Tap::Close},
+        {10, false, false, Tap::Nothing}, {11, false, true, Tap::Close}, {12, false, true, Tap::Close},
+    };
+    for (const StepCase& c : cases) {
+        SCOPED_TRACE("step " + std::to_string(c.step));
+        harness.emplace();
+        analytics().entries.clear();
+        TutorialLayer* layer = showStepOnPlainScene(c.step);
+        engine::RefPtr<TutorialLayer> keep(layer);
+        EXPECT_EQ(data().getTutorialNum(), c.step + 1);
+        EXPECT_EQ(layer->getStep(), c.step + 1);
+        EXPECT_EQ(layer->getTimeline()->getCurrentAnimationName(), std::to_string(c.step));
+        EXPECT_EQ(layer->getTimeline()->isLooping(), c.looping);
+        EXPECT_EQ(layer->getCatcher()->isTouchEnabled(), c.catcherOn);
+        auto* text =
+            dynamic_cast<engine::Text*>(layer->getMainView()->findNode("textbox/text" + std::to_string(c.step)));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->getString(), LanguageManager::getString("text" + std::to_string(c.step)));
+        ASSERT_EQ(analytics().events().size(), 1u);
+        EXPECT_EQ(analytics().events()[0],
+                  (engine::RecordingAnalytics::Entry{"event", "TUTORIAL", "Next", std::to_string(c.step), 0}));
+
+        tapScreen();
+        harness->stepFrames(1);
+        switch (c.tap) {
+        case Tap::Next:
+            EXPECT_EQ(data().getTutorialNum(), c.step + 2);
+            EXPECT_NE(layer->getParent(), nullptr);
+            EXPECT_EQ(layer->getTimeline()->getCurrentAnimationName(), std::to_string(c.step + 1));
+            break;
+        case Tap::Close:
+            EXPECT_EQ(layer->getParent(), nullptr);
+            EXPECT_EQ(data().getTutorialNum(), c.step == 12 ? 0 : c.step + 1);
+            break;
+        case Tap::Nothing:
+            EXPECT_EQ(data().getTutorialNum(), c.step + 1);
+            EXPECT_NE(layer->getParent(), nullptr);
+            break;
+        }
+    }
+}
+
+TEST_F(TutorialLayerTest, InStepFourOnlyTheBubbleInPlaceTwoMovesTheTutorialOn) {
+    data().setEmptyNode({});
+    data().setFullNode({1, 2, 3, 4, 5});
+    TutorialLayer* layer = showStepOverRoom(3);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(data().getTutorialNum(), 4);
+    // The shield is off: taps reach the room below.
+    for (int tap = 0; tap < 5; ++tap)
+        tapItem(1);
+    harness->stepFrames(1);
+    EXPECT_EQ(data().getTutorialNum(), 4) << "the bubble in place 1 does not react";
+    for (int tap = 0; tap < 5; ++tap)
+        tapItem(2);
+    harness->stepFrames(1);
+    EXPECT_EQ(data().getTutorialNum(), 5);
+    EXPECT_EQ(layer->getTimeline()->getCurrentAnimationName(), "4");
+    EXPECT_TRUE(layer->getCatcher()->isTouchEnabled());
+}
+
+TEST_F(TutorialLayerTest, StepTenTakesATapOnlyAfterItsAnimationAndBuildsOneStory) {
+    TutorialLayer* layer = showStepOnPlainScene(10);
+    engine::RefPtr<TutorialLayer> keep(layer);
+    tapScreen();
+    harness->stepFrames(1);
+    EXPECT_FALSE(storySceneIsComing()) << "a tap during the animation does nothing";
+    harness->stepSeconds(2.0f);
+    EXPECT_TRUE(layer->getCatcher()->isTouchEnabled());
+    tapScreen();
+    harness->stepFrames(1);
+    ASSERT_TRUE(storySceneIsComing());
+    engine::Scene* incoming =
+        dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance().getDrawnScene())->getIncomingScene();
+    tapScreen();
+    harness->stepFrames(1);
+    auto* fade = dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance().getDrawnScene());
+    EXPECT_TRUE(!fade || fade->getIncomingScene() == incoming) << "one tap, one story scene";
+}
+
+TEST_F(TutorialLayerTest, TheLastTapCompletesTheTutorialAndLogsInFromTheRoom) {
+    testing_support::LogCapture log;
+    TutorialLayer* layer = showStepOverRoom(12);
+    ASSERT_NE(layer, nullptr);
+    analytics().entries.clear();
+    tapScreen();
+    harness->stepFrames(1);
+    EXPECT_EQ(lastTutorialLayer(), nullptr);
+    EXPECT_EQ(data().getTutorialNum(), 0);
+    EXPECT_EQ(engine::KeyValueStore::getInstance().getIntegerForKey("Tutorial", -1), 0);
+    EXPECT_TRUE(analytics().events().empty()) << "the closing tap logs no Complete";
+    EXPECT_TRUE(log.contains("prepareLogin") || log.contains("/api/account/"));
+}
+
+TEST_F(TutorialLayerTest, ALayerBuiltAfterTheLastStepCompletesAtOnceWithItsLabel) {
+    TutorialLayer* layer = showStepOnPlainScene(13);
+    engine::RefPtr<TutorialLayer> keep(layer);
+    EXPECT_EQ(layer->getParent(), nullptr);
+    EXPECT_EQ(data().getTutorialNum(), 0);
+    EXPECT_EQ(engine::KeyValueStore::getInstance().getIntegerForKey("Tutorial", -1), 0);
+    const auto events = analytics().events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].action, "Next");
+    EXPECT_EQ(events[1], (engine::RecordingAnalytics::Entry{"event", "TUTORIAL", "Complete", "13", 0}));
+}
+
+TEST_F(TutorialLayerTest, TheSecondRoundNoticeTurnsThreePagesAndLeaves) {
+    harness->runScene(engine::Scene::create());
+    SecondRoundLayer* layer = SecondRoundLayer::create();
+    engine::RefPtr<SecondRoundLayer> keep(layer);
+    harness->getRunningScene()->addChild(layer, 10000);
+    harness->stepFrames(1);
+    EXPECT_EQ(layer->getTimeline()->getCurrentAnimationName(), "1");
+    tapScreen();
+    harness->stepFrames(1);
+    EXPECT_EQ(layer->getTimeline()->getCurrentAnimationName(), "2");
+    tapScreen();
+    harness->stepFrames(1);
+    EXPECT_EQ(layer->getTimeline()->getCurrentAnimationName(), "3");
+    EXPECT_NE(layer->getParent(), nullptr);
+    harness->stepSeconds(2.0f);
+    EXPECT_EQ(layer->getParent(), nullptr);
+}
+
+} // namespace
