@@ -23,11 +23,6 @@
 
 namespace {
 
-/// A screen the player asked for: one line each time.
-void missingScreen(std::string_view screen) {
-    engine::logWarning(std::string("Room: ") + std::string(screen) + " is not built yet; the room stays as it is");
-}
-
 /// A service the room calls now and then: one line each time.
 void missingCall(std::string_view call) {
     engine::logInfo(std::string("Room: ") + std::string(call) + " is not built yet; the call does nothing");
