@@ -482,6 +482,20 @@ private:
 
 Node* createNodeFromFile(std::string_view name, int depth);
 
+// The files whose trees are being built, outermost first. A layout that includes
+// one of them would include itself again at every level (a file that includes
+// itself twice grows as 2^depth), so such an include is refused at once.
+std::vector<std::string>& filesBeingBuilt() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+bool isBeingBuilt(std::string_view name) {
+    const std::string file = LayoutLoader::fileNameFor(name);
+    const auto& files = filesBeingBuilt();
+    return std::find(files.begin(), files.end(), file) != files.end();
+}
+
 Node* TreeBuilder::include(const Json& object, const BuildContext& context) {
     std::string file;
     auto found = object.FindMember("file");
@@ -489,8 +503,12 @@ Node* TreeBuilder::include(const Json& object, const BuildContext& context) {
         reader_.problem(context.path, "Include without a 'file' string");
         return Node::create();
     }
+    if (isBeingBuilt(file)) {
+        reader_.problem(context.path, "includes a layout that includes it (a cycle): " + file);
+        return Node::create();
+    }
     if (depth_ + 1 > kMaxIncludeDepth) {
-        reader_.problem(context.path, "includes nested too deeply (a cycle?): " + file);
+        reader_.problem(context.path, "includes nested too deeply: " + file);
         return Node::create();
     }
     return createNodeFromFile(file, depth_ + 1);
@@ -727,6 +745,7 @@ void cacheTimeline(std::string_view name, std::shared_ptr<const TimelineData> da
 
 Node* createNodeFromFile(std::string_view name, int depth) {
     const Reader reader(LayoutLoader::fileNameFor(name));
+    filesBeingBuilt().push_back(reader.file());
     Document document = parse(reader.file());
     Node* root = nullptr;
     if (document.ok) {
@@ -739,6 +758,7 @@ Node* createNodeFromFile(std::string_view name, int depth) {
         // The timeline comes from the same parse, so the usual createNode + createTimeline pair reads the file once.
         if (!timelineCache().contains(name)) cacheTimeline(name, readTimeline(reader, &document.json, name));
     }
+    filesBeingBuilt().pop_back();
     if (!root) root = Node::create();
     root->setLayoutName(std::string(name));
     return root;

@@ -129,12 +129,30 @@ TEST_F(LayoutLoaderTest, BadInputLoadsWhatItCanAndLogsOneLineNamingTheFile) {
     }
 }
 
-TEST_F(LayoutLoaderTest, AnIncludeCycleStopsWithALogLine) {
-    content.write("loop/A.json", R"({ "root": { "children": [ { "type": "Include", "file": "loop/A.csb" } ] } })");
+TEST_F(LayoutLoaderTest, AnIncludeCycleStopsAtOnceWithALogLine) {
+    // A file that includes itself twice would build 2^depth trees if only the depth stopped it.
+    content.write("loop/A.json", R"({ "root": { "children": [ { "type": "Include", "file": "loop/B.csb" },
+                                                              { "type": "Include", "file": "loop/B.csb" } ] } })");
+    content.write("loop/B.json", R"({ "root": { "children": [ { "type": "Include", "file": "loop/A.csb" },
+                                                              { "type": "Include", "file": "loop/A.csb" } ] } })");
     testing_support::LogCapture log;
     Node* root = LayoutLoader::createNode("loop/A.csb");
     ASSERT_NE(root, nullptr);
-    EXPECT_TRUE(log.contains("nested too deeply"));
+    ASSERT_EQ(root->getChildren().size(), 2u);
+    EXPECT_EQ(root->getChildren()[0]->getChildren().size(), 2u) << "B is built once below A";
+    EXPECT_TRUE(root->getChildren()[0]->getChildren()[0]->getChildren().empty()) << "A is not built again inside B";
+    EXPECT_TRUE(log.contains("a cycle"));
+    EXPECT_EQ(log.lines().size(), 4u) << "one line per refused include";
+}
+
+TEST_F(LayoutLoaderTest, TheSameLayoutMayBeIncludedSideBySide) {
+    content.write("part/Leaf.json", R"({ "root": { "name": "Leaf" } })");
+    content.write("part/Pair.json", R"({ "root": { "children": [ { "type": "Include", "file": "part/Leaf.csb" },
+                                                                 { "type": "Include", "file": "part/Leaf.csb" } ] } })");
+    testing_support::LogCapture log;
+    Node* root = LayoutLoader::createNode("part/Pair.csb");
+    ASSERT_EQ(root->getChildren().size(), 2u);
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(LayoutLoaderTest, PropertiesMapOntoTheNodes) {

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "tools/devserver/RequestHead.h"
 
 namespace devserver {
 namespace {
@@ -22,19 +23,6 @@ namespace {
 // Requests are small (an account id, a file path); anything larger is refused.
 constexpr std::size_t maxHeaderBytes = 64 * 1024;
 constexpr std::size_t maxBodyBytes = 1024 * 1024;
-
-std::string toLower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-std::string trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return std::string(text);
-}
 
 enum class ReadResult { Request, Closed, Malformed };
 
@@ -66,34 +54,9 @@ ReadResult readRequest(int socket, std::string& buffer, ServerRequest& request, 
         if (received == 0) return ReadResult::Closed;
         buffer.append(chunk, static_cast<std::size_t>(received));
     }
-    const std::string_view head(buffer.data(), headerEnd);
-    std::size_t lineEnd = head.find("\r\n");
-    const std::string_view requestLine = head.substr(0, lineEnd);
-    const std::size_t firstSpace = requestLine.find(' ');
-    const std::size_t secondSpace = requestLine.find(' ', firstSpace + 1);
-    if (firstSpace == std::string_view::npos || secondSpace == std::string_view::npos) return ReadResult::Malformed;
-    request = {};
-    request.method = std::string(requestLine.substr(0, firstSpace));
-    const std::string_view target = requestLine.substr(firstSpace + 1, secondSpace - firstSpace - 1);
-    const std::size_t question = target.find('?');
-    request.path = std::string(target.substr(0, question));
-    if (question != std::string_view::npos) request.query = std::string(target.substr(question + 1));
-    while (lineEnd != std::string_view::npos && lineEnd < head.size()) {
-        const std::size_t start = lineEnd + 2;
-        lineEnd = head.find("\r\n", start);
-        const std::string_view line =
-            head.substr(start, lineEnd == std::string_view::npos ? head.npos : lineEnd - start);
-        const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos) continue;
-        request.headers[toLower(trim(line.substr(0, colon)))] = trim(line.substr(colon + 1));
-    }
     std::size_t bodyLength = 0;
-    const std::string lengthText = request.getHeader("content-length");
-    if (!lengthText.empty()) {
-        char* end = nullptr;
-        const unsigned long long parsed = std::strtoull(lengthText.c_str(), &end, 10);
-        if (*end != '\0' || parsed > maxBodyBytes) return ReadResult::Malformed;
-        bodyLength = static_cast<std::size_t>(parsed);
+    if (!parseRequestHead(std::string_view(buffer.data(), headerEnd), maxBodyBytes, request, bodyLength)) {
+        return ReadResult::Malformed;
     }
     buffer.erase(0, headerEnd + 4);
     while (buffer.size() < bodyLength) {
@@ -329,7 +292,7 @@ void LoopbackServer::serve(Connection& connection) {
                 client.sendReply({.status = 400, .contentType = "text/plain", .body = "bad request\n", .headers = {}});
                 break;
             }
-            if (toLower(request.getHeader("connection")) == "close") client.closeAfterReply();
+            if (toLowerAscii(request.getHeader("connection")) == "close") client.closeAfterReply();
             handler_(request, client);
             ++requestCount_;
         }
