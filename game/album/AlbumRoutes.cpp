@@ -1,31 +1,14 @@
 #include "game/album/AlbumRoutes.h"
 
-#include <set>
-
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/TransitionFade.h"
+#include "game/ads/plugin/ZumbraAdModule.h"
+#include "game/ads/ZumbraAdModule.h"
 #include "game/album/AlbumConfig.h"
 #include "game/room/MainScene.h"
 #include "game/script/SpecialScene.h"
 #include "game/share/NativeLauncher.h"
-
-namespace {
-
-/// A service asked for by a tap: one line each time.
-void missingCall(std::string_view call) {
-    engine::logInfo(std::string("Album: ") + std::string(call) + " is not built yet; the call does nothing");
-}
-
-/// A service called on every entry of a screen: one line per process.
-void missingService(std::string_view call) {
-    static std::set<std::string, std::less<>> reported;
-    if (reported.count(call)) return;
-    reported.emplace(call);
-    missingCall(call);
-}
-
-} // namespace
 
 AlbumRoutes& AlbumRoutes::get() {
     static AlbumRoutes routes = defaults();
@@ -42,14 +25,11 @@ AlbumRoutes AlbumRoutes::defaults() {
         NativeLauncher::tweetText(popup, text, std::string(kind));
     };
     routes.saveImage = [](const std::string& path) { NativeLauncher::saveImage(path); };
-    routes.createSelfAd = []() -> engine::Node* {
-        missingService("ZumbraAdModule::createSelfAd");
-        return nullptr;
-    };
-    routes.showSelfAd = [] { missingService("ZumbraAdModule::showSelfAd"); };
-    routes.hideSelfAd = [] { missingService("ZumbraAdModule::hideSelfAd"); };
-    routes.incrementCount = [](std::string_view) { missingService("ZumbraAdModule::incrementCount"); };
-    routes.showVideo = [] { missingCall("ZumbraAdModule::showVideo"); };
+    routes.createSelfAd = []() -> engine::Node* { return ZumbraAdModule::getInstance()->createSelfAd(); };
+    routes.showSelfAd = [] { ZumbraAdModule::getInstance()->showSelfAd(); };
+    routes.hideSelfAd = [] { ZumbraAdModule::getInstance()->hideSelfAd(); };
+    routes.incrementCount = [](std::string_view kind) { ZumbraAdModule::getInstance()->incrementCount(kind); };
+    routes.showVideo = [] { ZumbraAdModule::getInstance()->showVideo(); };
     return routes;
 }
 

@@ -1,6 +1,5 @@
 #include "game/room/RoomLinks.h"
 
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -8,6 +7,9 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/TransitionFade.h"
+#include "game/ads/AdMobManager.h"
+#include "game/ads/plugin/ZumbraAdModule.h"
+#include "game/ads/ZumbraAdModule.h"
 #include "game/album/AlbumScene.h"
 #include "game/album/ConfigScene.h"
 #include "game/album/MovieFinishPopupLayer.h"
@@ -25,14 +27,6 @@ namespace {
 
 /// A service the room calls now and then: one line each time.
 void missingCall(std::string_view call) {
-    engine::logInfo(std::string("Room: ") + std::string(call) + " is not built yet; the call does nothing");
-}
-
-/// A service called on every entry or every second: one line per process.
-void missingService(std::string_view call) {
-    static std::set<std::string, std::less<>> reported;
-    if (reported.count(call)) return;
-    reported.emplace(call);
     engine::logInfo(std::string("Room: ") + std::string(call) + " is not built yet; the call does nothing");
 }
 
@@ -90,17 +84,19 @@ void addMovieFinishPopup(engine::Node* scene) {
 }
 void prepareLogin(engine::Node*) { missingCall("the server login (MainScene::prepareLogin)"); }
 
-bool isMovieReady() {
-    missingService("ZumbraAdModule::getMovieReady");
-    return false;
+bool isMovieReady() { return ZumbraAdModule::getInstance()->getMovieReady(); }
+void showBannerBottom() { ZumbraAdModule::getInstance()->showBannerBottom(); }
+void showInterstitial() { ZumbraAdModule::getInstance()->showInterstitial(); }
+void addHiddenSelfAd(engine::Node* scene) {
+    if (!scene) return;
+    plugin::ZumbraAdModule* view = ZumbraAdModule::getInstance()->createSelfAd();
+    scene->addChild(view);
+    ZumbraAdModule::getInstance()->hideSelfAd();
 }
-void showBannerBottom() { missingService("ZumbraAdModule::showBannerBottom"); }
-void showInterstitial() { missingCall("ZumbraAdModule::showInterstitial"); }
-void addHiddenSelfAd(engine::Node*) { missingService("ZumbraAdModule::createSelfAd"); }
-void hideSelfAd() { missingService("ZumbraAdModule::hideSelfAd"); }
-void showNativeAd() { missingService("ZumbraAdModule::showNativeAd"); }
-void hideNativeAd() { missingService("ZumbraAdModule::hideNativeAd"); }
-void showVideo() { missingCall("ZumbraAdModule::showVideo"); }
-void showIdleInterstitial() { missingCall("AdMobManager::showInterstitialAd"); }
+void hideSelfAd() { ZumbraAdModule::getInstance()->hideSelfAd(); }
+void showNativeAd() { ZumbraAdModule::getInstance()->showNativeAd(); }
+void hideNativeAd() { ZumbraAdModule::getInstance()->hideNativeAd(); }
+void showVideo() { ZumbraAdModule::getInstance()->showVideo(); }
+void showIdleInterstitial() { AdMobManager::getInstance().showInterstitialAd(); }
 
 } // namespace room_links

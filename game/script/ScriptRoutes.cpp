@@ -1,5 +1,6 @@
 #include "game/script/ScriptRoutes.h"
 
+#include "game/ads/ZumbraAdModule.h"
 #include "game/room/MainScene.h"
 #include "game/room/TutorialLayer.h"
 
@@ -12,8 +13,8 @@ ScriptRoutes ScriptRoutes::defaults() {
     ScriptRoutes routes;
     routes.newRoom = [] { return MainScene::createScene(); };
     routes.tutorialOverlay = [] { return static_cast<engine::Node*>(TutorialLayer::create()); };
-    routes.countAdPacing = [](std::string_view) {};
-    routes.rewardedVideoReady = [] { return false; };
+    routes.countAdPacing = [](std::string_view kind) { ZumbraAdModule::getInstance()->incrementCount(kind); };
+    routes.rewardedVideoReady = [] { return ZumbraAdModule::getInstance()->getMovieReady(); };
     return routes;
 }
 

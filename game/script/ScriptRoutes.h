@@ -13,8 +13,8 @@
 //   rewardedVideoReady whether a rewarded video can be offered now.
 //
 // The defaults: newRoom builds MainScene; the tutorial overlay is the room's TutorialLayer;
-// pacing counts nowhere and no video is ready, until the subsystems that own
-// them install theirs (ScriptRoutes::get() = ...). Main thread only.
+// pacing and videos are the maker's ad module's. Tests install their own
+// (ScriptRoutes::get() = ...). Main thread only.
 
 #include <functional>
 #include <string_view>

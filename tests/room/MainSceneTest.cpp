@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/base/Clock.h"
+#include "engine/host/HostBridge.h"
+#include "engine/host/InProcessHostBridge.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Director.h"
@@ -17,6 +19,7 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "game/app/HostClasses.h"
 #include "game/room/Item.h"
 #include "game/room/SdChara.h"
 #include "game/room/TutorialLayer.h"
@@ -167,14 +170,16 @@ TEST_F(MainSceneTest, ANewCalendarDayRefillsTheDailyCountersOnceAndTheYearDoesNo
 TEST_F(MainSceneTest, SixtySecondsWithoutATouchShowOneInterstitialAndATouchRestartsTheCount) {
     startAfterTutorial();
     data().setMood(30); // slow spawning, so the floor stays free to tap
+    // The host's first network shows every interstitial it is asked for.
+    int shown = 0;
+    auto host = std::make_shared<engine::InProcessHostBridge>();
+    host->registerStaticMethod(std::string(host_class::kAdMob), "showInterstitial", "()Z", [&shown](auto) {
+        ++shown;
+        return engine::HostValue(true);
+    });
+    engine::HostBridge::install(host);
     enterRoom();
-    testing_support::LogCapture log;
-    auto interstitials = [&log] {
-        int count = 0;
-        for (const std::string& line : log.lines())
-            if (line.find("AdMobManager::showInterstitialAd") != std::string::npos) ++count;
-        return count;
-    };
+    auto interstitials = [&shown] { return shown; };
     advance(59);
     EXPECT_EQ(room()->getIdleSeconds(), 59);
     tapFloor();
@@ -194,6 +199,7 @@ TEST_F(MainSceneTest, SixtySecondsWithoutATouchShowOneInterstitialAndATouchResta
     engine::TouchDispatcher::getInstance().touchEnded({60, 250});
     EXPECT_TRUE(room()->isScheduled("showInterstitialWhenDonotTouchScreen"));
     EXPECT_EQ(room()->getIdleSeconds(), 0);
+    engine::HostBridge::install(nullptr);
 }
 
 TEST_F(MainSceneTest, HighMoodParticlesGoAtTheFirstMoodBelow80AndDoNotComeBack) {

@@ -7,6 +7,7 @@
 #include "engine/base/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
+#include "game/ads/AdsTesting.h"
 #include "game/app/CustomAudioManagerTesting.h"
 #include "game/room/Item.h"
 #include "game/room/SdChara.h"
@@ -19,6 +20,7 @@ void RoomTest::SetUp() {
     engine::AudioEngine::install(audio);
     DataManagerTesting::resetInstance();
     CustomAudioManagerTesting::resetInstance();
+    AdsTesting::resetAll();
     // Bubble texts and label positions are drawn with lrand48; the same seed for every test.
     srand48(1);
     harness.emplace();
@@ -26,6 +28,7 @@ void RoomTest::SetUp() {
 
 void RoomTest::TearDown() {
     harness.reset();
+    AdsTesting::resetAll();
     CustomAudioManagerTesting::resetInstance();
     DataManagerTesting::resetInstance();
     engine::AudioEngine::install(nullptr);
