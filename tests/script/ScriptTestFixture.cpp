@@ -4,6 +4,7 @@
 #include "engine/host/Device.h"
 #include "engine/host/HostBridge.h"
 #include "engine/host/InProcessHostBridge.h"
+#include "engine/layout/LayoutLoader.h"
 #include "engine/render/MessageBox.h"
 #include "engine/scene/Director.h"
 #include "game/app/CustomAudioManagerTesting.h"
@@ -34,6 +35,8 @@ void ScriptSceneTest::SetUp() {
                                std::string(engine::Device::kGetCurrentLanguageSignature),
                                [this](auto) { return engine::HostValue(hostLanguage); });
     engine::HostBridge::install(host);
+    // Cases override shipped layouts: no timeline read by an earlier case may stand in for them.
+    engine::LayoutLoader::clearCache();
     harness.emplace();
 }
 

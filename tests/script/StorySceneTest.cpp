@@ -13,6 +13,7 @@
 #include "engine/ui/Sprite.h"
 #include "game/app/CustomAudioManager.h"
 #include "game/script/PresentationKit.h"
+#include "game/script/ScriptRoutes.h"
 #include "game/script/StoryScene.h"
 #include "tests/script/ScriptLines.h"
 #include "tests/script/ScriptTestFixture.h"
@@ -445,4 +446,37 @@ TEST_F(StorySceneTest, AnEmptyMusicNameIsPassedOnToTheMusicChannel) {
     EXPECT_EQ(CustomAudioManager::getInstance().getCurrentBgm(), "story_calm.mp3");
     next();
     EXPECT_EQ(CustomAudioManager::getInstance().getCurrentBgm(), "");
+}
+
+TEST_F(StorySceneTest, AnOpeningWithoutSomeOfItsTextsStillPlaysAndLeaves) {
+    writeContent("layer/OpLayer.json", R"({ "root": { "type": "Node", "name": "OpLayer", "children": [
+        { "type": "Node", "name": "font", "children": [ { "type": "Text", "name": "2" } ] },
+        { "type": "Button", "name": "AnimSkipBtn", "normal": "images/story/btn_skip.png", "position": [640, 1270] } ] },
+      "animations": [ { "name": "Op", "start": 0, "end": 30 } ],
+      "timeline": [ { "node": "font/2", "property": "opacity", "frames": [ { "frame": 0, "value": 0 }, { "frame": 30, "value": 255 } ] } ] })");
+    data().setNextFlow(0);
+    data().setTutorialNum(0);
+    play(story({.id = 1, .text = "beneath"}) + story({.id = 2, .text = "next"}));
+    ASSERT_NE(scene()->getOpening(), nullptr);
+    auto* text = dynamic_cast<engine::Text*>(scene()->getOpening()->findNode("font/2"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->getString().empty());
+    stepSeconds(1); // 30 frames at 0.67 speed end within a second
+    EXPECT_EQ(scene()->getOpening(), nullptr);
+    EXPECT_EQ(scene()->getNameLayer(), nullptr) << "no name entry outside the tutorial";
+}
+
+TEST_F(StorySceneTest, DuringTheTutorialTheTutorialLayerFollowsTheChoicePopupsFadeIn) {
+    data().setTutorialNum(5);
+    ScriptRoutes::get().tutorialOverlay = [] {
+        engine::Node* layer = engine::Node::create();
+        layer->setName("Tutorial");
+        return layer;
+    };
+    play(story({.id = 1, .name = "select:2", .text = "A", .jump = 3}) +
+         story({.id = 2, .name = "select:2", .text = "B", .jump = 3}) + story({.id = 3, .text = "after"}));
+    ASSERT_NE(scene()->getChoicePopup(), nullptr);
+    EXPECT_EQ(scene()->getChildByName("Tutorial"), nullptr);
+    stepSeconds(0.5f);
+    EXPECT_NE(scene()->getChildByName("Tutorial"), nullptr);
 }
