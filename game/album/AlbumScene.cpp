@@ -6,9 +6,11 @@
 #include "engine/platform/Analytics.h"
 #include "engine/render/UrlOpener.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/KeyCommands.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/ui/ButtonFeedback.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/ModalLayer.h"
 #include "engine/ui/NodeLookup.h"
 #include "engine/ui/Text.h"
 #include "game/album/AlbumConfig.h"
@@ -78,7 +80,24 @@ bool AlbumScene::init() {
         }
     }
     createCharaLayer();
+    listen(std::string(engine::key_commands::kBack), [this](const engine::CustomEvent&) {
+        if (isRunning() && !engine::Director::getInstance().isInTransition() && !hasOpenPopup()) goBack();
+    });
     return true;
+}
+
+bool AlbumScene::hasOpenPopup() const {
+    engine::Node* view = getMainView();
+    if (view && view->getChildByName(cfg::kCharaPopupName)) return true;
+    for (engine::Node* child : getChildren())
+        if (dynamic_cast<engine::ModalLayer*>(child)) return true;
+    return false;
+}
+
+void AlbumScene::goBack() {
+    AlbumRoutes::countPacing(cfg::kAdPacingAlbum);
+    engine::Director::getInstance().replaceScene(
+        engine::TransitionFade::create(cfg::kSceneFadeSeconds, AlbumRoutes::createRoom(), kWhite));
 }
 
 void AlbumScene::wireHeaderButtons() {
@@ -86,13 +105,7 @@ void AlbumScene::wireHeaderButtons() {
     engine::addButtonFeedback(engine::find<engine::Button>(view, "TwBtn"),
                               [] { engine::UrlOpener::open(std::string(cfg::kStudioPageUrl)); });
     engine::addButtonFeedback(
-        backBtn_,
-        [] {
-            AlbumRoutes::countPacing(cfg::kAdPacingAlbum);
-            engine::Director::getInstance().replaceScene(
-                engine::TransitionFade::create(cfg::kSceneFadeSeconds, AlbumRoutes::createRoom(), kWhite));
-        },
-        engine::ButtonFeedbackScale::Back);
+        backBtn_, [this] { goBack(); }, engine::ButtonFeedbackScale::Back);
 }
 
 engine::Node* AlbumScene::getMainView() const { return getChildByName(cfg::kAlbumRootName); }

@@ -54,6 +54,10 @@ protected:
 
 private:
     void wireHeaderButtons();
+    /// A character, replay or voice popup over the album.
+    bool hasOpenPopup() const;
+    /// "BackBtn" and Escape: a new room.
+    void goBack();
     engine::Button* createCell(int index, const std::string& picture, float containerHeight);
     void addPersonalityCell(const Character& character, int index, float containerHeight, engine::Node* grid);
     void addChapterRow(int row, engine::Node* list, float containerHeight);

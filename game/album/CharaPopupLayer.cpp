@@ -7,6 +7,7 @@
 #include "engine/layout/LayoutLoader.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/MessageBox.h"
+#include "engine/scene/KeyCommands.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonFeedback.h"
 #include "engine/ui/NodeLookup.h"
@@ -114,9 +115,13 @@ bool CharaPopupLayer::initWithCharacter(const Character& character) {
         showTexts(character);
     }
 
-    engine::addButtonFeedback(button("CloseBtn"), [this] {
-        removeLayer();
-        AlbumRoutes::showAd();
+    engine::addButtonFeedback(button("CloseBtn"), [this] { close(); });
+    listen(std::string(engine::key_commands::kBack), [this](const engine::CustomEvent&) {
+        if (!isRunning() || isDismissing()) return;
+        if (engine::Node* still = getChildByName("StillView"))
+            still->removeFromParent(true);
+        else
+            close();
     });
     wireStill(character);
     engine::Button* voice = button("VoiceBtn");
@@ -132,6 +137,11 @@ bool CharaPopupLayer::initWithCharacter(const Character& character) {
     listenWhileShown(event_names::kTweetSceneComplete,
                      [this, character](const engine::CustomEvent&) { unlockSpecialScene(character); });
     return true;
+}
+
+void CharaPopupLayer::close() {
+    removeLayer();
+    AlbumRoutes::showAd();
 }
 
 void CharaPopupLayer::addFigure(const Character& character) {

@@ -31,6 +31,8 @@ protected:
     virtual bool initWithCharacter(const Character& character);
 
 private:
+    /// "CloseBtn": the popup goes and the self ad shows again.
+    void close();
     void showTexts(const Character& character);
     void addFigure(const Character& character);
     void wireStill(const Character& character);

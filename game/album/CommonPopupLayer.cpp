@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "engine/platform/Analytics.h"
+#include "engine/scene/KeyCommands.h"
 #include "engine/ui/ButtonFeedback.h"
 #include "engine/ui/NodeLookup.h"
 #include "engine/ui/Sprite.h"
@@ -16,6 +17,9 @@ bool CommonPopupLayer::init() {
     engine::Analytics::get().logScreenView(typeid(*this).name());
     if (!initWithLayout(cfg::kCommonPopupLayout, cfg::kPopupRootName)) return false;
     engine::addButtonFeedback(getNegativeButton(), [this] { removeLayer(); });
+    listen(std::string(engine::key_commands::kBack), [this](const engine::CustomEvent&) {
+        if (isRunning() && !isDismissing()) removeLayer();
+    });
     return true;
 }
 

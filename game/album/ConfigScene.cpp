@@ -9,6 +9,7 @@
 #include "engine/render/MessageBox.h"
 #include "engine/render/UrlOpener.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/KeyCommands.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/ui/ButtonFeedback.h"
 #include "engine/ui/NodeLookup.h"
@@ -159,14 +160,17 @@ void ConfigScene::onEnterTransitionDidFinish() {
     wireButtons();
 }
 
+void ConfigScene::goBack() {
+    engine::Director::getInstance().replaceScene(engine::TransitionFade::create(
+        cfg::kSceneFadeSeconds, AlbumRoutes::createRoom(), engine::Color3B{255, 255, 255}));
+}
+
 void ConfigScene::wireButtons() {
     engine::addButtonFeedback(
-        backBtn_,
-        [] {
-            engine::Director::getInstance().replaceScene(engine::TransitionFade::create(
-                cfg::kSceneFadeSeconds, AlbumRoutes::createRoom(), engine::Color3B{255, 255, 255}));
-        },
-        engine::ButtonFeedbackScale::Back);
+        backBtn_, [this] { goBack(); }, engine::ButtonFeedbackScale::Back);
+    listen(std::string(engine::key_commands::kBack), [this](const engine::CustomEvent&) {
+        if (isRunning() && !engine::Director::getInstance().isInTransition()) goBack();
+    });
     engine::addButtonFeedback(twBtn_, [] { engine::UrlOpener::open(std::string(cfg::kStudioPageUrl)); });
     engine::addButtonFeedback(nameChangeBtn_, [this] { setUserName(); });
     engine::addButtonFeedback(ruleBtn_, [this] { showRule(); });

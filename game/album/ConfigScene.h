@@ -50,6 +50,8 @@ private:
     void showSwitches();
     void createNameEditBox();
     void wireButtons();
+    /// "BackBtn" and Escape: a new room.
+    void goBack();
 
     bool built_ = false;
     bool wired_ = false;

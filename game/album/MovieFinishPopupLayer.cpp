@@ -1,5 +1,6 @@
 #include "game/album/MovieFinishPopupLayer.h"
 
+#include "engine/scene/KeyCommands.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonFeedback.h"
 #include "engine/ui/NodeLookup.h"
@@ -21,5 +22,8 @@ bool MovieFinishPopupLayer::init() {
             second->setFontSize(cfg::kMovieFinishEnglishFontSize);
     }
     engine::addButtonFeedback(engine::find<engine::Button>(panel, "PositiveBtn"), [this] { removeLayer(); });
+    listen(std::string(engine::key_commands::kBack), [this](const engine::CustomEvent&) {
+        if (isRunning() && !isDismissing()) removeLayer();
+    });
     return true;
 }

@@ -1,6 +1,7 @@
 #include "game/album/ReviewPopupLayer.h"
 
 #include "engine/render/UrlOpener.h"
+#include "engine/scene/KeyCommands.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonFeedback.h"
 #include "engine/ui/NodeLookup.h"
@@ -27,6 +28,10 @@ bool ReviewPopupLayer::init() {
         review();
     });
     engine::addButtonFeedback(engine::find<engine::Button>(panel, "CloseBtn"), [this] { removeLayer(); });
+    // Escape answers "Later".
+    listen(std::string(engine::key_commands::kBack), [this](const engine::CustomEvent&) {
+        if (isRunning() && !isDismissing()) removeLayer();
+    });
     return true;
 }
 

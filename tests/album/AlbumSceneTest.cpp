@@ -4,6 +4,8 @@
 #include <string>
 
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/KeyCommands.h"
 #include "engine/scene/TouchDispatcher.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/NodeLookup.h"
@@ -197,6 +199,31 @@ TEST_F(AlbumSceneTest, FreeTalkOpensTheVoicePopupAndBackCountsThePacingAndBuilds
     EXPECT_EQ(roomsBuilt, 1);
     harness->stepSeconds(2.1f);
     EXPECT_EQ(harness->getRunningScene()->getName(), "Room");
+}
+
+TEST_F(AlbumSceneTest, EscapeClosesTheStillViewThenThePopupThenLeavesTheAlbum) {
+    useCharacters(7);
+    data().doneChara = {7};
+    data().doneStill = {7};
+    enter();
+    const auto escape = [this] {
+        engine::EventDispatcher::getInstance().dispatchCustomEvent(engine::key_commands::kBack);
+        harness->stepSeconds(0.5f);
+    };
+    tap(cellAt(2, 2)); // the seventh personality
+    auto* popup = dynamic_cast<CharaPopupLayer*>(charaPopup());
+    ASSERT_NE(popup, nullptr);
+    harness->stepSeconds(0.5f);
+    tap(engine::find(popup->getMainView(), "StillBtn"));
+    ASSERT_NE(popup->getChildByName("StillView"), nullptr);
+    escape();
+    EXPECT_EQ(popup->getChildByName("StillView"), nullptr);
+    EXPECT_NE(charaPopup(), nullptr);
+    escape();
+    EXPECT_EQ(charaPopup(), nullptr);
+    EXPECT_EQ(roomsBuilt, 0) << "one key, one step back";
+    escape();
+    EXPECT_EQ(roomsBuilt, 1);
 }
 
 TEST_F(AlbumSceneTest, TheGridScrollsWithADragThatTouchesNoCellAndWithTheWheel) {

@@ -6,6 +6,8 @@
 
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/KeyCommands.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/NodeLookup.h"
 #include "engine/ui/Text.h"
@@ -131,6 +133,14 @@ TEST_F(ConfigSceneTest, AnEmptyNameIsRefusedAndTenCharactersAreStoredAndShownOnR
     EXPECT_EQ(config_->getNameEditBox()->getText(), "あいうえおかきくけこ");
 }
 
+TEST_F(ConfigSceneTest, EscapeLeadsBackToTheRoom) {
+    enter();
+    engine::EventDispatcher::getInstance().dispatchCustomEvent(engine::key_commands::kBack);
+    EXPECT_EQ(roomsBuilt, 1);
+    harness->stepSeconds(2.1f);
+    EXPECT_EQ(harness->getRunningScene()->getName(), "Room");
+}
+
 TEST_F(ConfigSceneTest, WithNoStoredNameThePlaceholderShowsInEitherLanguage) {
     for (const char* language : {"ja", "en"}) {
         useLanguage(language);
@@ -156,6 +166,8 @@ TEST_F(ConfigSceneTest, LinksOpenInTheBrowserAndBackLeadsToANewRoomWhileTheSelfA
     EXPECT_NE(openedUrls[0], openedUrls[1]);
     tap(button("BackBtn"));
     EXPECT_EQ(roomsBuilt, 1);
+    engine::EventDispatcher::getInstance().dispatchCustomEvent(engine::key_commands::kBack);
+    EXPECT_EQ(roomsBuilt, 1) << "a settings scene on its way out takes no key";
     EXPECT_FALSE(selfAdVisible) << "hidden as the settings start to go";
     harness->stepSeconds(2.1f);
     EXPECT_EQ(harness->getRunningScene()->getName(), "Room");

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/KeyCommands.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/NodeLookup.h"
 #include "engine/ui/Text.h"
@@ -148,6 +150,26 @@ TEST_F(PopupLayersTest, TapsBesideAPanelNeverReachTheScreenBelow) {
     harness->stepSeconds(0.5f);
     tap(below_);
     EXPECT_EQ(tapsBelow, 1) << "the screen takes taps again once the popup is gone";
+}
+
+TEST_F(PopupLayersTest, EscapeClosesEachPopupWithOutAsItsNegativeButtonDoes) {
+    data().setReviewFlg(true);
+    data().setReviewPoint({"Login7"});
+    engine::ModalLayer* popups[] = {MoviePopupLayer::create(), StoryPopupLayer::create("data/story/story_01.csv"),
+                                    VoicePopupLayer::create("freetalk"), MovieFinishPopupLayer::create(),
+                                    ReviewPopupLayer::create()};
+    for (engine::ModalLayer* popup : popups) {
+        show(popup);
+        harness->stepSeconds(0.5f);
+        engine::EventDispatcher::getInstance().dispatchCustomEvent(engine::key_commands::kBack);
+        EXPECT_TRUE(popup->isDismissing()) << popup->getTypeName();
+        harness->stepSeconds(0.5f);
+        EXPECT_FALSE(onScreen(popup)) << popup->getTypeName();
+    }
+    EXPECT_EQ(videosShown, 0);
+    EXPECT_TRUE(specialScenes.empty());
+    EXPECT_TRUE(openedUrls.empty());
+    EXPECT_EQ(data().getReviewPoint(), std::vector<std::string>{"Login7"});
 }
 
 TEST_F(PopupLayersTest, TheThanksAfterAVideoShrinksItsSecondLineOnlyOutsideJapanese) {
