@@ -50,6 +50,8 @@ inline constexpr std::string_view kStillSaveButton = "images/album/btn_still_dl.
 inline constexpr std::string_view kStillPictureFormat = "res/images/still/%s.png";
 /// Formatted with the writable path and the character id.
 inline constexpr std::string_view kIconPictureFormat = "%s/downloaded/images/album/twiicon/tw%02d.png";
+/// Formatted with the character id: the icon shipped with the game, when the package brought none.
+inline constexpr std::string_view kShippedIconFormat = "images/album/twiicon/tw%02d.png";
 
 // Scripts and modes of the special scene.
 inline constexpr std::string_view kSpecialFolder = "data/special/";

@@ -1,10 +1,9 @@
 #pragma once
 // Where the album, the character popup, the settings and the shared popups
 // reach services of subsystems that are built elsewhere: sharing, the
-// maker's ad module, the special scene and the room. One route each, so
-// wiring a service when it lands is a one-line change in AlbumRoutes.cpp.
-// A route whose service does not exist yet logs one line naming it and does
-// nothing else. Tests replace routes to watch what the screens ask for
+// maker's ad module, the special scene and the room. One route each, set in
+// AlbumRoutes::defaults(), so the screens never include those subsystems.
+// Tests replace routes to watch what the screens ask for
 // (AlbumRoutes::get() = ...; restore with defaults()). Main thread only.
 
 #include <functional>

@@ -74,11 +74,17 @@ void makeLockedStill(engine::Button* button) {
     });
 }
 
+/// The icon the resource package brought, else the copy shipped with the game (a package without icons
+/// would make the button fail every time).
 std::string iconPath(int id) {
+    engine::FileUtils& files = engine::FileUtils::getInstance();
     char path[1024];
-    std::snprintf(path, sizeof path, std::string(cfg::kIconPictureFormat).c_str(),
-                  engine::FileUtils::getInstance().getWritablePath().c_str(), id);
-    return path;
+    std::snprintf(path, sizeof path, std::string(cfg::kIconPictureFormat).c_str(), files.getWritablePath().c_str(), id);
+    if (files.isFileExist(path)) return path;
+    char shipped[64];
+    std::snprintf(shipped, sizeof shipped, std::string(cfg::kShippedIconFormat).c_str(), id);
+    const std::string fallback = files.fullPathForFilename(shipped);
+    return fallback.empty() ? std::string(path) : fallback;
 }
 
 } // namespace

@@ -202,9 +202,15 @@ TEST_F(CharaPopupLayerTest, TheStillViewClosesOnATapBesideItsSaveButtonWhichSave
     EXPECT_EQ(popup_->getChildByName("StillView"), nullptr);
     EXPECT_NE(popup_->getParent(), nullptr) << "only the still view closes";
 
+    // The icon the package brought, else the one shipped with the game.
     tap(button("IconDlBtn"));
     ASSERT_EQ(savedImages.size(), 2u);
-    EXPECT_NE(savedImages[1].find("/downloaded/images/album/twiicon/tw07.png"), std::string::npos);
+    EXPECT_NE(savedImages[1].find("content/res/images/album/twiicon/tw07.png"), std::string::npos) << savedImages[1];
+    store.write("downloaded/images/album/twiicon/tw07.png", "png");
+    tap(button("IconDlBtn"));
+    ASSERT_EQ(savedImages.size(), 3u);
+    EXPECT_NE(savedImages[2].find(store.path()), std::string::npos) << savedImages[2];
+    EXPECT_NE(savedImages[2].find("/downloaded/images/album/twiicon/tw07.png"), std::string::npos);
 }
 
 TEST_F(CharaPopupLayerTest, EveryPersonalityHasFourDistinctShareTextsWithTheStoreLink) {
