@@ -146,7 +146,7 @@ std::string defaultDataDirectory() {
 const char* desktopUsage() {
     return "usage: pomeline [--headless] [--frames N] [--screenshot FILE] [--lang ja|en] [--data-dir DIR]\n"
            "                [--clock-offset SECONDS] [--layout FILE [--play NAME]] [--server-url URL]\n"
-           "                [--renderer auto|software|gpu] [--game] [--scene room|story|talk|movie|special:FILE]\n"
+           "                [--renderer auto|software|gpu] [--game] [--scene room|story|talk|movie|album|settings|special:FILE]\n"
            "                [--share-answer posted|cancelled|failed] [--pictures-dir DIR]\n";
 }
 

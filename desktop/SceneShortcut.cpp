@@ -2,6 +2,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
+#include "game/album/AlbumScene.h"
+#include "game/album/ConfigScene.h"
 #include "game/room/MainScene.h"
 #include "game/script/MovieRecommendScene.h"
 #include "game/script/SpecialScene.h"
@@ -17,6 +19,8 @@ engine::Scene* sceneNamed(const std::string& name) {
     if (name == "story") return StoryScene::createScene("STORY", "");
     if (name == "talk") return TalkScene::createScene();
     if (name == "movie") return MovieRecommendScene::createScene();
+    if (name == "album") return AlbumScene::createScene();
+    if (name == "settings") return ConfigScene::createScene();
     constexpr std::string_view special = "special:";
     if (name.rfind(special, 0) == 0) return SpecialScene::createScene("LOGIN", name.substr(special.size()));
     return nullptr;

@@ -2,7 +2,7 @@
 // `--scene NAME`: launches the game, then opens one scene at once, so the
 // room, a chapter, a conversation or a special scene can be played and looked
 // at without going through the download scene first. Names: "room", "story" (the next flow's
-// chapter), "talk", "movie", "special:FILE" (a story-format script file).
+// chapter), "talk", "movie", "album", "settings", "special:FILE" (a story-format script file).
 
 #include <string>
 

@@ -2,6 +2,9 @@
 // drawn with the software renderer in both languages. The pictures are kept
 // in the temporary folder (pomeline-album-*.png) to look at.
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -15,6 +18,8 @@
 #include "game/album/CharaPopupLayer.h"
 #include "game/album/ConfigScene.h"
 #include "tests/album/AlbumTestFixture.h"
+
+extern char** environ;
 
 namespace {
 
@@ -121,6 +126,36 @@ TEST_F(AlbumScreensTest, TheSettingsShowTheSetSideOfEverySwitchAndTheirCaptions)
         EXPECT_GT(inkIn(image, {60, 690}, {250, 60}, kPaper), 40) << "the music row's caption";
         EXPECT_GT(inkIn(image, {260, 1240}, {230, 50}, {255, 247, 238, 255}), 40) << "the screen title";
     }
+}
+
+} // namespace
+
+namespace {
+
+int runPomeline(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), POMELINE_EXECUTABLE);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The whole game, as `pomeline --scene settings` opens it for a new player.
+TEST(AlbumGameRun, TheSettingsOpenFromTheDesktopShortcutWithANewPlayersSwitches) {
+    testing_support::TemporaryFolder folder;
+    const std::string shot = folder.path() + "settings.png";
+    ASSERT_EQ(runPomeline({"--scene", "settings", "--lang", "en", "--headless", "--frames", "200", "--data-dir",
+                           folder.path() + "data", "--screenshot", shot}),
+              0);
+    const engine::Image image = engine::Image::load(shot);
+    ASSERT_FALSE(image.isEmpty());
+    const engine::Color4B musicOn = image.getPixel(40 + 430 - 45, 1334 - 1 - (580 + 140 - 8));
+    EXPECT_LT(distance(musicOn, kBlush), 30) << "a new player's music is on";
 }
 
 } // namespace
