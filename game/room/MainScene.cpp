@@ -318,8 +318,6 @@ void MainScene::scheduleMoodDecay() {
         cfg::kTickSeconds, std::string(cfg::kMoodSchedulerKey));
 }
 
-void MainScene::prepareLogin() { room_links::prepareLogin(this); }
-
 // ---- Exit ----------------------------------------------------------------------
 
 void MainScene::onExitTransitionDidStart() {

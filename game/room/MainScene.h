@@ -11,7 +11,7 @@
 //
 // Sources: MainScene.cpp (build, entry, exit, timers), MainSceneEvents.cpp
 // (event reactions, buttons), MainSceneItems.cpp (bubbles), MainSceneFever.cpp
-// (fever). Main thread only.
+// (fever), MainSceneLogin.cpp (server account and login). Main thread only.
 
 #include <functional>
 #include <string>
@@ -26,6 +26,11 @@
 
 class Item;
 class SdChara;
+
+namespace engine {
+class HttpClient;
+class HttpResponse;
+} // namespace engine
 
 class MainScene : public engine::Layer {
 public:
@@ -65,8 +70,14 @@ public:
     void startFever(int cost);
     void endFever();
 
-    /// Logs in to the game server (also called by the tutorial layer when it ends).
+    // Server account (MainSceneLogin.cpp).
+    /// Logs in with the stored "UUID", or creates the account first (also called by the tutorial layer when it ends).
     void prepareLogin();
+    void createAccount();
+    void createAccountComplete(engine::HttpClient* client, engine::HttpResponse* response);
+    void login(std::string uuid);
+    /// Stores "LoginTime" and shows the login bonus of a positive count.
+    void loginComplete(engine::HttpClient* client, engine::HttpResponse* response);
 
     void onEnter() override;
     void onEnterTransitionDidFinish() override;

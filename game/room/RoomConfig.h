@@ -108,6 +108,12 @@ inline constexpr std::string_view kTutorialTextBoxName = "textbox";
 inline constexpr std::string_view kSecondRoundLayout = "layer/SecondRoundLayer.csb";
 inline constexpr std::string_view kSecondRoundRootName = "SecondRoundLayer";
 inline constexpr int kSecondRoundPages = 3;
+inline constexpr std::string_view kLoginBonusTable = "data/loginbonus.csv";
+inline constexpr std::string_view kLoginBonusLayout = "layer/LoginBonusLayer.csb";
+inline constexpr std::string_view kLoginBonusRootName = "ParentLayer";
+inline constexpr std::string_view kLoginBonusNodeLayout = "node/LoginBonusNode.csb";
+inline constexpr std::string_view kLoginBonusPictureFolder = "images/loginbonus/";
+inline constexpr float kLoginBonusTextFadeSeconds = 2.0f;
 
 // The small hero.
 inline constexpr float kSdWidth = 100;

@@ -82,7 +82,6 @@ void addMovieFinishPopup(engine::Node* scene) {
     if (MovieFinishPopupLayer* popup = scene ? MovieFinishPopupLayer::create() : nullptr)
         scene->addChild(popup, room_config::kOverlayZOrder);
 }
-void prepareLogin(engine::Node*) { missingCall("the server login (MainScene::prepareLogin)"); }
 
 bool isMovieReady() { return ZumbraAdModule::getInstance()->getMovieReady(); }
 void showBannerBottom() { ZumbraAdModule::getInstance()->showBannerBottom(); }

@@ -27,8 +27,6 @@ void addTutorialLayer(engine::Node* scene);
 void addReviewPopup(engine::Node* scene);
 void addSecondRoundLayer(engine::Node* scene);
 void addMovieFinishPopup(engine::Node* scene);
-/// Logs in to the game server (every entry into the room after the tutorial).
-void prepareLogin(engine::Node* scene);
 
 // Advertising.
 bool isMovieReady();

@@ -16,6 +16,9 @@ inline constexpr std::string_view kSoundConfigKey = "SoundConfig";
 inline constexpr std::string_view kPushConfigKey = "PushConfig";
 /// The player's name, set in the name entry and the settings; unset reads as kDefaultPlayerName.
 inline constexpr std::string_view kPlayerNameKey = "YourName";
+/// The server account id and the server's time of the last login.
+inline constexpr std::string_view kUuidKey = "UUID";
+inline constexpr std::string_view kLoginTimeKey = "LoginTime";
 inline constexpr std::string_view kDefaultPlayerName = "さくら";
 inline constexpr std::string_view kNeedShowVideoRewardedKey =
     "NeedShowVideoRewardedAfterBackToMainSceneFromMovieRecommendScene";

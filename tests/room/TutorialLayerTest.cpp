@@ -3,17 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "engine/platform/KeyValueStore.h"
+#include "engine/platform/network/HttpClient.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/ui/Text.h"
 #include "game/app/LanguageManager.h"
+#include "game/download/ServerConfig.h"
 #include "game/room/RoomLinks.h"
 #include "game/room/SecondRoundLayer.h"
 #include "game/room/TutorialLayer.h"
 #include "game/script/StoryScene.h"
+#include "tests/network/NetworkTestSupport.h"
 #include "tests/room/RoomTestFixture.h"
 
 namespace {
@@ -29,12 +33,15 @@ protected:
         harness->stepFrames(1);
         return layer;
     }
-    /// A room at `step` with a tutorial layer the room did not add itself.
+    /// A room at `step` with a tutorial layer for it.
     TutorialLayer* showStepOverRoom(int step) {
         data().setTutorialNum(step);
         enterRoom();
-        room_links::addTutorialLayer(room());
-        harness->stepFrames(1);
+        // The room adds its own at steps 1, 7 and 12.
+        if (!lastTutorialLayer()) {
+            room_links::addTutorialLayer(room());
+            harness->stepFrames(1);
+        }
         return lastTutorialLayer();
     }
     TutorialLayer* lastTutorialLayer() const {
@@ -145,7 +152,9 @@ TEST_F(TutorialLayerTest, StepTenTakesATapOnlyAfterItsAnimationAndBuildsOneStory
 }
 
 TEST_F(TutorialLayerTest, TheLastTapCompletesTheTutorialAndLogsInFromTheRoom) {
-    testing_support::LogCapture log;
+    network_testing::FaultServer server;
+    server.stage("/api/account/", {.body = "not yet"});
+    ServerConfig::setServerUrl(server.url(""));
     TutorialLayer* layer = showStepOverRoom(12);
     ASSERT_NE(layer, nullptr);
     analytics().entries.clear();
@@ -155,7 +164,12 @@ TEST_F(TutorialLayerTest, TheLastTapCompletesTheTutorialAndLogsInFromTheRoom) {
     EXPECT_EQ(data().getTutorialNum(), 0);
     EXPECT_EQ(engine::KeyValueStore::getInstance().getIntegerForKey("Tutorial", -1), 0);
     EXPECT_TRUE(analytics().events().empty()) << "the closing tap logs no Complete";
-    EXPECT_TRUE(log.contains("prepareLogin") || log.contains("/api/account/"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (engine::HttpClient::getInstance().getPendingCount() > 0 && std::chrono::steady_clock::now() < deadline)
+        harness->stepFrames(1);
+    ServerConfig::setServerUrl(ServerConfig::DevelopmentServerUrl);
+    ASSERT_EQ(server.requests().size(), 1u) << "the first server login starts";
+    EXPECT_EQ(server.requests()[0].path, "/api/account/");
 }
 
 TEST_F(TutorialLayerTest, ALayerBuiltAfterTheLastStepCompletesAtOnceWithItsLabel) {

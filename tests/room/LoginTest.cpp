@@ -1,0 +1,263 @@
+// The room's server account and login against the real development server
+// (and a loopback server with staged replies for the replies it never
+// sends), and the login bonus layer it shows.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "engine/platform/KeyValueStore.h"
+#include "engine/platform/network/HttpClient.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/TransitionFade.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "game/download/ServerConfig.h"
+#include "game/room/LoginBonusLayer.h"
+#include "game/script/SpecialScene.h"
+#include "tests/network/NetworkTestSupport.h"
+#include "tests/room/RoomTestFixture.h"
+#include "tools/devserver/DevServer.h"
+
+namespace {
+
+engine::KeyValueStore& keys() { return engine::KeyValueStore::getInstance(); }
+
+class LoginTest : public RoomTest {
+protected:
+    void TearDown() override {
+        ServerConfig::setServerUrl(ServerConfig::DevelopmentServerUrl);
+        RoomTest::TearDown();
+    }
+
+    /// Frames until `done` or 20 s of wall time (the replies come from worker threads).
+    bool stepUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            harness->stepFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    LoginBonusLayer* bonus() const {
+        for (engine::Node* child : view()->getChildren())
+            if (auto* layer = dynamic_cast<LoginBonusLayer*>(child)) return layer;
+        return nullptr;
+    }
+    /// Settles the replies in flight: frames until nothing is pending.
+    void settle() {
+        stepUntil([] { return engine::HttpClient::getInstance().getPendingCount() == 0; });
+        harness->stepFrames(1);
+    }
+};
+
+TEST_F(LoginTest, TheFirstRoomAfterTheTutorialCreatesTheAccountOnceAndLogsInEveryEntry) {
+    testing_support::TemporaryFolder serverData;
+    devserver::DevServer server(
+        devserver::DevServerSettings{.port = 0, .databasePath = serverData.path() + "accounts.sqlite"});
+    ASSERT_TRUE(server.start());
+    ServerConfig::setServerUrl(server.getBaseUrl());
+    startAfterTutorial();
+
+    enterRoom();
+    ASSERT_TRUE(stepUntil([&] { return bonus() != nullptr; })) << "day 1 of a new account";
+    const std::string uuid = keys().getStringForKey("UUID");
+    EXPECT_TRUE(devserver::isWellFormedUuid(uuid)) << uuid;
+    EXPECT_EQ(keys().getIntegerForKey("LoginTime"), kNow);
+    const auto users = std::count_if(analytics().entries.begin(), analytics().entries.end(),
+                                     [&](const auto& entry) { return entry.kind == "user" && entry.label == uuid; });
+    EXPECT_EQ(users, 1);
+    EXPECT_EQ(server.getRequestCount(), 2u) << "one account, one login";
+
+    // Later the same day: a login that reports 0 shows nothing and keeps the account.
+    harness.emplace();
+    enterRoom();
+    settle();
+    EXPECT_EQ(bonus(), nullptr);
+    EXPECT_EQ(keys().getStringForKey("UUID"), uuid);
+    EXPECT_EQ(server.getRequestCount(), 3u);
+    server.stop();
+}
+
+struct ReplyCase {
+    const char* name;
+    std::string body;
+    int bonusDay; ///< 0: no bonus layer
+    bool storesLoginTime;
+};
+
+TEST_F(LoginTest, LoginRepliesAreJudgedByTheirBodies) {
+    network_testing::FaultServer server;
+    ServerConfig::setServerUrl(server.url(""));
+    const ReplyCase cases[] = {
+        {"count 3", R"({"status": true, "data": {"count": 3, "timestamp": 1700000123}})", 3, true},
+        {"count 0", R"({"status": true, "data": {"count": 0, "timestamp": 1700000123}})", 0, true},
+        {"false status", R"({"status": false, "data": {"count": 3, "timestamp": 1700000123}})", 0, false},
+        {"null data", R"({"status": true, "data": null})", 0, false},
+        {"not JSON", "<html>502 Bad Gateway</html>", 0, false},
+        {"count as text", R"({"status": true, "data": {"count": "3", "timestamp": 1700000123}})", 0, false},
+        {"status as text", R"({"status": "true", "data": {"count": 3, "timestamp": 1700000123}})", 0, false},
+        {"count past int", R"({"status": true, "data": {"count": 1e300, "timestamp": 1700000123}})", 0, false},
+    };
+    for (const ReplyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness.emplace();
+        keys().setStringForKey("UUID", "0d6d0d62-8b4e-4d0b-9a33-2b1d6f0f7a01");
+        keys().setIntegerForKey("LoginTime", 7);
+        server.clearRequests();
+        server.stage("/api/login/", {.body = c.body});
+        startAfterTutorial();
+        enterRoom();
+        settle();
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].path, "/api/login/");
+        EXPECT_EQ(requests[0].body, "uuid=0d6d0d62-8b4e-4d0b-9a33-2b1d6f0f7a01");
+        EXPECT_EQ(keys().getIntegerForKey("LoginTime"), c.storesLoginTime ? 1700000123 : 7);
+        if (c.bonusDay == 0) {
+            EXPECT_EQ(bonus(), nullptr);
+        } else {
+            ASSERT_NE(bonus(), nullptr);
+            auto* today = dynamic_cast<engine::Text*>(
+                bonus()->getMainView()->findNode("Container/ScrollNode/Cell4/Container/DayLabel"));
+            ASSERT_NE(today, nullptr);
+            EXPECT_EQ(today->getString(), "DAY " + std::to_string(c.bonusDay));
+        }
+    }
+}
+
+TEST_F(LoginTest, AnAccountReplyWithoutAUsableUuidStoresNothingAndDoesNotLogIn) {
+    network_testing::FaultServer server;
+    ServerConfig::setServerUrl(server.url(""));
+    for (const char* body : {R"({"uuid": 12})", R"({"uuid": ""})", R"(["uuid"])", "not json", R"({"uuid": "a&b=c"})"}) {
+        SCOPED_TRACE(body);
+        harness.emplace();
+        server.clearRequests();
+        server.stage("/api/account/", {.body = body});
+        startAfterTutorial();
+        enterRoom();
+        settle();
+        EXPECT_EQ(keys().getStringForKey("UUID"), "");
+        ASSERT_EQ(server.requests().size(), 1u);
+        EXPECT_EQ(server.requests()[0].path, "/api/account/");
+    }
+}
+
+// ---- The login bonus layer ----------------------------------------------------
+
+class LoginBonusTest : public RoomTest {
+protected:
+    LoginBonusLayer* show(int count) {
+        startAfterTutorial();
+        enterRoom();
+        LoginBonusLayer* layer = LoginBonusLayer::create(count);
+        if (layer) view()->addChild(layer, 10000);
+        harness->stepFrames(1);
+        return layer;
+    }
+    std::string cellText(LoginBonusLayer* layer, int cell) const {
+        engine::Node* node = layer->getMainView()->findNode("Container/ScrollNode/Cell" + std::to_string(cell));
+        if (!node || !node->isVisible()) return "hidden";
+        auto* label = dynamic_cast<engine::Text*>(node->findNode("Container/DayLabel"));
+        return label ? label->getString() : "no label";
+    }
+    std::string picture(LoginBonusLayer* layer, int cell) const {
+        auto* sprite = dynamic_cast<engine::Sprite*>(
+            layer->getMainView()->findNode("Container/ScrollNode/Cell" + std::to_string(cell) + "/Container/Thm"));
+        return sprite ? sprite->getTextureFile() : "";
+    }
+    /// Past "In", "Scroll" and today's "Open".
+    void waitForOpen() { advance(3.0f); }
+};
+
+TEST_F(LoginBonusTest, TheDayStripAroundToday) {
+    const struct {
+        int count;
+        std::array<const char*, 6> cells;
+    } cases[] = {
+        {1, {"hidden", "hidden", "hidden", "DAY 1", " DAY 2", "DAY 3"}},
+        {3, {"hidden", "DAY 1", "DAY 2", "DAY 3", " DAY 4", "DAY 5"}},
+        {39, {"36", "DAY 37", "DAY 38", "DAY 39", " DAY 40", "hidden"}},
+        {40, {"37", "DAY 38", "DAY 39", "DAY 40", "hidden", "hidden"}},
+        {41, {"38", "DAY 39", "DAY 40", "DAY 41", "hidden", "hidden"}},
+        {85, {"82", "DAY 83", "DAY 84", "DAY 85", "hidden", "hidden"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        harness.emplace();
+        LoginBonusLayer* layer = show(c.count);
+        ASSERT_NE(layer, nullptr);
+        for (int cell = 1; cell <= 6; ++cell)
+            EXPECT_EQ(cellText(layer, cell), c.cells[cell - 1]) << "cell " << cell;
+        // Today's record, wrapping past the 40-day table: day 41 is day 1 again, day 85 day 5.
+        const LoginBonus* today = layer->recordForDay(c.count);
+        ASSERT_NE(today, nullptr);
+        EXPECT_EQ(today->getDay(), (c.count - 1) % 40 + 1);
+        EXPECT_EQ(picture(layer, 4), "images/loginbonus/" + today->getImgName());
+        auto* text = dynamic_cast<engine::Text*>(layer->getMainView()->findNode("Container/TextLabel"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->getString(), today->getDescription());
+    }
+}
+
+TEST_F(LoginBonusTest, BuildingRecordsTheDayAndSavesAndTheReviewPointGoesOnce) {
+    LoginBonusLayer* layer = show(3);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(data().getReviewFlg());
+    const auto& points = data().getReviewPoint();
+    EXPECT_EQ(std::count(points.begin(), points.end(), "Login3"), 0);
+    EXPECT_FALSE(keys().getStringForKey("SaveData").empty());
+
+    data().setReviewFlg(false);
+    harness.emplace();
+    show(3);
+    EXPECT_FALSE(data().getReviewFlg()) << "the point was used up";
+
+    // A voice day is seen as soon as the layer is built.
+    harness.emplace();
+    show(2);
+    EXPECT_NE(std::find(data().doneStory.begin(), data().doneStory.end(), "data/special/login_02.csv"),
+              data().doneStory.end());
+}
+
+TEST_F(LoginBonusTest, TheButtonWaitsForTodaysCellThenPlaysTheVoiceScene) {
+    LoginBonusLayer* layer = show(2);
+    ASSERT_NE(layer, nullptr);
+    engine::RefPtr<LoginBonusLayer> keep(layer);
+    harness->tapAt(testing_support::SceneHarness::centreOf(*layer->getDayButton()));
+    harness->stepFrames(1);
+    EXPECT_EQ(dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance().getDrawnScene()), nullptr)
+        << "inert before Open";
+    waitForOpen();
+    EXPECT_TRUE(layer->getDayButton()->isTouchEnabled());
+    harness->tapAt(testing_support::SceneHarness::centreOf(*layer->getDayButton()));
+    harness->stepFrames(1);
+    auto* fade = dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance().getDrawnScene());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_NE(dynamic_cast<SpecialScene*>(fade->getIncomingScene()->getChildren().front()), nullptr);
+}
+
+TEST_F(LoginBonusTest, AFeverDayStartsAFreeFeverASecondLater) {
+    data().setFeverCnt(2);
+    LoginBonusLayer* layer = show(3);
+    ASSERT_NE(layer, nullptr);
+    engine::RefPtr<LoginBonusLayer> keep(layer);
+    auto* label = dynamic_cast<engine::Text*>(layer->getDayButton()->findNode("PositiveBtnLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getString(), "OK");
+    waitForOpen();
+    harness->tapAt(testing_support::SceneHarness::centreOf(*layer->getDayButton()));
+    harness->stepFrames(1);
+    EXPECT_EQ(layer->getParent(), nullptr);
+    advance(1.1f);
+    EXPECT_EQ(CustomAudioManager::getInstance().getCurrentBgm(), "fever.mp3");
+    advance(4.0f);
+    EXPECT_EQ(data().getFeverCnt(), 2) << "a free fever leaves the day's chances";
+}
+
+} // namespace
