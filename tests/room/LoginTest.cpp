@@ -30,11 +30,6 @@ engine::KeyValueStore& keys() { return engine::KeyValueStore::getInstance(); }
 
 class LoginTest : public RoomTest {
 protected:
-    void TearDown() override {
-        ServerConfig::setServerUrl(ServerConfig::DevelopmentServerUrl);
-        RoomTest::TearDown();
-    }
-
     /// Frames until `done` or 20 s of wall time (the replies come from worker threads).
     bool stepUntil(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -9,6 +9,7 @@
 #include "engine/scene/Director.h"
 #include "game/ads/AdsTesting.h"
 #include "game/app/CustomAudioManagerTesting.h"
+#include "game/download/ServerConfig.h"
 #include "game/room/Item.h"
 #include "game/room/SdChara.h"
 #include "game/state/DataManagerTesting.h"
@@ -23,6 +24,8 @@ void RoomTest::SetUp() {
     AdsTesting::resetAll();
     // Bubble texts and label positions are drawn with lrand48; the same seed for every test.
     srand48(1);
+    // Rooms past the tutorial log in; no test reaches a development server that happens to run here.
+    ServerConfig::setServerUrl(kNoServerUrl);
     harness.emplace();
 }
 
@@ -33,6 +36,7 @@ void RoomTest::TearDown() {
     DataManagerTesting::resetInstance();
     engine::AudioEngine::install(nullptr);
     sandbox_.reset();
+    ServerConfig::setServerUrl(ServerConfig::DevelopmentServerUrl);
 }
 
 void RoomTest::startAfterTutorial() {

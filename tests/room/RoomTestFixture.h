@@ -26,6 +26,8 @@ class RoomTest : public ::testing::Test {
 protected:
     /// Tuesday 14 November 2023, 22:13:20 UTC.
     static constexpr std::int32_t kNow = 1'700'000'000;
+    /// The game server of the tests that bring none: a loopback port nothing listens on, refused at once.
+    static constexpr const char* kNoServerUrl = "http://127.0.0.1:1";
 
     void SetUp() override;
     void TearDown() override;

@@ -167,7 +167,6 @@ TEST_F(TutorialLayerTest, TheLastTapCompletesTheTutorialAndLogsInFromTheRoom) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (engine::HttpClient::getInstance().getPendingCount() > 0 && std::chrono::steady_clock::now() < deadline)
         harness->stepFrames(1);
-    ServerConfig::setServerUrl(ServerConfig::DevelopmentServerUrl);
     ASSERT_EQ(server.requests().size(), 1u) << "the first server login starts";
     EXPECT_EQ(server.requests()[0].path, "/api/account/");
 }
