@@ -82,6 +82,9 @@ void DesktopLoop::setUpServices() {
     host.shareAnswer = parseShareAnswer(options_.shareAnswer);
     host.interactive = !options_.headless && !options_.frames;
     host.picturesDirectory = options_.picturesDirectory;
+    if (!options_.adFill.empty()) host.ads.fill = *DesktopAdFill::parse(options_.adFill);
+    if (host.interactive) host.ads.videoAnswer = VideoAnswer::Player;
+    if (options_.videoAnswer == "closed") host.ads.videoAnswer = VideoAnswer::Closed;
     runtime_->hostBridge = installDesktopHost(host);
     // English content overrides the shared resources; the application may set its own paths at launch.
     if (engine::Device::isJapanese()) {

@@ -1,5 +1,7 @@
 #include "desktop/DesktopOptions.h"
 
+#include "desktop/host/DesktopAdFill.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
@@ -67,6 +69,19 @@ std::string setShareAnswer(DesktopOptions& options, const std::string& value) {
     return {};
 }
 
+std::string setAdFill(DesktopOptions& options, const std::string& value) {
+    std::string error;
+    if (!DesktopAdFill::parse(value, &error)) return error;
+    options.adFill = value;
+    return {};
+}
+
+std::string setVideoAnswer(DesktopOptions& options, const std::string& value) {
+    if (value != "watched" && value != "closed") return "--video-answer wants watched or closed, not '" + value + "'";
+    options.videoAnswer = value;
+    return {};
+}
+
 ValueSetter setText(std::string DesktopOptions::*member) {
     return [member](DesktopOptions& options, const std::string& value) {
         options.*member = value;
@@ -88,6 +103,8 @@ const std::map<std::string, ValueSetter>& valueFlags() {
         {"--scene", setText(&DesktopOptions::startScene)},
         {"--share-answer", setShareAnswer},
         {"--pictures-dir", setText(&DesktopOptions::picturesDirectory)},
+        {"--ad-fill", setAdFill},
+        {"--video-answer", setVideoAnswer},
     };
     return flags;
 }
@@ -147,7 +164,8 @@ const char* desktopUsage() {
     return "usage: pomeline [--headless] [--frames N] [--screenshot FILE] [--lang ja|en] [--data-dir DIR]\n"
            "                [--clock-offset SECONDS] [--layout FILE [--play NAME]] [--server-url URL]\n"
            "                [--renderer auto|software|gpu] [--game] [--scene room|story|talk|movie|album|settings|special:FILE]\n"
-           "                [--share-answer posted|cancelled|failed] [--pictures-dir DIR]\n";
+           "                [--share-answer posted|cancelled|failed] [--pictures-dir DIR]\n"
+           "                [--ad-fill LIST] [--video-answer watched|closed]\n";
 }
 
 } // namespace desktop

@@ -19,6 +19,8 @@
 //   --scene NAME            run the game and open a script scene at once (implies --game):
 //                           story (the next chapter), talk, movie, or special:FILE
 //   --share-answer posted|cancelled|failed   how every share ends, without asking
+//   --ad-fill LIST          which simulated ad networks fill which sizes (see DesktopAdFill.h)
+//   --video-answer watched|closed   how rewarded videos end when nobody is there to close them
 //   --pictures-dir DIR      where saved pictures go (default: the XDG Pictures folder)
 //   --help                  print this and exit
 
@@ -49,6 +51,10 @@ struct DesktopOptions {
     /// --share-answer as given; empty asks the player in a window run.
     std::string shareAnswer;
     std::string picturesDirectory;
+    /// --ad-fill as given; empty: the first network fills everything.
+    std::string adFill;
+    /// --video-answer as given; empty: watched to the end.
+    std::string videoAnswer;
     bool showHelp = false;
     /// Not a flag: the window's title, chosen by the application that runs.
     std::string windowTitle = "Pomeline";

@@ -15,6 +15,7 @@
 #include <ostream>
 #include <string>
 
+#include "desktop/host/DesktopAds.h"
 #include "desktop/host/DesktopSharing.h"
 #include "engine/host/InProcessHostBridge.h"
 
@@ -34,13 +35,15 @@ struct DesktopHostOptions {
     bool interactive = false;
     /// Where saved pictures go (--pictures-dir); empty: the XDG Pictures folder.
     std::string picturesDirectory;
+    /// Simulated ad networks: which fill what, how overlays end without a player.
+    DesktopAdsOptions ads;
 };
 
 /// The language code the host reports for `options`.
 std::string desktopLanguageCode(const DesktopHostOptions& options);
 
 /// Installs the host bridge with LocalNotification, AppActivity, sharing (shares in
-/// "<writable path>shares/") and picture saving, sets the
+/// "<writable path>shares/"), picture saving and the simulated ad networks, sets the
 /// engine's device language to the host's, and installs the analytics log.
 std::shared_ptr<engine::InProcessHostBridge> installDesktopHost(const DesktopHostOptions& options);
 

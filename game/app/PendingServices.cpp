@@ -4,6 +4,9 @@
 #include <string_view>
 
 #include "engine/base/Log.h"
+#include "game/ads/plugin/ZumbraInterstitialModule.h"
+#include "game/ads/ZumbraAdModule.h"
+#include "game/share/NativeLauncher.h"
 
 namespace {
 
@@ -16,9 +19,12 @@ void notBuilt(std::string_view call) {
 namespace pending_services {
 
 void initAdsPlugin() { notBuilt("the ads plug-in initialisation"); }
-void initShareBridges() { notBuilt("NativeLauncher::initFacebook / initTwitter"); }
-void countLaunch() { notBuilt("ZumbraAdModule::incrementCount(\"LAUNCH\")"); }
-void saveAdCounts() { notBuilt("ZumbraAdModule::saveCount"); }
-void showMakerInterstitial() { notBuilt("ZumbraInterstitialModule::showInterstitialView"); }
+void initShareBridges() {
+    NativeLauncher::initFacebook();
+    NativeLauncher::initTwitter();
+}
+void countLaunch() { ZumbraAdModule::getInstance()->incrementCount("LAUNCH"); }
+void saveAdCounts() { ZumbraAdModule::getInstance()->saveCount(); }
+void showMakerInterstitial() { plugin::ZumbraInterstitialModule::getInstance()->showInterstitialView(); }
 
 } // namespace pending_services

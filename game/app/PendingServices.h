@@ -1,8 +1,7 @@
 #pragma once
 // The calls the shell and the download scene make into the advertising and
-// sharing subsystems, which are not built yet: one function each, so wiring
-// them is a one-line change here. Each logs one line saying it did nothing.
-// Main thread only.
+// sharing subsystems: one function each, in one place. A call whose service
+// is not built yet logs one line saying it did nothing. Main thread only.
 
 namespace pending_services {
 
