@@ -16,7 +16,8 @@ namespace {
 
 // Above everything a screen puts on itself, as a phone's ad views lie over the game's view.
 constexpr int kStageZOrder = INT_MAX - 1;
-constexpr engine::Color4B kPlaceholderFill{255, 214, 0, 235};
+// See-through, so the game below stays readable.
+constexpr engine::Color4B kPlaceholderFill{255, 214, 0, 190};
 constexpr engine::Color4B kPlaceholderText{40, 30, 0, 255};
 constexpr engine::Color4B kOverlayFill{20, 20, 28, 240};
 constexpr engine::Color4B kOverlayText{255, 255, 255, 255};

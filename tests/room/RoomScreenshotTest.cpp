@@ -89,8 +89,10 @@ protected:
         const std::string data = folder_.path() + name;
         std::filesystem::copy(folder_.path() + "saved", data, std::filesystem::copy_options::recursive);
         const std::string shot = folder_.path() + name + ".png";
-        std::vector<std::string> arguments{"--scene",    "room", "--lang",       "ja", "--frames",     "30",
-                                           "--data-dir", data,   "--screenshot", shot, "--server-url", kNoServerUrl};
+        // The room's own picture: no simulated ad lies over it.
+        std::vector<std::string> arguments{"--scene",      "room",       "--lang",    "ja",           "--frames",
+                                           "30",           "--data-dir", data,        "--screenshot", shot,
+                                           "--server-url", kNoServerUrl, "--ad-fill", "none"};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         EXPECT_EQ(runPomeline(arguments), 0) << name;
         return engine::Image::load(shot);
