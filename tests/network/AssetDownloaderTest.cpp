@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -644,7 +645,19 @@ TEST_F(AssetDownloaderTest, AnUpdateKilledAtAnyMomentLeavesOneWholeVersion) {
     ASSERT_EQ(update(*start()).back().event.code, Code::UpdateFinished);
 
     const std::string application = folder_.path() + "app";
-    const std::vector<int> delays = {1, 3, 6, 10, 15, 20, 30, 40, 55, 70, 90, 120};
+    // The kill moments are fractions of how long one whole update takes here, so a slow
+    // machine or an instrumented build still kills both before and after the switch.
+    ++published;
+    publish("1." + std::to_string(published) + ".0", shape(published));
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(runUpdateProcessKilledAfter(application, storagePath_, std::chrono::seconds(30)), 0);
+    const auto wholeUpdate =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    ASSERT_EQ(observeStoredPackage(storagePath_).version, "1." + std::to_string(published) + ".0");
+    std::vector<std::chrono::milliseconds> delays;
+    for (const int percent : {1, 3, 6, 10, 15, 20, 30, 40, 55, 70, 90, 120, 150}) {
+        delays.push_back(std::max(std::chrono::milliseconds(1), wholeUpdate * percent / 100));
+    }
     int installedByAKilledRun = 0;
     for (int round = 0; round < 48; ++round) {
         Observation before = observeStoredPackage(storagePath_);
@@ -652,8 +665,7 @@ TEST_F(AssetDownloaderTest, AnUpdateKilledAtAnyMomentLeavesOneWholeVersion) {
             ++published;
             publish("1." + std::to_string(published) + ".0", shape(published));
         }
-        const auto ended = runUpdateProcessKilledAfter(application, storagePath_,
-                                                       std::chrono::milliseconds(delays[round % delays.size()]));
+        const auto ended = runUpdateProcessKilledAfter(application, storagePath_, delays[round % delays.size()]);
         const Observation after = observeStoredPackage(storagePath_);
         SCOPED_TRACE("round " + std::to_string(round) + ", version " + after.version);
         ASSERT_TRUE(after.whole);
@@ -668,7 +680,7 @@ TEST_F(AssetDownloaderTest, AnUpdateKilledAtAnyMomentLeavesOneWholeVersion) {
     const Observation last = observeStoredPackage(storagePath_);
     EXPECT_TRUE(last.whole);
     EXPECT_EQ(last.version, "1." + std::to_string(published) + ".0");
-    EXPECT_GT(published, 2);
+    EXPECT_GT(published, 3) << "some killed or finished runs installed a version";
     RecordProperty("versionsPublished", published);
     RecordProperty("installedByAKilledRun", installedByAKilledRun);
 }

@@ -13,6 +13,7 @@
 
 #include "desktop/DesktopLoop.h"
 #include "desktop/DesktopWindow.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/scene/Director.h"
@@ -406,6 +407,8 @@ TEST(WindowPresent, APartlyRedrawnFrameReachesTheWindowWhole) {
         SDL_FreeSurface(shown);
         EXPECT_EQ(unlike, 0) << "the window shows what the canvas holds";
     }
+    // The nodes were made autoreleased, as between frames.
+    engine::AutoreleasePool::getInstance().drain();
     SDL_DestroyWindow(window);
 }
 
