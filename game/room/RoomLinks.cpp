@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/TransitionFade.h"
@@ -22,15 +21,6 @@
 #include "game/script/TalkScene.h"
 #include "game/share/ShareLayer.h"
 #include "game/state/DataManager.h"
-
-namespace {
-
-/// A service the room calls now and then: one line each time.
-void missingCall(std::string_view call) {
-    engine::logInfo(std::string("Room: ") + std::string(call) + " is not built yet; the call does nothing");
-}
-
-} // namespace
 
 namespace room_links {
 

@@ -53,8 +53,10 @@ protected:
 
 TEST_F(LoginTest, TheFirstRoomAfterTheTutorialCreatesTheAccountOnceAndLogsInEveryEntry) {
     testing_support::TemporaryFolder serverData;
-    devserver::DevServer server(
-        devserver::DevServerSettings{.port = 0, .databasePath = serverData.path() + "accounts.sqlite"});
+    devserver::DevServerSettings settings;
+    settings.port = 0;
+    settings.databasePath = serverData.path() + "accounts.sqlite";
+    devserver::DevServer server(settings);
     ASSERT_TRUE(server.start());
     ServerConfig::setServerUrl(server.getBaseUrl());
     startAfterTutorial();
