@@ -17,6 +17,10 @@
 #include "game/album/AlbumScene.h"
 #include "game/album/CharaPopupLayer.h"
 #include "game/album/ConfigScene.h"
+#include "game/album/MovieFinishPopupLayer.h"
+#include "game/album/MoviePopupLayer.h"
+#include "game/album/ReviewPopupLayer.h"
+#include "game/album/StoryPopupLayer.h"
 #include "tests/album/AlbumTestFixture.h"
 
 extern char** environ;
@@ -125,6 +129,31 @@ TEST_F(AlbumScreensTest, TheSettingsShowTheSetSideOfEverySwitchAndTheirCaptions)
         EXPECT_LT(distance(seOff, kBlush), 30);
         EXPECT_GT(inkIn(image, {60, 690}, {250, 60}, kPaper), 40) << "the music row's caption";
         EXPECT_GT(inkIn(image, {260, 1240}, {230, 50}, {255, 247, 238, 255}), 40) << "the screen title";
+    }
+}
+
+TEST_F(AlbumScreensTest, EveryPopupShowsItsMessageAndButtonLabelsInBothLanguages) {
+    for (const char* language : {"ja", "en"}) {
+        useLanguage(language);
+        struct Shot {
+            const char* name;
+            engine::ModalLayer* popup;
+        } shots[] = {{"movie", MoviePopupLayer::create()},
+                     {"story", StoryPopupLayer::create("data/story/story_00.csv")},
+                     {"thanks", MovieFinishPopupLayer::create()},
+                     {"review", ReviewPopupLayer::create()}};
+        for (const Shot& shot : shots) {
+            runWithLayer(shot.popup);
+            harness->stepSeconds(0.5f);
+            const engine::Image image = draw(std::string(shot.name) + "-" + language);
+            // The panel spans (55..695, 340..1060); its message sits at y 880..1000 (design) below the hero.
+            EXPECT_GT(inkIn(image, {100, 480}, {550, 100}, kPaper), 60) << shot.name << " " << language;
+            // Button labels (Paper on Coral or Sky) leave light pixels inside the buttons.
+            int light = 0;
+            for (int x = 120; x < 640; x += 2)
+                if (distance(image.getPixel(x, 1334 - 1 - 442), kPaper) < 40) ++light;
+            EXPECT_GT(light, 10) << shot.name << " " << language << ": button labels";
+        }
     }
 }
 
