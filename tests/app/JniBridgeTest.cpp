@@ -15,9 +15,21 @@
 #include "engine/host/HostCallbacks.h"
 #include "engine/host/jni/JniHostBridge.h"
 #include "engine/host/TextEncoding.h"
+#include "engine/render/MessageBox.h"
+#include "engine/scene/EventDispatcher.h"
+#include "game/ads/AdIds.h"
+#include "game/ads/AdMobManager.h"
+#include "game/ads/AdsTesting.h"
+#include "game/ads/plugin/ZumbraAdModule.h"
+#include "game/ads/plugin/ZumbraInterstitialModule.h"
+#include "game/ads/ZumbraAdModule.h"
 #include "game/app/HostClasses.h"
 #include "game/app/LanguageManager.h"
 #include "game/app/LocalNotification.h"
+#include "game/share/NativeLauncher.h"
+#include "game/share/ShareConfig.h"
+#include "game/state/DataManager.h"
+#include "game/state/EventNames.h"
 #include "tests/app/AppTestFixture.h"
 
 namespace {
@@ -191,7 +203,7 @@ TEST_F(JniBridgeTest, HostObjectsAreKeptAndTakeInstanceCalls) {
     HostBridge::callVoid(view, "pause", "()V");
     auto described = HostBridge::get().callMethod(*view, "describe", "()Ljava/lang/String;", {});
     ASSERT_TRUE(described);
-    EXPECT_EQ(std::get<std::string>(*described), "app|1|false|1");
+    EXPECT_EQ(std::get<std::string>(*described), "app|1|false|1||paused");
 }
 
 TEST_F(JniBridgeTest, ClassesAreFoundThroughAGivenClassLoader) {
@@ -226,6 +238,146 @@ TEST_F(JniBridgeTest, ManyCallsLeaveNoLocalReferencesBehind) {
     // a modest size must still be possible and the checker must stay quiet.
     ASSERT_EQ(env->PushLocalFrame(64), 0);
     env->PopLocalFrame(nullptr);
+}
+
+// Sharing and advertising: every call of theirs reaches the Java host by its
+// class, name and signature with its arguments in order, and the Java
+// host's native callbacks come back into the game.
+
+class JniShareAdsTest : public JniBridgeTest {
+protected:
+    void SetUp() override {
+        JniBridgeTest::SetUp();
+        AdsTesting::resetAll();
+        takeHostLog();
+        engine::MessageBox::setPresenter(
+            [this](const std::string& message, const std::string& title) { boxes.push_back(title + ": " + message); });
+        for (std::string_view event :
+             {event_names::kFever, event_names::kMovieFinish, event_names::kTweetVoiceComplete})
+            engine::EventDispatcher::getInstance().addCustomEventListener(
+                std::string(event), [this, event](const engine::CustomEvent&) { posted.emplace_back(event); });
+    }
+    void TearDown() override {
+        AdsTesting::resetAll();
+        engine::EventDispatcher::getInstance().removeAllEventListeners();
+        engine::MessageBox::setPresenter({});
+        JniBridgeTest::TearDown();
+    }
+    static std::string takeHostLog() { return HostBridge::callStaticString("HostLog", "take", "()Ljava/lang/String;"); }
+
+    std::vector<std::string> boxes;
+    std::vector<std::string> posted;
+};
+
+TEST_F(JniShareAdsTest, SharesReachTheJavaHostAndItsAnswersComeBack) {
+    NativeLauncher::initTwitter();
+    NativeLauncher::initFacebook();
+    EXPECT_EQ(takeHostLog(), "Twitter.init;Facebook.init");
+
+    DataManager::getInstance().setFeverCnt(1);
+    NativeLauncher::tweet(nullptr, "/data/share.png");
+    const std::string tweeted =
+        HostBridge::callStaticString(host_class::kTwitter, "getLastShare", "()Ljava/lang/String;");
+    EXPECT_EQ(tweeted.substr(0, share_config::kAppTitle.size() + 1), std::string(share_config::kAppTitle) + "|");
+    EXPECT_NE(tweeted.find(std::string(share_config::kStoreShortUrl)), std::string::npos) << tweeted;
+    EXPECT_EQ(tweeted.substr(tweeted.size() - 17), "||/data/share.png");
+    HostBridge::callStaticVoid(host_class::kTwitter, "finish", "(I)V", {0});
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Twitter公式アプリをインストールしてください。: シェアできません"}));
+
+    NativeLauncher::facebook(nullptr, "/data/share.png");
+    const std::string shared = takeHostLog();
+    EXPECT_NE(shared.find("|" + std::string(share_config::kStoreUrl) + "|/data/share.png"), std::string::npos)
+        << shared;
+    HostBridge::callStaticVoid(host_class::kFacebookShare, "finish", "(I)V", {2});
+    EXPECT_TRUE(posted.empty()) << "a cancel starts nothing";
+    NativeLauncher::facebook(nullptr, "/data/share.png");
+    HostBridge::callStaticVoid(host_class::kFacebookShare, "finish", "(I)V", {1});
+    EXPECT_EQ(posted, (std::vector<std::string>{std::string(event_names::kFever)}));
+
+    NativeLauncher::tweetText(nullptr, "voice", "VOICE");
+    EXPECT_EQ(HostBridge::callStaticString(host_class::kTwitter, "getLastShare", "()Ljava/lang/String;"),
+              std::string(share_config::kAppTitle) + "|voice||(null)");
+    HostBridge::callStaticVoid(host_class::kTwitter, "finish", "(I)V", {1});
+    EXPECT_EQ(posted.back(), event_names::kTweetVoiceComplete);
+
+    boxes.clear();
+    takeHostLog();
+    NativeLauncher::saveImage("/data/ok.png");
+    NativeLauncher::saveImage("/data/broken.png");
+    EXPECT_EQ(takeHostLog(), "Image.save /data/ok.png;Image.save /data/broken.png");
+    auto box = [](const char* title, const char* message) {
+        return LanguageManager::getString(title) + ": " + LanguageManager::getString(message);
+    };
+    EXPECT_EQ(boxes, (std::vector<std::string>{box("title_message_story_success", "content_message_story_success"),
+                                               box("title_failure_purchase", "message_story")}));
+}
+
+TEST_F(JniShareAdsTest, TheAdNetworksAreCalledInTheJavaHostAndItsReportsDriveTheFallback) {
+    AdMobManager& manager = AdMobManager::getInstance();
+    const std::string footer(ad_ids::kFooter.adMob);
+    const std::string rectangle(ad_ids::kRectangle.adMob);
+    const std::string interstitial(ad_ids::kInterstitial.adMob);
+    EXPECT_EQ(takeHostLog(), "AdMob.createBanner " + footer + " 0;AdBase.setPosition AdMob0 0.5 0.0;" +
+                                 "AdMob.createBanner " + rectangle + " 1;AdBase.setPosition AdMob1 0.5 0.04;" +
+                                 "AdMob.createInterstitial " + interstitial + " 2;AppLovin.loadNativeAds 1");
+    manager.showFooter();
+    takeHostLog();
+    HostBridge::callStaticVoid(host_class::kAdMob, "reportLoaded", "(I)V", {0});
+    const std::string shown = takeHostLog();
+    EXPECT_NE(shown.find("AdMob.showBanner 0"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Nend.showBanner 0"), std::string::npos) << shown;
+
+    HostBridge::callStaticVoid(host_class::kAdMob, "reportFailed", "(I)V", {2});
+    HostBridge::callStaticVoid(host_class::kFacebookAds, "reportFailed", "(I)V", {2});
+    HostBridge::callStaticVoid(host_class::kAppLovin, "reportFailed", "(I)V", {2});
+    EXPECT_EQ(takeHostLog(), "Facebook.createInterstitial " + std::string(ad_ids::kInterstitial.facebook) +
+                                 " 2;AppLovin.createInterstitial [] 2;Nend.createInterstitial " +
+                                 std::string(ad_ids::kInterstitial.nendApiKey) + " " +
+                                 std::to_string(ad_ids::kInterstitial.nendSpotId) + " 2");
+
+    HostBridge::callStaticVoid(host_class::kAppLovin, "setShows", "(Z)V", {true});
+    manager.showInterstitialAd();
+    EXPECT_EQ(takeHostLog(), "AdMob.showInterstitial;Facebook.showInterstitial;AppLovin.showInterstitial");
+    HostBridge::callStaticVoid(host_class::kAppLovin, "setShows", "(Z)V", {false});
+
+    manager.showNativeAd();
+    EXPECT_TRUE(HostBridge::callStaticBool(host_class::kAppActivity, "isNativeAdShown", "()Z"));
+    manager.hideNativeAd();
+    EXPECT_FALSE(HostBridge::callStaticBool(host_class::kAppActivity, "isNativeAdShown", "()Z"));
+}
+
+TEST_F(JniShareAdsTest, AVideoWatchedInTheJavaHostEndsInMovieFinish) {
+    ZumbraAdModule* module = ZumbraAdModule::getInstance();
+    EXPECT_EQ(takeHostLog(), "AdMobVideo.createAdMobVideo;" + std::string("AdMob.createBanner ") +
+                                 std::string(ad_ids::kFooter.adMob) + " 0;AdBase.setPosition AdMob0 0.5 0.0;" +
+                                 "AdMob.createBanner " + std::string(ad_ids::kRectangle.adMob) +
+                                 " 1;AdBase.setPosition AdMob1 0.5 0.04;AdMob.createInterstitial " +
+                                 std::string(ad_ids::kInterstitial.adMob) +
+                                 " 2;AppLovin.loadNativeAds 1;HostZumbraAdModule.createInterstitial " +
+                                 std::string(ad_ids::kMakerAppId) + " 0");
+    EXPECT_TRUE(module->getMovieReady());
+    EXPECT_TRUE(module->showVideo());
+    EXPECT_EQ(takeHostLog(), "AdMobVideo.showAdMobVideo;AdMobVideo.showAppLovinVideo");
+    EXPECT_TRUE(posted.empty());
+    HostBridge::callStaticVoid(host_class::kAdMobVideo, "finish", "()V");
+    EXPECT_EQ(posted, (std::vector<std::string>{std::string(event_names::kMovieFinish)}));
+
+    plugin::ZumbraInterstitialModule::getInstance()->showInterstitialView();
+    EXPECT_EQ(takeHostLog(), "HostZumbraAdModule.showInterstitialView");
+}
+
+TEST_F(JniShareAdsTest, TheSelfAdViewMirrorsItsJavaObject) {
+    engine::RefPtr<plugin::ZumbraAdModule> view(ZumbraAdModule::getInstance()->createSelfAd());
+    ASSERT_NE(view->getHostObject(), nullptr) << "the Java module made the view";
+    auto describe = [&view] {
+        auto described = HostBridge::get().callMethod(*view->getHostObject(), "describe", "()Ljava/lang/String;", {});
+        return described ? std::get<std::string>(*described) : std::string();
+    };
+    EXPECT_EQ(describe(), std::string(ad_ids::kMakerAppId) + "|1|false|1|1.0,1.0,1.0,1.0");
+    ZumbraAdModule::getInstance()->showSelfAd();
+    view->pause();
+    view->resume();
+    EXPECT_EQ(describe(), std::string(ad_ids::kMakerAppId) + "|1|true|1|1.0,1.0,1.0,1.0|paused|resumed");
 }
 
 } // namespace
