@@ -13,7 +13,7 @@ PACKAGES=(
     default-jdk-headless
     fonts-noto-cjk fonts-ipafont-gothic
     python3 librsvg2-bin optipng pngquant sox libsox-fmt-mp3 espeak-ng lame imagemagick
-    xvfb xauth
+    xvfb xauth curl
     valgrind
     clang-14 libclang-rt-14-dev python3
 )

@@ -1,5 +1,5 @@
 // pomeline-devserver: the development game server on 127.0.0.1.
-// Usage: pomeline-devserver [--port N] [--data FOLDER] [--package FOLDER]
+// Usage: pomeline-devserver [--port N] [--data FOLDER] [--package FOLDER] [--clock-offset S]
 // See tools/devserver/README.md.
 
 #include <csignal>
@@ -11,6 +11,7 @@
 
 #include <pthread.h>
 
+#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/platform/network/AssetManifest.h"
 #include "tools/devserver/DevServer.h"
@@ -19,12 +20,14 @@
 namespace {
 
 void printUsage() {
-    std::fprintf(stderr, "usage: pomeline-devserver [--port N] [--data FOLDER] [--package FOLDER]\n"
+    std::fprintf(stderr, "usage: pomeline-devserver [--port N] [--data FOLDER] [--package FOLDER] [--clock-offset S]\n"
                          "       pomeline-devserver --write-manifests VERSION [--port N] [--package FOLDER]\n"
                          "  --port     port on 127.0.0.1 (default 8765; 0 picks a free one)\n"
                          "  --data     folder of the accounts database (default ./devserver-data)\n"
                          "  --package  resource package folder served under /package/\n"
                          "             (default: content/package of the source tree)\n"
+                         "  --clock-offset  seconds added to the server's clock, as the game's own flag\n"
+                         "             does, so a login tomorrow can be played today\n"
                          "  --write-manifests  rewrite package.manifest and version.manifest of the\n"
                          "             package folder for VERSION, with URLs on 127.0.0.1:PORT, and exit\n");
 }
@@ -51,6 +54,14 @@ int main(int argc, char** argv) {
             dataFolder = argv[++i];
         } else if (flag == "--package" && hasValue) {
             packageFolder = argv[++i];
+        } else if (flag == "--clock-offset" && hasValue) {
+            char* end = nullptr;
+            const long long value = std::strtoll(argv[++i], &end, 10);
+            if (*end != '\0' || value < -2'000'000'000LL || value > 2'000'000'000LL) {
+                printUsage();
+                return 2;
+            }
+            engine::Clock::setOffset(static_cast<std::int32_t>(value));
         } else if (flag == "--write-manifests" && hasValue) {
             manifestVersion = argv[++i];
         } else {

@@ -1,0 +1,228 @@
+// The first scene against the real development server: a package that comes
+// whole, one already current, files that keep failing, and where the tap leads.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <picojson.h>
+
+#include "engine/platform/audio/AudioEngine.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/MessageBox.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/TransitionFade.h"
+#include "game/app/LanguageManager.h"
+#include "game/download/DownloadScene.h"
+#include "game/download/ServerConfig.h"
+#include "game/room/MainScene.h"
+#include "game/script/StoryScene.h"
+#include "game/state/DataManager.h"
+#include "tests/ads/AdsTestFixture.h"
+#include "tools/devserver/DevServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Code = engine::AssetDownloadEventCode;
+
+class DownloadSceneTest : public AdsTest {
+protected:
+    void SetUp() override {
+        AdsTest::SetUp();
+        engine::FileUtils::getInstance().setResourceRoot(testing_support::sourcePath("content"));
+        engine::AudioEngine::install(audio);
+        engine::MessageBox::setPresenter(
+            [this](const std::string& message, const std::string& title) { boxes.push_back(title + ": " + message); });
+        DownloadScene::resetRetryCount();
+        fs::copy(testing_support::sourcePath("content/package"), package_.path() + "package",
+                 fs::copy_options::recursive);
+    }
+    void TearDown() override {
+        if (server_) server_->stop();
+        ServerConfig::setServerUrl(ServerConfig::DevelopmentServerUrl);
+        engine::MessageBox::setPresenter({});
+        AdsTest::TearDown();
+        engine::AudioEngine::install(nullptr);
+    }
+
+    void startServer() {
+        server_.emplace(devserver::DevServerSettings{.port = 0,
+                                                     .databasePath = package_.path() + "accounts.sqlite",
+                                                     .packageFolder = package_.path() + "package"});
+        ASSERT_TRUE(server_->start());
+        ServerConfig::setServerUrl(server_->getBaseUrl());
+    }
+    /// The served manifest names one more file, which the server does not have.
+    void announceMissingFile() {
+        const std::string path = package_.path() + "package/package.manifest";
+        std::ifstream in(path);
+        picojson::value manifest;
+        in >> manifest;
+        manifest.get<picojson::object>()["assets"].get<picojson::object>()["data/never.bin"] =
+            picojson::value(picojson::object{{"md5", picojson::value("00000000000000000000000000000000")},
+                                             {"size", picojson::value(4.0)}});
+        std::ofstream(path) << manifest.serialize();
+    }
+
+    /// Runs a new download scene and records its downloader's events (after the scene has handled each).
+    DownloadScene* enter() {
+        engine::Scene* scene = DownloadScene::createScene();
+        scene_ = dynamic_cast<DownloadScene*>(scene->getChildren().front());
+        harness->runScene(scene);
+        if (engine::AssetDownloader* downloader = scene_->getDownloader()) {
+            downloader->addEventListener([this](const engine::AssetDownloadEvent& event) {
+                events.push_back(event.code);
+                eventTimes.push_back(frameSeconds_);
+                if (event.code == Code::Progress) progressLabels.emplace_back(event.assetId, label());
+            });
+        }
+        return scene_;
+    }
+    std::string label() const {
+        auto* text = dynamic_cast<engine::Text*>(scene_->getMainView()->findNode("ProgressLabel"));
+        return text ? text->getString() : "(none)";
+    }
+    /// Frames (game time) with real time for the network, until `done` or 60 s of wall time.
+    bool stepUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            harness->stepFrames(1);
+            frameSeconds_ += testing_support::SceneHarness::kFrameSeconds;
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return done();
+    }
+    bool succeeded() const {
+        return std::count(events.begin(), events.end(), Code::UpdateFinished) +
+                   std::count(events.begin(), events.end(), Code::AlreadyUpToDate) >
+               0;
+    }
+    void tapScreen() { harness->tapAt({375, 667}); }
+    /// The scene coming in through the white fade, or null.
+    engine::Node* incoming() const {
+        auto* fade = dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance().getDrawnScene());
+        if (!fade || fade->getIncomingScene()->getChildren().empty()) return nullptr;
+        return fade->getIncomingScene()->getChildren().front();
+    }
+
+    std::shared_ptr<engine::RecordingAudioEngine> audio = std::make_shared<engine::RecordingAudioEngine>();
+    std::vector<std::string> boxes;
+    std::vector<Code> events;
+    std::vector<double> eventTimes;
+    std::vector<std::pair<std::string, std::string>> progressLabels;
+
+private:
+    testing_support::TemporaryFolder package_;
+    std::optional<devserver::DevServer> server_;
+    DownloadScene* scene_ = nullptr;
+    double frameSeconds_ = 0;
+};
+
+TEST_F(DownloadSceneTest, AFreshInstallDownloadsThePackageThenAnUpToDateOneSucceedsAtOnce) {
+    startServer();
+    DataManager::getInstance().setTutorialNum(1);
+    DownloadScene* scene = enter();
+    EXPECT_FALSE(scene->getTapCatcher()->isTouchEnabled());
+    ASSERT_TRUE(stepUntil([&] { return succeeded() || !boxes.empty(); }));
+    EXPECT_EQ(events.back(), Code::UpdateFinished);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(label(), "100%");
+    EXPECT_EQ(scene->getDownloadTimeline()->getCurrentAnimationName(), "comp");
+    EXPECT_TRUE(scene->getDownloadTimeline()->isLooping());
+    EXPECT_TRUE(scene->getTapCatcher()->isTouchEnabled());
+    // The version and manifest files blank the label; the package's files show their percentage.
+    bool sawPackageProgress = false;
+    for (const auto& [asset, shown] : progressLabels) {
+        const bool manifestFile =
+            asset == engine::AssetDownloader::VersionFileId || asset == engine::AssetDownloader::ManifestFileId;
+        if (manifestFile) {
+            EXPECT_EQ(shown, "") << asset;
+        } else {
+            sawPackageProgress = true;
+            EXPECT_EQ(shown.back(), '%') << asset;
+        }
+    }
+    EXPECT_TRUE(sawPackageProgress);
+    // The package's files are where the game reads them.
+    EXPECT_FALSE(engine::FileUtils::getInstance().getStringFromFile("data/package_notes.txt").empty());
+    // The voices of the title, the second one 3 s later.
+    harness->stepSeconds(3.1f);
+    int titleVoices = 0;
+    for (const auto& playback : audio->playbacks())
+        if (playback.path == "sounds/voice/title_01.mp3" || playback.path == "sounds/voice/0002.mp3") ++titleVoices;
+    EXPECT_EQ(titleVoices, 2);
+    EXPECT_TRUE(callsOf("showInterstitialView").empty()) << "no interstitial during the tutorial";
+
+    // The next launch finds the package current.
+    events.clear();
+    DataManager::getInstance().setTutorialNum(0);
+    harness.emplace();
+    enter();
+    ASSERT_TRUE(stepUntil([&] { return succeeded(); }));
+    EXPECT_EQ(events.back(), Code::AlreadyUpToDate);
+    EXPECT_EQ(label(), "100%");
+    harness->stepSeconds(0.5f);
+    EXPECT_EQ(callsOf("showInterstitialView").size(), 1u) << "after the tutorial the maker's interstitial follows";
+}
+
+TEST_F(DownloadSceneTest, FailedFilesRetrySpacedOutFourTimesThenTheMessageBoxShows) {
+    announceMissingFile();
+    startServer();
+    enter();
+    ASSERT_TRUE(stepUntil([&] { return !boxes.empty(); }));
+    ASSERT_EQ(std::count(events.begin(), events.end(), Code::UpdateFailed), 5);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], LanguageManager::getString("title_failure_purchase") + ": " +
+                            LanguageManager::getString("messeage_download"));
+    EXPECT_EQ(DownloadScene::getRetryCount(), 0);
+    // Each retry waits twice as long as the one before: 1, 2, 4, 8 s of game time.
+    std::vector<double> failures;
+    for (std::size_t i = 0; i < events.size(); ++i)
+        if (events[i] == Code::UpdateFailed) failures.push_back(eventTimes[i]);
+    for (std::size_t i = 1; i < failures.size(); ++i)
+        EXPECT_GE(failures[i] - failures[i - 1], double(1 << (i - 1)) - 0.05) << "retry " << i;
+    // A tap leads nowhere.
+    tapScreen();
+    harness->stepFrames(1);
+    EXPECT_EQ(incoming(), nullptr);
+}
+
+TEST_F(DownloadSceneTest, TheTapLeadsByTheGameStateOnlyOnceThePackageIsCurrent) {
+    startServer();
+    const struct {
+        const char* name;
+        int exp;
+        bool inStory;
+        bool story;
+    } cases[] = {{"a new player", 0, false, true},
+                 {"a chapter in progress", 120, true, true},
+                 {"everyone else", 120, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness.emplace();
+        events.clear();
+        DataManager::getInstance().setExp(c.exp);
+        DataManager::getInstance().setInStory(c.inStory);
+        DataManager::getInstance().setTutorialNum(c.story ? 1 : 0);
+        enter();
+        tapScreen();
+        harness->stepFrames(1);
+        EXPECT_EQ(incoming(), nullptr) << "taps before success do nothing";
+        ASSERT_TRUE(stepUntil([&] { return succeeded(); }));
+        tapScreen();
+        harness->stepFrames(1);
+        engine::Node* next = incoming();
+        ASSERT_NE(next, nullptr);
+        if (c.story) {
+            EXPECT_NE(dynamic_cast<StoryScene*>(next), nullptr);
+        } else {
+            EXPECT_NE(dynamic_cast<MainScene*>(next), nullptr);
+        }
+    }
+}
+
+} // namespace
