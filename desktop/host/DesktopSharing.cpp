@@ -11,6 +11,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/host/HostCallbacks.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "game/app/HostClasses.h"
 
@@ -147,7 +148,22 @@ void DesktopSharing::share(std::string_view hostClass, const std::string& title,
     answerLater(std::string(hostClass), std::string(callbackFor(answer)));
 }
 
-void DesktopSharing::saveImage(const std::string& path) {
+namespace {
+
+/// The game names shipped pictures as the phone's asset paths ("res/images/still/7.png"); on the desktop
+/// they are found through the resource search paths. Any other path is a file path as it stands.
+std::string pictureFile(const std::string& path) {
+    constexpr std::string_view kAssetPrefix = "res/";
+    std::error_code error;
+    if (path.rfind(kAssetPrefix, 0) != 0 || fs::is_regular_file(path, error)) return path;
+    const std::string found = engine::FileUtils::getInstance().fullPathForFilename(path.substr(kAssetPrefix.size()));
+    return found.empty() ? path : found;
+}
+
+} // namespace
+
+void DesktopSharing::saveImage(const std::string& requested) {
+    const std::string path = pictureFile(requested);
     const fs::path directory = options_.picturesDirectory.empty() ? xdgPicturesDirectory() : options_.picturesDirectory;
     std::error_code error;
     bool saved = false;

@@ -130,6 +130,14 @@ TEST_F(NativeLauncherTest, SavingAStillCopiesItToPicturesAndSaysHowItWent) {
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_TRUE(boxes[0] == saved && boxes[1] == saved && boxes[2] == failed)
         << boxes[0].message << " / " << boxes[2].message;
+
+    // The album names its stills as the phone's asset paths; the desktop finds them among the game's content.
+    NativeLauncher::saveImage("res/images/still/1.png");
+    harness->stepFrames(2);
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_TRUE(boxes[3] == saved) << boxes[3].message;
+    EXPECT_EQ(readFile(pictures.path() + "1.png"),
+              readFile(testing_support::sourcePath("content/res/images/still/1.png")));
 }
 
 TEST_F(NativeLauncherTest, AHostWithoutShareMethodsMakesSharesNoOps) {
