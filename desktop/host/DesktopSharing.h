@@ -48,8 +48,8 @@ public:
     /// Writes the share and asks for the answer; `hostClass` gets it as its callback.
     void share(std::string_view hostClass, const std::string& title, const std::string& text, const std::string& link,
                const std::string& imagePath);
-    /// Copies the picture into the Pictures folder; Image's success or fail follows.
-    /// Copies the picture at `path` (a file, or a shipped picture named "res/...") to the pictures folder.
+    /// Copies the picture `requested` (a file, or a shipped picture named "res/...") into the Pictures
+    /// folder; Image's success or fail follows.
     void saveImage(const std::string& requested);
 
     /// The user's Pictures folder from XDG_PICTURES_DIR, the user-dirs file, else ~/Pictures; ends with '/'.
