@@ -11,6 +11,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/host/Device.h"
+#include "engine/host/HostBridge.h"
 #include "engine/platform/audio/SdlMixerAudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
@@ -65,6 +66,8 @@ DesktopLoop::~DesktopLoop() {
     // Held store writes get their last try while paths and log still exist.
     engine::KeyValueStore::getInstance().close();
     engine::RenderTextureBackend::install(nullptr);
+    // The host's classes (ads keep nodes and timers) go while the Director they use still exists.
+    engine::HostBridge::install(nullptr);
     engine::Director::getInstance().reset();
     engine::AudioEngine::install(nullptr);
     runtime_.reset();

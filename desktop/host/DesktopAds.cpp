@@ -203,9 +203,10 @@ bool DesktopAds::showInterstitial(const std::string& network) {
 
 void DesktopAds::loadNativeAds() {
     if (!findPlaceholder("Native ad")) {
-        engine::Node* box = makePlaceholder("Native ad", {700, 150}, "applovin · native ad view");
-        box->setAnchorPoint({0.5f, 0.0f});
-        box->setPosition(375, 230);
+        // Under the room's header, where it hides the least of the screens below.
+        engine::Node* box = makePlaceholder("Native ad", {700, 110}, "applovin · native ad view");
+        box->setAnchorPoint({0.5f, 1.0f});
+        box->setPosition(375, 1334 - 240);
     }
     reportLoad("applovin", 3);
 }
