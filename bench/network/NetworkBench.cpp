@@ -2,16 +2,25 @@
 // - LoginRequests: login requests per second with 8 always in flight;
 // - ApplyPackage: update to a 200-file package (4 KiB each), from update()
 //   to UpdateFinished, into an empty storage folder;
+// - PackageBytes: update to a package of 4 files of 8 MiB, bytes per second;
+//   CurlBytes: libcurl fetching the same files one after another into files,
+//   as `curl` would, the yardstick for PackageBytes;
 // - Frame/Idle and Frame/DuringDownload: one Director step over a scene of
 //   200 moving nodes, without and with a package download running on the
 //   worker (restarted whenever it finishes). The frames should cost the same.
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <picojson.h>
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <random>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
@@ -53,6 +62,31 @@ struct Environment {
         fs::remove_all(folder.path() + "package");
         for (int i = 0; i < count; ++i)
             folder.write("package/data/file" + std::to_string(i) + ".bin", std::string(size, char('a' + i % 26)));
+        std::string error;
+        if (!devserver::PackageManifestWriter::write(
+                {.folder = folder.path() + "package", .version = "2.0.0", .packageUrl = server->getPackageUrl()},
+                error))
+            std::abort();
+        const std::string url = server->getPackageUrl();
+        folder.write(std::string("app/") + manifestPath,
+                     R"({"version": "1.0.0", "packageUrl": ")" + url + R"(", "remoteManifestUrl": ")" + url +
+                         R"(package.manifest", "remoteVersionUrl": ")" + url + R"(version.manifest"})");
+        engine::FileUtils::getInstance().setResourceRoot(folder.path() + "app");
+        engine::FileUtils::getInstance().setSearchPaths({""});
+    }
+
+    /// Publishes `count` files of `size` random bytes (they do not compress) as version 2.0.0.
+    void publishRandom(int count, std::size_t size) {
+        fs::remove_all(folder.path() + "package");
+        std::mt19937_64 random(7);
+        for (int i = 0; i < count; ++i) {
+            std::string bytes(size, '\0');
+            for (std::size_t at = 0; at + 8 <= size; at += 8) {
+                const std::uint64_t word = random();
+                std::memcpy(bytes.data() + at, &word, 8);
+            }
+            folder.write("package/data/big" + std::to_string(i) + ".bin", bytes);
+        }
         std::string error;
         if (!devserver::PackageManifestWriter::write(
                 {.folder = folder.path() + "package", .version = "2.0.0", .packageUrl = server->getPackageUrl()},
@@ -153,6 +187,51 @@ void ApplyPackage(benchmark::State& state) {
     }
 }
 BENCHMARK(ApplyPackage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+constexpr int kBigFiles = 4;
+constexpr std::size_t kBigFileBytes = 8u << 20;
+
+void PackageBytes(benchmark::State& state) {
+    Environment& env = environment();
+    env.publishRandom(kBigFiles, kBigFileBytes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<Code> ending;
+        auto downloader = env.freshDownloader(ending);
+        state.ResumeTiming();
+        downloader->update();
+        while (!ending)
+            runMainThread();
+        if (*ending != Code::UpdateFinished) state.SkipWithError("the update did not finish");
+    }
+    state.SetBytesProcessed(state.iterations() * kBigFiles * static_cast<std::int64_t>(kBigFileBytes));
+}
+BENCHMARK(PackageBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* file) {
+    return std::fwrite(data, size, count, static_cast<std::FILE*>(file)) * size;
+}
+
+void CurlBytes(benchmark::State& state) {
+    Environment& env = environment();
+    env.publishRandom(kBigFiles, kBigFileBytes);
+    const std::string target = env.folder.path() + "curl.bin";
+    for (auto _ : state) {
+        for (int i = 0; i < kBigFiles; ++i) {
+            CURL* curl = curl_easy_init();
+            std::FILE* file = std::fopen(target.c_str(), "wb");
+            const std::string url = env.server->getPackageUrl() + "data/big" + std::to_string(i) + ".bin";
+            curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+            if (curl_easy_perform(curl) != CURLE_OK) state.SkipWithError("curl failed");
+            std::fclose(file);
+            curl_easy_cleanup(curl);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kBigFiles * static_cast<std::int64_t>(kBigFileBytes));
+}
+BENCHMARK(CurlBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // A scene with some steady work per frame, so a step measures more than the queue.
 void showBusyScene() {

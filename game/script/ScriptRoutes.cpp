@@ -2,7 +2,9 @@
 
 #include "game/ads/ZumbraAdModule.h"
 #include "game/room/MainScene.h"
+#include "game/room/RoomConfig.h"
 #include "game/room/TutorialLayer.h"
+#include "game/state/DataManager.h"
 
 ScriptRoutes& ScriptRoutes::get() {
     static ScriptRoutes routes = defaults();
@@ -12,7 +14,13 @@ ScriptRoutes& ScriptRoutes::get() {
 ScriptRoutes ScriptRoutes::defaults() {
     ScriptRoutes routes;
     routes.newRoom = [] { return MainScene::createScene(); };
-    routes.tutorialOverlay = [] { return static_cast<engine::Node*>(TutorialLayer::create()); };
+    // Only the step meant for the story's choices: the opening chapter has a
+    // choice too, and a layer there would play the room's first steps over the
+    // story and leave the room without the layer it waits for.
+    routes.tutorialOverlay = [] {
+        const bool storyStep = DataManager::getInstance().getTutorialNum() == room_config::kTutorialStoryStep;
+        return static_cast<engine::Node*>(storyStep ? TutorialLayer::create() : nullptr);
+    };
     routes.countAdPacing = [](std::string_view kind) { ZumbraAdModule::getInstance()->incrementCount(kind); };
     routes.rewardedVideoReady = [] { return ZumbraAdModule::getInstance()->getMovieReady(); };
     return routes;

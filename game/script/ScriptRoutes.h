@@ -12,7 +12,8 @@
 //   countAdPacing      the ad module's pacing counter for "STORY" / "TALK";
 //   rewardedVideoReady whether a rewarded video can be offered now.
 //
-// The defaults: newRoom builds MainScene; the tutorial overlay is the room's TutorialLayer;
+// The defaults: newRoom builds MainScene; the tutorial overlay is the room's TutorialLayer
+// at step 11 only (none before it);
 // pacing and videos are the maker's ad module's. Tests install their own
 // (ScriptRoutes::get() = ...). Main thread only.
 

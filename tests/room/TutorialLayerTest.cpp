@@ -16,6 +16,7 @@
 #include "game/room/RoomLinks.h"
 #include "game/room/SecondRoundLayer.h"
 #include "game/room/TutorialLayer.h"
+#include "game/script/ScriptRoutes.h"
 #include "game/script/StoryScene.h"
 #include "tests/network/NetworkTestSupport.h"
 #include "tests/room/RoomTestFixture.h"
@@ -181,6 +182,18 @@ TEST_F(TutorialLayerTest, ALayerBuiltAfterTheLastStepCompletesAtOnceWithItsLabel
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].action, "Next");
     EXPECT_EQ(events[1], (engine::RecordingAnalytics::Entry{"event", "TUTORIAL", "Complete", "13", 0}));
+}
+
+TEST_F(TutorialLayerTest, TheStoryChoicesGetTheLayerOfStepElevenOnly) {
+    // The opening chapter's choice comes at step 1: no layer there, so the room's first layer still comes.
+    for (int step : {1, 2, 7, 10, 12}) {
+        data().setTutorialNum(step);
+        engine::RefPtr<engine::Node> overlay(ScriptRoutes::createTutorialOverlay());
+        EXPECT_EQ(overlay.get(), nullptr) << "step " << step;
+    }
+    data().setTutorialNum(11);
+    engine::RefPtr<engine::Node> overlay(ScriptRoutes::createTutorialOverlay());
+    EXPECT_NE(dynamic_cast<TutorialLayer*>(overlay.get()), nullptr);
 }
 
 TEST_F(TutorialLayerTest, TheSecondRoundNoticeTurnsThreePagesAndLeaves) {
