@@ -5,12 +5,14 @@
 #include "game/ads/ZumbraAdModule.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/host/HostBridge.h"
+#include "engine/platform/audio/AudioEngine.h"
 #include "engine/platform/KeyValueStore.h"
 #include "game/ads/AdIds.h"
 #include "game/ads/AdMobHelper.h"
 #include "game/ads/AdsTesting.h"
 #include "game/ads/plugin/ZumbraAdModule.h"
 #include "game/ads/plugin/ZumbraInterstitialModule.h"
+#include "game/app/CustomAudioManager.h"
 #include "game/app/HostClasses.h"
 #include "game/state/DataManager.h"
 #include "game/state/EventNames.h"
@@ -97,6 +99,21 @@ TEST_F(ZumbraAdModuleTest, AWatchedVideoPostsTheEndAndResumesTheMusic) {
     EXPECT_FALSE(harness->wasPosted(event_names::kMovieFinish)) << "not before the host says it was watched";
     callBack(host_class::kAdMobVideo, "afterPlayVideo");
     EXPECT_EQ(harness->countPosted(event_names::kMovieFinish), 1u);
+}
+
+TEST_F(ZumbraAdModuleTest, TheEndOfAVideoBringsTheMusicBackOnlyWhileItIsSwitchedOn) {
+    auto audio = std::make_shared<engine::RecordingAudioEngine>();
+    engine::AudioEngine::install(audio);
+    answers["ads/AdMobVideo.showAdMobVideo"] = true;
+    for (bool musicOn : {false, true}) {
+        SCOPED_TRACE(musicOn);
+        DataManager::getInstance().setSoundConfig("Bgm", musicOn);
+        CustomAudioManager::getInstance().mute("Bgm"); // the host silenced the game for the video
+        ASSERT_TRUE(module().showVideo());
+        callBack(host_class::kAdMobVideo, "afterPlayVideo");
+        EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), musicOn ? 0.3f : 0.0f);
+    }
+    engine::AudioEngine::install(nullptr);
 }
 
 TEST_F(ZumbraAdModuleTest, AVideoWatchedAfterAShowThatFoundNoNetworkStillRunsTheCallbackOnce) {
