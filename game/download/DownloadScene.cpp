@@ -9,6 +9,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/MessageBox.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/ui/NodeLookup.h"
 #include "game/app/AudioChannels.h"
@@ -71,6 +72,8 @@ DownloadScene* DownloadScene::create() {
 
 DownloadScene::~DownloadScene() {
     if (downloader_) downloader_->cancel();
+    // The ending event of a cancelled update comes on a later frame; it must not reach a scene that is gone.
+    engine::EventDispatcher::getInstance().removeEventListenersForOwner(this);
 }
 
 bool DownloadScene::init() {

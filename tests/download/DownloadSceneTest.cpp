@@ -191,6 +191,17 @@ TEST_F(DownloadSceneTest, FailedFilesRetrySpacedOutFourTimesThenTheMessageBoxSho
     EXPECT_EQ(incoming(), nullptr);
 }
 
+TEST_F(DownloadSceneTest, ASceneLeftMidUpdateStopsItAndHearsNothingMore) {
+    startServer();
+    engine::RefPtr<engine::AssetDownloader> downloader(enter()->getDownloader());
+    // Gone at once, before the update could end.
+    harness.emplace();
+    ASSERT_TRUE(stepUntil([&] { return !downloader->isBusy(); }));
+    harness->stepFrames(2);
+    EXPECT_TRUE(std::find(events.begin(), events.end(), Code::Cancelled) != events.end() || succeeded());
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(DownloadSceneTest, TheTapLeadsByTheGameStateOnlyOnceThePackageIsCurrent) {
     startServer();
     const struct {

@@ -128,6 +128,23 @@ TEST_F(LoginTest, LoginRepliesAreJudgedByTheirBodies) {
     }
 }
 
+TEST_F(LoginTest, AReplyAfterTheRoomWasLeftIsStillHandledOnThatRoom) {
+    network_testing::FaultServer server;
+    ServerConfig::setServerUrl(server.url(""));
+    server.stage("/api/login/", {.body = R"({"status": true, "data": {"count": 2, "timestamp": 1700000500}})"});
+    keys().setStringForKey("UUID", "0d6d0d62-8b4e-4d0b-9a33-2b1d6f0f7a01");
+    startAfterTutorial();
+    engine::RefPtr<MainScene> left(enterRoom());
+    // Left at once, before any reply can arrive: only the request holds the room now.
+    harness->runScene(engine::Scene::create());
+    settle();
+    EXPECT_EQ(keys().getIntegerForKey("LoginTime"), 1700000500);
+    bool bonusOnLeftRoom = false;
+    for (engine::Node* child : left->getMainView()->getChildren())
+        bonusOnLeftRoom |= dynamic_cast<LoginBonusLayer*>(child) != nullptr;
+    EXPECT_TRUE(bonusOnLeftRoom);
+}
+
 TEST_F(LoginTest, AnAccountReplyWithoutAUsableUuidStoresNothingAndDoesNotLogIn) {
     network_testing::FaultServer server;
     ServerConfig::setServerUrl(server.url(""));
