@@ -9,6 +9,7 @@
 #include <string>
 
 #include "desktop/DesktopOptions.h"
+#include "desktop/host/DesktopAdFill.h"
 
 namespace {
 
@@ -31,6 +32,28 @@ TEST(DesktopOptions, ReadsEveryFlag) {
     EXPECT_EQ(options.animationName, "Loop");
     EXPECT_EQ(options.serverUrl, "http://127.0.0.1:8080");
     EXPECT_EQ(options.renderer, engine::RendererChoice::Software);
+}
+
+TEST(DesktopOptions, AdFillNamesNetworksAndTheirSizes) {
+    const auto result = parseDesktopOptions(
+        {"--ad-fill", "facebook:0+2,nend,video-unity", "--share-answer", "failed", "--video-answer", "closed"});
+    ASSERT_TRUE(result.options) << result.error;
+    EXPECT_EQ(result.options->shareAnswer, "failed");
+    EXPECT_EQ(result.options->videoAnswer, "closed");
+    const auto fill = desktop::DesktopAdFill::parse(result.options->adFill);
+    ASSERT_TRUE(fill);
+    EXPECT_TRUE(fill->fills("facebook", 0) && fill->fills("facebook", 2));
+    EXPECT_FALSE(fill->fills("facebook", 1) || fill->fills("admob", 0));
+    for (int size = 0; size <= 3; ++size)
+        EXPECT_TRUE(fill->fills("nend", size)) << size;
+    EXPECT_TRUE(fill->hasVideo("video-unity"));
+    EXPECT_FALSE(fill->hasVideo("video-admob"));
+    const auto none = desktop::DesktopAdFill::parse("none");
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->fills("admob", 0) || none->hasVideo("video-admob"));
+    const desktop::DesktopAdFill defaults = desktop::DesktopAdFill::defaults();
+    EXPECT_TRUE(defaults.fills("admob", 0) && defaults.fills("admob", 2) && defaults.fills("applovin", 3));
+    EXPECT_FALSE(defaults.fills("facebook", 0));
 }
 
 TEST(DesktopOptions, GameRunsOnlyWhenAskedFor) {
@@ -61,6 +84,13 @@ TEST(DesktopOptions, RefusesBadFlagsWithOneLineNamingThem) {
         {{"--play", "Loop"}, "--play"},
         {{"--fullscreen"}, "--fullscreen"},
         {{"--game", "--layout", "layout/a.json"}, "--game"},
+        {{"--share-answer", "maybe"}, "--share-answer"},
+        {{"--video-answer", "skipped"}, "--video-answer"},
+        {{"--ad-fill", "admob:4"}, "admob:4"},
+        {{"--ad-fill", "admob:0+"}, "--ad-fill"},
+        {{"--ad-fill", "adsense"}, "adsense"},
+        {{"--ad-fill", "video-admob:2"}, "video-admob:2"},
+        {{"--ad-fill", ""}, "--ad-fill"},
     };
     for (const auto& c : cases) {
         const auto result = parseDesktopOptions(c.arguments);
