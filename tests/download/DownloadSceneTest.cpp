@@ -19,6 +19,9 @@
 #include "game/download/DownloadScene.h"
 #include "game/download/ServerConfig.h"
 #include "game/room/MainScene.h"
+#include "game/room/TutorialLayer.h"
+#include "game/script/ChoicePopup.h"
+#include "game/script/NameEntryLayer.h"
 #include "game/script/StoryScene.h"
 #include "game/state/DataManager.h"
 #include "tests/ads/AdsTestFixture.h"
@@ -234,6 +237,47 @@ TEST_F(DownloadSceneTest, TheTapLeadsByTheGameStateOnlyOnceThePackageIsCurrent) 
             EXPECT_NE(dynamic_cast<MainScene*>(next), nullptr);
         }
     }
+}
+
+/// The first node of type T under `root`, depth first.
+template <class T> T* findUnder(engine::Node* root) {
+    if (!root) return nullptr;
+    if (auto* found = dynamic_cast<T*>(root)) return found;
+    for (engine::Node* child : root->getChildren())
+        if (T* found = findUnder<T>(child)) return found;
+    return nullptr;
+}
+
+TEST_F(DownloadSceneTest, ANewPlayerGoesFromTheDownloadThroughTheOpeningChapterIntoTheTutorial) {
+    startServer();
+    enter();
+    ASSERT_TRUE(stepUntil([&] { return succeeded(); }));
+    tapScreen();
+    harness->stepSeconds(2.5f);
+    ASSERT_NE(findUnder<StoryScene>(harness->getRunningScene()), nullptr) << "the opening chapter";
+    bool named = false;
+    for (int tap = 0; tap < 400 && !findUnder<MainScene>(harness->getRunningScene()); ++tap) {
+        engine::Scene* running = harness->getRunningScene();
+        if (auto* nameEntry = findUnder<NameEntryLayer>(running); nameEntry && !named) {
+            nameEntry->getField()->setText("ミナ");
+            nameEntry->confirm();
+            named = true;
+        } else if (StoryScene* story = findUnder<StoryScene>(running); story && story->getChoicePopup()) {
+            EXPECT_EQ(findUnder<TutorialLayer>(running), nullptr) << "no tutorial layer over the opening's choice";
+            harness->stepSeconds(0.4f);
+            harness->tapAt(testing_support::SceneHarness::centreOf(*story->getChoicePopup()->getButton(1)));
+        } else {
+            tapScreen();
+        }
+        harness->stepSeconds(0.7f);
+    }
+    EXPECT_TRUE(named);
+    auto* room = findUnder<MainScene>(harness->getRunningScene());
+    ASSERT_NE(room, nullptr) << "the chapter ends in the room";
+    harness->stepSeconds(2.5f);
+    auto* tutorial = findUnder<TutorialLayer>(harness->getRunningScene());
+    ASSERT_NE(tutorial, nullptr) << "the room starts the tutorial";
+    EXPECT_EQ(DataManager::getInstance().getTutorialNum(), 2) << "step 1 shown";
 }
 
 } // namespace
