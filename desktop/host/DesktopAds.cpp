@@ -266,6 +266,8 @@ void DesktopAds::showOverlay(OverlayKind kind, const std::string& title) {
     const engine::Size screen = engine::Director::getInstance().getVisibleSize();
     engine::Widget* shield = engine::Widget::create();
     shield->setName("Overlay");
+    shield->setAnchorPoint({0, 0});
+    shield->setPosition(0, 0);
     shield->setContentSize(screen);
     shield->setTouchEnabled(true);
     shield->setSwallowTouches(true);

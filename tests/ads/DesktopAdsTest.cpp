@@ -64,7 +64,10 @@ TEST_F(DesktopAdsTest, AMinuteWithoutATouchShowsTheInterstitialOfTheFirstNetwork
     enterWith("nend:2");
     advance(61);
     ASSERT_TRUE(ads->isOverlayShown());
-    EXPECT_EQ(ads->findPlaceholder("Overlay")->getParent(), ads->getStage());
+    engine::Node* overlay = ads->findPlaceholder("Overlay");
+    EXPECT_EQ(overlay->getParent(), ads->getStage());
+    // It covers the whole window: its centre is the window's.
+    EXPECT_EQ(testing_support::SceneHarness::centreOf(*overlay), (engine::Vec2{375, 667}));
     advance(6);
     EXPECT_FALSE(ads->isOverlayShown()) << "a scripted run closes it when its countdown ends";
 }
