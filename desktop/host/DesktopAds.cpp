@@ -230,7 +230,8 @@ bool DesktopAds::showVideo(const std::string& videoNetwork) {
 
 engine::HostObjectPtr DesktopAds::createSelfAd(const std::string& name, float width, float height) {
     engine::Node* box =
-        makePlaceholder("Self ad " + std::to_string(++selfAds_), {width * 2, height * 2}, "maker's self ad · " + name);
+        makePlaceholder("Self ad " + std::to_string(++selfAds_), {width * 2, height * 2}, "maker's self ad");
+    engine::logInfo("desktop ads: a self ad view for " + name);
     auto view = std::make_shared<View>(box, true);
     View* raw = view.get();
     const engine::Size screen = engine::Director::getInstance().getVisibleSize();
