@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/platform/Analytics.h"
 #include "engine/platform/KeyValueStore.h"
@@ -76,6 +77,7 @@ bool TutorialLayer::init() {
 
 void TutorialLayer::onEnter() {
     ModalLayer::onEnter();
+    closeWaitingLayers();
     step_ = DataManager::getInstance().getTutorialNum();
     next();
     if (getParent()) listen(std::string(event_names::kTutorialItem), [this](const engine::CustomEvent&) { next(); });
@@ -86,6 +88,20 @@ void TutorialLayer::onExit() {
     engine::EventDispatcher::getInstance().removeCustomEventListeners(std::string(event_names::kTutorialItem));
     ModalLayer::onExit();
 }
+
+void TutorialLayer::closeWaitingLayers() {
+    // A step that waited for the player (the looping "clear every bubble")
+    // has been answered once a new step arrives; left on screen, its hint
+    // would show again under the room whenever the new step closes.
+    std::vector<engine::RefPtr<TutorialLayer>> waiting;
+    for (engine::Node* sibling : getParent()->getChildren())
+        if (auto* layer = dynamic_cast<TutorialLayer*>(sibling); layer && layer != this && layer->isWaitingForRoom())
+            waiting.emplace_back(layer);
+    for (const auto& layer : waiting)
+        layer->removeLayer();
+}
+
+bool TutorialLayer::isWaitingForRoom() const { return playerActsBelow(step_ - 1); }
 
 void TutorialLayer::setCatcherAction(std::function<void()> action) { catcherAction_ = std::move(action); }
 

@@ -3,7 +3,8 @@
 // text and animation of the step current when the layer was built, and a
 // full-screen catcher that decides how the player goes on (a tap to the next
 // step, a tap that closes the layer, a tap into the story chapter, or no tap
-// at all while the player acts on the screen below). The step number lives in
+// at all while the player acts on the screen below). A new layer closes the
+// earlier ones still waiting for the player. The step number lives in
 // DataManager (TutorialNum, 1 to 12; 13 means the last step was shown).
 //
 // Layout "layer/TutoLayer.csb": "textbox/text1" to "textbox/text12" (texts
@@ -36,6 +37,10 @@ private:
     TutorialLayer() = default;
     bool init() override;
 
+    /// Removes the earlier layers on the same parent that still wait for the player to act on the room.
+    void closeWaitingLayers();
+    /// Showing a step that waits for the player to act on the room (3 or 6).
+    bool isWaitingForRoom() const;
     void setCatcherAction(std::function<void()> action);
     void enableCatcher(bool enabled);
     void showText();

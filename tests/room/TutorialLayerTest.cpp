@@ -133,6 +133,28 @@ TEST_F(TutorialLayerTest, InStepFourOnlyTheBubbleInPlaceTwoMovesTheTutorialOn) {
     EXPECT_TRUE(layer->getCatcher()->isTouchEnabled());
 }
 
+TEST_F(TutorialLayerTest, TheFeverAfterClearingEveryBubbleBringsStepSevenInPlaceOfStepSix) {
+    data().setEmptyNode({});
+    data().setFullNode({1, 2, 3, 4, 5});
+    TutorialLayer* waiting = showStepOverRoom(6);
+    ASSERT_NE(waiting, nullptr);
+    engine::RefPtr<TutorialLayer> keep(waiting);
+    EXPECT_EQ(data().getTutorialNum(), 7);
+    for (int place = 1; place <= 5; ++place)
+        for (int tap = 0; tap < 5; ++tap)
+            tapItem(place);
+    // The fever opening adds the next step's layer at the end of its "In".
+    advance(6.0f);
+    TutorialLayer* next = lastTutorialLayer();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, waiting);
+    EXPECT_EQ(waiting->getParent(), nullptr) << "the answered hint leaves";
+    EXPECT_EQ(data().getTutorialNum(), 8);
+    tapScreen();
+    harness->stepFrames(1);
+    EXPECT_EQ(lastTutorialLayer(), nullptr) << "nothing left over the room";
+}
+
 TEST_F(TutorialLayerTest, StepTenTakesATapOnlyAfterItsAnimationAndBuildsOneStory) {
     TutorialLayer* layer = showStepOnPlainScene(10);
     engine::RefPtr<TutorialLayer> keep(layer);
