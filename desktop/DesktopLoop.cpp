@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "desktop/CaptureWithoutHostViews.h"
 #include "desktop/DesktopWindow.h"
 #include "desktop/host/DesktopHost.h"
 #include "engine/base/Clock.h"
@@ -56,6 +57,7 @@ struct DesktopLoop::Runtime {
     std::unique_ptr<engine::RenderDevice> device;
     std::unique_ptr<engine::SceneRenderer> renderer;
     std::unique_ptr<engine::SceneCapture> capture;
+    std::unique_ptr<CaptureWithoutHostViews> gameCapture;
     std::shared_ptr<engine::InProcessHostBridge> hostBridge;
 };
 
@@ -122,7 +124,8 @@ bool DesktopLoop::setUpDisplay(const engine::SurfaceAttributes& surface) {
     engine::logInfo("render: " + runtime_->device->getDriverName() + " renderer");
     runtime_->renderer = std::make_unique<engine::SceneRenderer>(*runtime_->device);
     runtime_->capture = std::make_unique<engine::SceneCapture>(*runtime_->renderer);
-    engine::RenderTextureBackend::install(runtime_->capture.get());
+    runtime_->gameCapture = std::make_unique<CaptureWithoutHostViews>(*runtime_->capture);
+    engine::RenderTextureBackend::install(runtime_->gameCapture.get());
     return true;
 }
 

@@ -105,7 +105,7 @@ private:
 
 DesktopAds::DesktopAds(DesktopAdsOptions options) : options_(std::move(options)) {
     stage_.reset(engine::Node::create());
-    stage_->setName("DesktopAds");
+    stage_->setName(std::string(kStageName));
     engine::Director::getInstance().getScheduler().schedule([this](float) { keepOnTop(); }, this, 0,
                                                             "desktop-ads-on-top", false);
 }

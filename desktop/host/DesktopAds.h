@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "desktop/host/DesktopAdFill.h"
 #include "engine/base/Ref.h"
@@ -43,6 +44,9 @@ public:
     DesktopAds& operator=(const DesktopAds&) = delete;
 
     static void registerOn(engine::InProcessHostBridge& bridge, std::shared_ptr<DesktopAds> ads);
+
+    /// The name of the stage node on the running scene.
+    static constexpr std::string_view kStageName = "DesktopAds";
 
     /// The node holding every placeholder, kept on top of the running scene.
     engine::Node* getStage() const { return stage_.get(); }

@@ -4,9 +4,14 @@
 // refill the conversations only when watched to the end.
 
 #include "desktop/host/DesktopAds.h"
+#include "desktop/CaptureWithoutHostViews.h"
 #include "engine/host/HostBridge.h"
 #include "engine/host/HostCallbacks.h"
 #include "engine/host/InProcessHostBridge.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/SceneCapture.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/scene/Director.h"
 #include "game/ads/ZumbraAdModule.h"
 #include "game/state/EventNames.h"
 #include "tests/room/RoomTestFixture.h"
@@ -108,6 +113,26 @@ TEST_F(DesktopAdsTest, ThePlayerClosesAVideoEarlyForNothingOrAfterItsEndForTheRe
     harness->stepFrames(2);
     EXPECT_FALSE(ads->isOverlayShown());
     EXPECT_EQ(harness->countPosted(event_names::kMovieFinish), 1u);
+}
+
+TEST_F(DesktopAdsTest, TheGamesOwnScreenshotLeavesThePlaceholdersOut) {
+    enterWith("admob,applovin:3");
+    ASSERT_TRUE(shown("admob banner 0"));
+    auto device = engine::RenderDevice::createHeadless(750, 1334);
+    engine::SceneRenderer renderer(*device);
+    engine::SceneCapture capture(renderer);
+    desktop::CaptureWithoutHostViews gameCapture(capture);
+    engine::Scene& scene = *engine::Director::getInstance().getRunningScene();
+    engine::RgbaImage withoutAds{750, 1334, {}, 0};
+    ASSERT_TRUE(gameCapture.renderNode(scene, withoutAds));
+    EXPECT_TRUE(shown("admob banner 0")) << "the window still shows them";
+    engine::RgbaImage withAds{750, 1334, {}, 0};
+    ASSERT_TRUE(capture.renderNode(scene, withAds));
+    ads->getStage()->setVisible(false);
+    engine::RgbaImage hidden{750, 1334, {}, 0};
+    ASSERT_TRUE(capture.renderNode(scene, hidden));
+    EXPECT_TRUE(withoutAds.pixels == hidden.pixels);
+    EXPECT_FALSE(withAds.pixels == hidden.pixels) << "the placeholders do show on a plain capture";
 }
 
 } // namespace
