@@ -3,7 +3,9 @@
 # first scene against the development server.
 #
 # The server (build/tools/pomeline-devserver) is started in the background on
-# 127.0.0.1 on a free port, with its accounts under build/devserver/, and
+# 127.0.0.1 on a free port, with its accounts beside the game's own data
+# ($XDG_DATA_HOME/pomeline-devserver, else ~/.local/share/pomeline-devserver,
+# so a new build folder still knows the account the game stored), and
 # stopped when the game ends; a server that an earlier run started and that
 # still answers (and runs with the same --clock-offset) is used as it is; the
 # game's --clock-offset moves the server's clock too, so login days follow the
@@ -16,6 +18,7 @@ scripts/setup.sh
 scripts/build.sh
 build_dir="${POMELINE_BUILD_DIR:-build}"
 server_dir="$build_dir/devserver"
+server_data="${XDG_DATA_HOME:-$HOME/.local/share}/pomeline-devserver"
 server_pid=""
 clock_offset=0
 previous=""
@@ -39,7 +42,7 @@ answers() {
 
 start_server() {
     mkdir -p "$server_dir"
-    "$build_dir/tools/pomeline-devserver" --port 0 --data "$server_dir/data" --clock-offset "$clock_offset" \
+    "$build_dir/tools/pomeline-devserver" --port 0 --data "$server_data" --clock-offset "$clock_offset" \
         >"$server_dir/log" 2>&1 &
     server_pid=$!
     trap stop_server EXIT
@@ -60,7 +63,7 @@ start_server() {
     fi
     echo "$server_url" >"$server_dir/url"
     echo "$clock_offset" >"$server_dir/clock-offset"
-    echo "run: development server on $server_url (accounts in $server_dir/data, log in $server_dir/log)"
+    echo "run: development server on $server_url (accounts in $server_data, log in $server_dir/log)"
 }
 
 if [ -n "${POMELINE_SERVER_URL:-}" ]; then
