@@ -129,18 +129,46 @@ bool DesktopLoop::setUpDisplay(const engine::SurfaceAttributes& surface) {
     return true;
 }
 
-int DesktopLoop::run(engine::ApplicationDelegate& application) {
+bool DesktopLoop::launch(engine::ApplicationDelegate& application) {
     setUpServices();
     // The surface is asked for before anything else; the window is made after the launch,
     // at the design size the application has just set.
     const engine::SurfaceAttributes surface = application.getSurfaceAttributes();
     if (!application.applicationDidFinishLaunching()) {
         engine::logError("desktop: the application did not start");
-        return 1;
+        return false;
     }
-    if (!setUpDisplay(surface)) return 1;
+    return setUpDisplay(surface);
+}
+
+int DesktopLoop::run(engine::ApplicationDelegate& application) {
+    if (!launch(application)) return 1;
     runFrames(application);
     return saveScreenshot() ? 0 : 1;
+}
+
+int DesktopLoop::drive(engine::ApplicationDelegate& application, const std::function<int()>& driver) {
+    if (!launch(application)) return 1;
+    const int result = driver();
+    engine::logInfo("desktop: " + std::to_string(frames_) + " frames run, " + std::to_string(presentedFrames_) +
+                    " drawn");
+    application.applicationDidEnterBackground();
+    if (!options_.screenshotPath.empty()) stepFrame(true);
+    return saveScreenshot() ? result : 1;
+}
+
+void DesktopLoop::stepFrame(bool draw) {
+    engine::Director& director = engine::Director::getInstance();
+    if (DesktopWindow* window = runtime_->window.get()) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (losesWindowContents(event)) runtime_->renderer->invalidate();
+            window->handleEvent(event);
+        }
+    }
+    director.step(static_cast<float>(director.getAnimationInterval()));
+    ++frames_;
+    if (draw && runtime_->renderer->drawFrame(director.getDrawnScene())) ++presentedFrames_;
 }
 
 void DesktopLoop::runFrames(engine::ApplicationDelegate& application) {

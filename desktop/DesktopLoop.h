@@ -13,6 +13,7 @@
 // the background, frames stop and the loop only waits for events (except in
 // runs of a set number of frames, which are scripted and never pause).
 
+#include <functional>
 #include <memory>
 
 #include "desktop/DesktopOptions.h"
@@ -31,6 +32,14 @@ public:
 
     /// Runs `application` to the end; returns the process exit code.
     int run(engine::ApplicationDelegate& application);
+    /// Launches `application` like run(), then hands the frames to `driver`
+    /// (a bot playing the game), which steps them with stepFrame(); its
+    /// result is the exit code. The end of the drive saves like a scripted run.
+    int drive(engine::ApplicationDelegate& application, const std::function<int()>& driver);
+    /// One frame as run() makes it: window events (their lifecycle changes
+    /// are left to the driver), a Director step, and the drawing when `draw`
+    /// (the picture does not change the game, so a bot may skip it).
+    void stepFrame(bool draw);
 
     /// Frames run (stepped) so far.
     long getFrameCount() const { return frames_; }
@@ -43,6 +52,7 @@ private:
     struct Runtime;
 
     void setUpServices();
+    bool launch(engine::ApplicationDelegate& application);
     bool setUpDisplay(const engine::SurfaceAttributes& surface);
     enum class LoopEvent { None, Resumed, Close };
 

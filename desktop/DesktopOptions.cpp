@@ -82,6 +82,13 @@ std::string setVideoAnswer(DesktopOptions& options, const std::string& value) {
     return {};
 }
 
+std::string setAutoplayFlows(DesktopOptions& options, const std::string& value) {
+    const auto flows = parseNumber<int>(value);
+    if (!flows || *flows < 0) return "--autoplay-flows wants a whole number of level-ups, not '" + value + "'";
+    options.autoplayFlows = *flows;
+    return {};
+}
+
 ValueSetter setText(std::string DesktopOptions::*member) {
     return [member](DesktopOptions& options, const std::string& value) {
         options.*member = value;
@@ -105,6 +112,8 @@ const std::map<std::string, ValueSetter>& valueFlags() {
         {"--pictures-dir", setText(&DesktopOptions::picturesDirectory)},
         {"--ad-fill", setAdFill},
         {"--video-answer", setVideoAnswer},
+        {"--autoplay", setText(&DesktopOptions::autoplayPolicy)},
+        {"--autoplay-flows", setAutoplayFlows},
     };
     return flags;
 }
@@ -148,6 +157,11 @@ ParseResult parseDesktopOptions(const std::vector<std::string>& arguments) {
         if (!options.layoutFile.empty()) return {std::nullopt, "--scene and --layout exclude each other"};
         options.runGame = true;
     }
+    if (!options.autoplayPolicy.empty()) {
+        if (!options.layoutFile.empty()) return {std::nullopt, "--autoplay and --layout exclude each other"};
+        if (!options.startScene.empty()) return {std::nullopt, "--autoplay and --scene exclude each other"};
+        options.runGame = true;
+    }
     if (options.dataDirectory.empty()) options.dataDirectory = defaultDataDirectory();
     return {options, {}};
 }
@@ -165,7 +179,8 @@ const char* desktopUsage() {
            "                [--clock-offset SECONDS] [--layout FILE [--play NAME]] [--server-url URL]\n"
            "                [--renderer auto|software|gpu] [--game] [--scene room|story|talk|movie|album|settings|special:FILE]\n"
            "                [--share-answer posted|cancelled|failed] [--pictures-dir DIR]\n"
-           "                [--ad-fill LIST] [--video-answer watched|closed]\n";
+           "                [--ad-fill LIST] [--video-answer watched|closed]\n"
+           "                [--autoplay first|last|random:SEED [--autoplay-flows N]]\n";
 }
 
 } // namespace desktop

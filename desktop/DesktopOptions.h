@@ -22,6 +22,9 @@
 //   --ad-fill LIST          which simulated ad networks fill which sizes (see DesktopAdFill.h)
 //   --video-answer watched|closed   how rewarded videos end when nobody is there to close them
 //   --pictures-dir DIR      where saved pictures go (default: the XDG Pictures folder)
+//   --autoplay POLICY       a bot plays the game (implies --game) through its stages, making
+//                           choices first, last or random:SEED; exit code 0 when every stage passed
+//   --autoplay-flows N      with --autoplay: level-ups (personalities) to play (default 3)
 //   --help                  print this and exit
 
 #include <cstdint>
@@ -55,6 +58,9 @@ struct DesktopOptions {
     std::string adFill;
     /// --video-answer as given; empty: watched to the end.
     std::string videoAnswer;
+    /// --autoplay as given; empty when the player plays.
+    std::string autoplayPolicy;
+    int autoplayFlows = 3;
     bool showHelp = false;
     /// Not a flag: the window's title, chosen by the application that runs.
     std::string windowTitle = "Pomeline";

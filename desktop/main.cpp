@@ -1,9 +1,11 @@
 // pomeline: the game on the desktop, and the content team's layout previewer.
 
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "desktop/autoplay/AutoplayBot.h"
 #include "desktop/DesktopLoop.h"
 #include "desktop/DesktopOptions.h"
 #include "desktop/LayoutPreview.h"
@@ -24,6 +26,16 @@ int main(int argc, char** argv) {
     if (options.runGame) {
         options.windowTitle = std::string(GameApplication::getWindowSettings().name);
         desktop::DesktopLoop loop(options);
+        if (!options.autoplayPolicy.empty()) {
+            std::optional<autoplay::ChoicePolicy> policy = autoplay::ChoicePolicy::parse(options.autoplayPolicy);
+            if (!policy) {
+                std::cerr << "pomeline: --autoplay wants first, last or random:SEED, not '" << options.autoplayPolicy
+                          << "'\n";
+                return 2;
+            }
+            autoplay::AutoplayBot bot(loop, *policy, options.autoplayFlows);
+            return loop.drive(bot, [&bot] { return bot.play(); });
+        }
         if (!options.startScene.empty()) {
             desktop::SceneShortcut shortcut(options.startScene);
             return loop.run(shortcut);

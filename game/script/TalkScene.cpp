@@ -49,7 +49,17 @@ engine::TransitionFade* fadeTo(engine::Scene* scene) {
     return engine::TransitionFade::create(script_config::kSceneFadeSeconds, scene, kWhite);
 }
 
+/// Set by a bot for repeatable conversations; advanced by each conversation.
+std::optional<std::uint32_t> patternSeed;
+
 } // namespace
+
+void TalkScene::setPatternSeed(std::optional<std::uint32_t> seed) { patternSeed = seed; }
+
+std::uint32_t TalkScene::nextPatternSeed() {
+    if (!patternSeed) return std::random_device{}();
+    return (*patternSeed)++;
+}
 
 engine::Scene* TalkScene::createScene() {
     engine::Scene* scene = engine::Scene::create();

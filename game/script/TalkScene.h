@@ -17,6 +17,8 @@
 // "layer/TalkSelectLayer.csb". Desktop keys: Space/Return tap, Escape is the
 // home button. Main thread only.
 
+#include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,6 +36,11 @@ class TalkScene : public engine::Layer {
 public:
     static engine::Scene* createScene();
     static TalkScene* create();
+    /// Seeds the draw of the conversation pattern: every later conversation
+    /// draws from its own generator seeded with `seed` plus the number of
+    /// conversations made since, so a bot's run is repeatable. Unset (the
+    /// default), each draws from the device's random source.
+    static void setPatternSeed(std::optional<std::uint32_t> seed);
     std::string_view getTypeName() const override { return "TalkScene"; }
 
     /// Shows the next line, or ends the conversation.
@@ -91,7 +98,8 @@ private:
     engine::RefPtr<engine::Timeline> moodTimeline_;
     ChoicePopup* popup_ = nullptr;
     engine::Node* result_ = nullptr;
-    std::mt19937 random_{std::random_device{}()};
+    static std::uint32_t nextPatternSeed();
+    std::mt19937 random_{nextPatternSeed()};
     bool talkCountUsed_ = false;
     bool touchAreaAdded_ = false;
     bool started_ = false;

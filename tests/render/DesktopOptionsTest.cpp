@@ -59,6 +59,11 @@ TEST(DesktopOptions, AdFillNamesNetworksAndTheirSizes) {
 TEST(DesktopOptions, GameRunsOnlyWhenAskedFor) {
     EXPECT_FALSE(parseDesktopOptions({}).options->runGame);
     EXPECT_TRUE(parseDesktopOptions({"--game"}).options->runGame);
+    const auto autoplay = parseDesktopOptions({"--autoplay", "random:3", "--autoplay-flows", "5"});
+    ASSERT_TRUE(autoplay.options) << autoplay.error;
+    EXPECT_TRUE(autoplay.options->runGame);
+    EXPECT_EQ(autoplay.options->autoplayPolicy, "random:3");
+    EXPECT_EQ(autoplay.options->autoplayFlows, 5);
 }
 
 TEST(DesktopOptions, FrameLimitDefaults) {
@@ -91,6 +96,10 @@ TEST(DesktopOptions, RefusesBadFlagsWithOneLineNamingThem) {
         {{"--ad-fill", "adsense"}, "adsense"},
         {{"--ad-fill", "video-admob:2"}, "video-admob:2"},
         {{"--ad-fill", ""}, "--ad-fill"},
+        {{"--autoplay", "first", "--layout", "layout/a.json"}, "--autoplay"},
+        {{"--autoplay", "first", "--scene", "talk"}, "--autoplay"},
+        {{"--autoplay-flows", "many"}, "--autoplay-flows"},
+        {{"--autoplay-flows", "-2"}, "--autoplay-flows"},
     };
     for (const auto& c : cases) {
         const auto result = parseDesktopOptions(c.arguments);

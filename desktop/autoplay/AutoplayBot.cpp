@@ -1,0 +1,201 @@
+#include "desktop/autoplay/AutoplayBot.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "desktop/autoplay/AutoplayStages.h"
+#include "desktop/autoplay/SavedState.h"
+#include "engine/base/Clock.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/scene/TouchDispatcher.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/NodeLookup.h"
+#include "game/script/StoryScene.h"
+#include "game/script/TalkScene.h"
+#include "game/state/DataManager.h"
+#include "game/state/StateConfig.h"
+
+namespace autoplay {
+namespace {
+
+/// The first moment of a run from a fresh data folder (mid-January 2027): fixed, so runs repeat.
+constexpr std::int32_t kFirstMoment = 1'800'000'000;
+constexpr int kFramesPerSecond = 60;
+/// The middle of the design area, where a tap advances a script.
+constexpr engine::Vec2 kScreenMiddle{375, 700};
+constexpr int kMostTapsPerScript = 4000;
+
+char moodBand(int mood) {
+    if (mood >= state_config::kMoodHighBand) return 'H';
+    if (mood >= state_config::kMoodMiddleBand) return 'M';
+    return 'L';
+}
+
+} // namespace
+
+AutoplayBot::AutoplayBot(desktop::DesktopLoop& loop, ChoicePolicy policy, int flows)
+    : loop_(loop), policy_(std::move(policy)), flows_(flows) {}
+
+bool AutoplayBot::applicationDidFinishLaunching() {
+    startClock();
+    const SavedState resumed = SavedState::read();
+    std::printf("autoplay: resume saved=%d hash=%s damage=%s\n", resumed.savedAt, resumed.hash.c_str(),
+                resumed.damage.empty() ? "none" : resumed.damage.c_str());
+    std::fflush(stdout);
+    return game_.applicationDidFinishLaunching();
+}
+
+void AutoplayBot::startClock() {
+    // Restarted on a data folder that was played, the clock carries on after its last save,
+    // so time never runs backwards across runs.
+    const std::int32_t lastSave =
+        engine::KeyValueStore::getInstance().getIntegerForKey(state_config::kBackgroundTimeKey) -
+        engine::Clock::getOffset();
+    const std::int32_t start = std::max(kFirstMoment, lastSave + 60);
+    engine::Clock::setFixedTime(start);
+    TalkScene::setPatternSeed(policy_.getGameSeed() ^ static_cast<std::uint32_t>(start));
+}
+
+int AutoplayBot::play() {
+    for (const Stage& stage : autoplayStages(flows_)) {
+        if (!stage.play) {
+            std::printf("autoplay: stage %-14s missing (%s)\n", stage.name.c_str(), stage.note.c_str());
+            continue;
+        }
+        const auto began = std::chrono::steady_clock::now();
+        const std::string failure = stage.play(*this);
+        const double milliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+        if (!failure.empty()) {
+            std::printf("autoplay: stage %s FAILED: %s\n", stage.name.c_str(), failure.c_str());
+            std::fflush(stdout);
+            return 1;
+        }
+        report(stage.name, milliseconds);
+    }
+    std::printf("autoplay: every stage passed (%ld frames)\n", frames_);
+    std::fflush(stdout);
+    return 0;
+}
+
+void AutoplayBot::report(const std::string& stage, double milliseconds) {
+    // The game saves on its way to the background: the checkpoint the hash sums up.
+    game_.applicationDidEnterBackground();
+    const SavedState saved = SavedState::read();
+    DataManager& data = DataManager::getInstance();
+    std::printf("autoplay: stage %-14s ok %7.0f ms flow=%d lap=%d doneChara=%zu doneStory=%zu doneStill=%zu "
+                "exp=%d talk=%d mood=%c saved=%d hash=%s\n",
+                stage.c_str(), milliseconds, data.getCurrentFlow(), data.getLapCount(), data.doneChara.size(),
+                data.doneStory.size(), data.doneStill.size(), data.getExp(), data.getTalkCount(),
+                moodBand(data.getMood()), saved.savedAt, saved.hash.c_str());
+    std::fflush(stdout);
+    game_.applicationWillEnterForeground();
+}
+
+void AutoplayBot::step(int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+        loop_.stepFrame(false);
+        if (++frames_ % kFramesPerSecond == 0) engine::Clock::advance(1);
+    }
+}
+
+void AutoplayBot::stepSeconds(double seconds) { step(static_cast<int>(std::lround(seconds * kFramesPerSecond))); }
+
+bool AutoplayBot::stepUntil(const std::function<bool()>& done, double seconds) {
+    const long frames = std::lround(seconds * kFramesPerSecond);
+    for (long frame = 0; frame < frames; ++frame) {
+        if (done()) return true;
+        step(1);
+    }
+    return done();
+}
+
+void AutoplayBot::tapAt(engine::Vec2 point) { engine::TouchDispatcher::getInstance().tap(point); }
+
+bool AutoplayBot::tap(const engine::Node* node) {
+    if (!node) return false;
+    const engine::Size size = node->getContentSize();
+    tapAt(node->convertToWorldSpace(engine::Vec2{size.width / 2, size.height / 2}));
+    return true;
+}
+
+void AutoplayBot::leaveAndComeBack(int awaySeconds) {
+    game_.applicationDidEnterBackground();
+    engine::Clock::advance(awaySeconds);
+    game_.applicationWillEnterForeground();
+    step(1);
+}
+
+namespace {
+
+/// What the bot needs of the script scene on top, a story player or a conversation.
+struct ScriptOnTop {
+    engine::Node* scene = nullptr;
+    bool ended = false;
+    ChoicePopup* popup = nullptr;
+    std::string name;
+};
+
+ScriptOnTop scriptOnTop() {
+    if (auto* player = AutoplayBot::top<StoryPlayer>())
+        return {player, player->hasEnded(), player->getChoicePopup(), player->getScriptFile()};
+    if (auto* talk = AutoplayBot::top<TalkScene>()) return {talk, talk->hasEnded(), talk->getChoicePopup(), "talk"};
+    return {};
+}
+
+} // namespace
+
+bool AutoplayBot::playScript(std::string& reason) {
+    for (int taps = 0; taps < kMostTapsPerScript; ++taps) {
+        const ScriptOnTop script = scriptOnTop();
+        if (!script.scene) return true;
+        if (script.ended) {
+            if (stepUntil([&script] { return scriptOnTop().scene != script.scene; }, 10.0)) return true;
+            reason = script.name + " ended but its scene stayed";
+            return false;
+        }
+        if (script.popup) {
+            answerChoice(script.popup);
+            continue;
+        }
+        if (auto* story = dynamic_cast<StoryScene*>(script.scene); story && passOverlays(*story)) continue;
+        tapAt(kScreenMiddle);
+        step(1);
+    }
+    reason = "the script did not end after " + std::to_string(kMostTapsPerScript) + " taps";
+    return false;
+}
+
+void AutoplayBot::answerChoice(ChoicePopup* popup) {
+    engine::RefPtr<ChoicePopup> keep(popup);
+    stepUntil([popup] { return popup->hasFadedIn(); }, 3.0);
+    int count = 0;
+    while (popup->getButton(count + 1) && popup->getButton(count + 1)->isVisible())
+        ++count;
+    if (count > 0) tap(popup->getButton(policy_.choose(count)));
+    stepUntil([popup] { return scriptOnTop().popup != popup; }, 5.0);
+}
+
+bool AutoplayBot::passOverlays(StoryScene& story) {
+    if (engine::Node* opening = story.getOpening()) {
+        tap(engine::find(opening, "AnimSkipBtn"));
+        step(1);
+        return true;
+    }
+    engine::ModalLayer* nameLayer = story.getNameLayer();
+    if (!nameLayer) return false;
+    stepSeconds(0.5);
+    if (auto* field = engine::find<engine::EditBox>(nameLayer->getMainView(), "Popup/NameEdtBox")) {
+        // Typed as the desktop window types: into the focused box.
+        field->setText("");
+        field->beginEditing();
+        field->insertText(kPlayerName);
+    }
+    tap(engine::find(nameLayer->getMainView(), "Popup/OkBtn"));
+    step(1);
+    return true;
+}
+
+} // namespace autoplay

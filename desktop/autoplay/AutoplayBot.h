@@ -1,0 +1,85 @@
+#pragma once
+// The autoplay bot: plays the real game (the application object, its real
+// scenes) through the same touch dispatch the mouse uses, on the desktop
+// loop's fixed frame step, with the game clock fixed and moved forward one
+// second every 60 frames, so hours of play pass in seconds and two runs from
+// the same data folder with the same policy play alike.
+//
+// It plays a list of stages (AutoplayStages.h); after each one it sends the
+// game to the background (the game saves), checks the state, prints one
+// line with the state and the hash of what the store holds, and brings the
+// game back. The first failed check ends the run with the stage and the
+// reason. Main thread only.
+
+#include <functional>
+#include <string>
+
+#include "desktop/autoplay/ChoicePolicy.h"
+#include "desktop/DesktopLoop.h"
+#include "engine/base/Geometry.h"
+#include "engine/platform/ApplicationDelegate.h"
+#include "game/app/GameApplication.h"
+
+namespace engine {
+class Node;
+}
+class ChoicePopup;
+class StoryScene;
+
+namespace autoplay {
+
+class AutoplayBot : public engine::ApplicationDelegate {
+public:
+    /// Plays with `policy`; `flows` level-ups (each with its chapter, a conversation and a time away).
+    AutoplayBot(desktop::DesktopLoop& loop, ChoicePolicy policy, int flows);
+
+    engine::SurfaceAttributes getSurfaceAttributes() const override { return game_.getSurfaceAttributes(); }
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override { game_.applicationDidEnterBackground(); }
+    void applicationWillEnterForeground() override { game_.applicationWillEnterForeground(); }
+
+    /// Plays every stage; 0 when all passed, 1 at the first failure.
+    int play();
+
+    // What the stages use.
+    int getFlowsToPlay() const { return flows_; }
+    /// Steps `frames` frames (the clock follows).
+    void step(int frames);
+    void stepSeconds(double seconds);
+    /// Steps until `done` holds, at most `seconds` of game time; returns whether it held.
+    bool stepUntil(const std::function<bool()>& done, double seconds);
+    /// A touch began and ended at a point of the design area, as the mouse makes it.
+    void tapAt(engine::Vec2 point);
+    /// A tap at the centre of a node; false when there is none.
+    bool tap(const engine::Node* node);
+    /// The scene's first child when it is a `T` (the screen on top), else null.
+    template <class T> static T* top();
+    /// Taps through the script scene on top to its end, answering choices by
+    /// the policy and the name entry with the bot's name; false with `reason` when it does not end.
+    bool playScript(std::string& reason);
+    /// The game goes to the background and comes back `awaySeconds` later.
+    void leaveAndComeBack(int awaySeconds);
+    static constexpr const char* kPlayerName = "オート";
+
+private:
+    void answerChoice(ChoicePopup* popup);
+    bool passOverlays(StoryScene& story);
+    void startClock();
+    void report(const std::string& stage, double milliseconds);
+
+    desktop::DesktopLoop& loop_;
+    GameApplication game_;
+    ChoicePolicy policy_;
+    int flows_;
+    long frames_ = 0;
+};
+
+} // namespace autoplay
+
+#include "engine/scene/Director.h"
+
+template <class T> T* autoplay::AutoplayBot::top() {
+    engine::Scene* running = engine::Director::getInstance().getRunningScene();
+    if (!running || running->getChildren().empty()) return nullptr;
+    return dynamic_cast<T*>(running->getChildren().front());
+}

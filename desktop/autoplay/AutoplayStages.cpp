@@ -1,0 +1,178 @@
+#include "desktop/autoplay/AutoplayStages.h"
+
+#include <algorithm>
+
+#include "desktop/autoplay/AutoplayBot.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/ModalLayer.h"
+#include "engine/ui/NodeLookup.h"
+#include "game/room/Item.h"
+#include "game/room/MainScene.h"
+#include "game/script/StoryScene.h"
+#include "game/script/TalkScene.h"
+#include "game/state/DataManager.h"
+#include "game/state/StateConfig.h"
+
+namespace autoplay {
+namespace {
+
+constexpr const char* kOpeningChapter = "data/story/story_00.csv";
+/// Game time the bot taps bubbles before a level-up counts as never coming.
+constexpr double kMostSecondsPerLevelUp = 12 * 3600;
+/// Seconds for a scene change (2.0 s fade) and some slack.
+constexpr double kSceneChangeSeconds = 5.0;
+/// Time away between two personalities: long enough to refill the one conversation made.
+constexpr int kAwaySeconds = state_config::kTalkRecoverySeconds;
+
+DataManager& data() { return DataManager::getInstance(); }
+
+bool hasSeen(const std::string& chapter) {
+    return std::find(data().doneStory.begin(), data().doneStory.end(), chapter) != data().doneStory.end();
+}
+
+/// Whether a `T` is on top with its scene change over (taps reach it only then).
+template <class T> bool isUp() {
+    return AutoplayBot::top<T>() != nullptr && !engine::Director::getInstance().isInTransition();
+}
+
+bool roomIsUp(AutoplayBot& bot) { return bot.stepUntil(isUp<MainScene>, kSceneChangeSeconds); }
+
+/// The first bubble of the room that takes a tap now, depth first.
+Item* tappableItem(engine::Node* node) {
+    if (auto* item = dynamic_cast<Item*>(node); item && item->acceptsTap() && item->isVisible()) return item;
+    for (engine::Node* child : node->getChildren())
+        if (Item* item = tappableItem(child)) return item;
+    return nullptr;
+}
+
+/// The popup over the room that is not on its way out, depth first.
+engine::ModalLayer* openPopup(engine::Node* node) {
+    if (auto* popup = dynamic_cast<engine::ModalLayer*>(node); popup && !popup->isDismissing()) return popup;
+    for (engine::Node* child : node->getChildren())
+        if (engine::ModalLayer* popup = openPopup(child)) return popup;
+    return nullptr;
+}
+
+/// Closes a popup the room put up (the review request: "Later", which keeps the
+/// game in the room); false when there is none.
+bool answerPopup(AutoplayBot& bot, MainScene& room) {
+    engine::ModalLayer* popup = openPopup(&room);
+    if (!popup) return false;
+    // The room's popups keep their way out (the review request's "Later") in "Popup/CloseBtn".
+    bot.tap(engine::find(popup->getMainView(), "Popup/CloseBtn"));
+    return true;
+}
+
+std::string playOpening(AutoplayBot& bot) {
+    if (hasSeen(kOpeningChapter)) return {};
+    // Stands in for the download scene's tap into a new game.
+    engine::Director::getInstance().replaceScene(StoryScene::createScene("STORY", ""));
+    bot.step(1);
+    auto* chapter = AutoplayBot::top<StoryScene>();
+    if (!chapter) return "no story scene for the opening chapter";
+    if (chapter->getScriptFile() != kOpeningChapter) return "the new game opened " + chapter->getScriptFile();
+    std::string reason;
+    if (!bot.playScript(reason)) return reason;
+    if (!hasSeen(kOpeningChapter)) return std::string(kOpeningChapter) + " is not among the chapters seen";
+    const std::string name = engine::KeyValueStore::getInstance().getStringForKey(state_config::kPlayerNameKey);
+    if (name != AutoplayBot::kPlayerName) return "the player's name is '" + name + "'";
+    if (!roomIsUp(bot)) return "the opening chapter did not lead to the room";
+    return {};
+}
+
+std::string finishTutorial(AutoplayBot& bot) {
+    if (data().getTutorialNum() == 0) return {};
+    // Stands in for the tutorial layer until it exists: what its last step stores, then a new room.
+    engine::KeyValueStore::getInstance().setIntegerForKey(state_config::kTutorialKey, 0);
+    data().setTutorialNum(0);
+    engine::Director::getInstance().replaceScene(MainScene::createScene());
+    if (!roomIsUp(bot)) return "no room after the tutorial";
+    return {};
+}
+
+std::string levelUp(AutoplayBot& bot) {
+    const int before = data().getCurrentFlow();
+    // A chapter interrupted by the last run plays first.
+    const bool reached = bot.stepUntil(
+        [&bot] {
+            if (AutoplayBot::top<StoryScene>()) return true;
+            auto* room = AutoplayBot::top<MainScene>();
+            if (room && !answerPopup(bot, *room))
+                if (Item* item = tappableItem(room)) bot.tap(item);
+            return false;
+        },
+        kMostSecondsPerLevelUp);
+    if (!reached) return "no level-up after " + std::to_string(static_cast<int>(kMostSecondsPerLevelUp)) + " s of taps";
+    if (data().getCurrentFlow() == before && !data().getInStory())
+        return "a chapter started but flow " + std::to_string(before) + " stayed current";
+    return {};
+}
+
+std::string playChapter(AutoplayBot& bot) {
+    auto* chapter = AutoplayBot::top<StoryScene>();
+    if (!chapter) return "no chapter after the level-up";
+    const std::string file = chapter->getScriptFile();
+    const int flow = data().getCurrentFlow();
+    std::string reason;
+    if (!bot.playScript(reason)) return reason;
+    if (!roomIsUp(bot)) return file + " did not lead back to the room";
+    if (!hasSeen(file)) return file + " is not among the chapters seen";
+    if (data().getInStory()) return "still marked as in a story after " + file;
+    if (data().getCurrentFlow() < flow && data().getLapCount() == 1)
+        return "flow went back from " + std::to_string(flow) + " to " + std::to_string(data().getCurrentFlow());
+    return {};
+}
+
+std::string talk(AutoplayBot& bot) {
+    auto* room = AutoplayBot::top<MainScene>();
+    if (!room) return "no room to talk from";
+    bot.stepUntil([&bot, room] { return !answerPopup(bot, *room); }, kSceneChangeSeconds);
+    const int talksBefore = data().getTalkCount();
+    if (talksBefore == 0) return "no conversation left";
+    bot.tap(engine::find(room->getMainView(), "Footer/TalkBtn"));
+    if (!bot.stepUntil(isUp<TalkScene>, kSceneChangeSeconds)) return "the talk button opened no conversation";
+    std::string reason;
+    if (!bot.playScript(reason)) return reason;
+    if (!roomIsUp(bot)) return "the conversation did not return to the room";
+    if (AutoplayBot::top<MainScene>() != room) return "the conversation came back to another room";
+    if (data().getTalkCount() != talksBefore - 1)
+        return "talk count " + std::to_string(data().getTalkCount()) + " after " + std::to_string(talksBefore);
+    return {};
+}
+
+std::string awayAndBack(AutoplayBot& bot) {
+    bot.leaveAndComeBack(kAwaySeconds);
+    if (!roomIsUp(bot)) return "no room after coming back";
+    if (data().getTalkCount() != data().getMaxTalkCount())
+        return "conversations not refilled after " + std::to_string(kAwaySeconds) + " s away (" +
+               std::to_string(data().getTalkCount()) + ")";
+    if (data().getFullNode().empty()) return "no bubble owed for the time away";
+    return {};
+}
+
+Stage missing(std::string name, std::string note) { return Stage{std::move(name), nullptr, std::move(note)}; }
+
+} // namespace
+
+std::vector<Stage> autoplayStages(int flows) {
+    std::vector<Stage> stages;
+    stages.push_back(missing("download", "the game opens in the room"));
+    stages.push_back({"opening", playOpening, {}});
+    stages.push_back({"tutorial", finishTutorial, "stand-in: stores the tutorial as done"});
+    for (int flow = 1; flow <= flows; ++flow) {
+        const std::string number = std::to_string(flow);
+        stages.push_back({"levelup-" + number, levelUp, {}});
+        stages.push_back({"chapter-" + number, playChapter, {}});
+        stages.push_back({"talk-" + number, talk, {}});
+        stages.push_back({"away-" + number, awayAndBack, {}});
+    }
+    stages.push_back(missing("loginbonus", "no login bonus layer yet"));
+    stages.push_back(missing("album", "the album is not reachable from the room yet"));
+    stages.push_back(missing("settings", "the settings scene is not reachable from the room yet"));
+    stages.push_back(missing("share", "not played yet"));
+    stages.push_back(missing("video", "not played yet"));
+    return stages;
+}
+
+} // namespace autoplay

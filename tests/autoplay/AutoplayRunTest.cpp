@@ -1,0 +1,131 @@
+// `pomeline --autoplay` plays the real game headless: every stage passes, the
+// same seed prints the same state hashes, another policy takes another
+// route, and a restart on the played folder opens the state of the last
+// checkpoint and plays on from there.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+struct GameRun {
+    int status = -1;
+    std::vector<std::string> lines;
+};
+
+GameRun autoplay(const std::string& policy, int flows, const std::string& dataDirectory) {
+    const std::string command = "SDL_AUDIODRIVER=dummy '" + std::string(POMELINE_EXECUTABLE) +
+                                "' --headless --autoplay '" + policy + "' --autoplay-flows " + std::to_string(flows) +
+                                " --data-dir '" + dataDirectory + "' 2>/dev/null";
+    GameRun run;
+    FILE* output = popen(command.c_str(), "r");
+    if (!output) return run;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, output)) {
+        std::string line(buffer);
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        run.lines.push_back(line);
+    }
+    const int status = pclose(output);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+/// The checkpoint lines without their wall time, which differs from run to run.
+std::vector<std::string> checkpoints(const GameRun& run) {
+    static const std::regex wallTime(" ok +[0-9]+ ms ");
+    std::vector<std::string> found;
+    for (const std::string& line : run.lines)
+        if (line.rfind("autoplay: stage ", 0) == 0 && line.find(" ok ") != std::string::npos)
+            found.push_back(std::regex_replace(line, wallTime, " ok "));
+    return found;
+}
+
+std::string field(const std::string& line, const std::string& name) {
+    std::smatch match;
+    if (!std::regex_search(line, match, std::regex(" " + name + "=([^ ]+)"))) return {};
+    return match[1];
+}
+
+std::string stageName(const std::string& line) {
+    std::smatch match;
+    return std::regex_search(line, match, std::regex("stage ([a-z0-9-]+)")) ? std::string(match[1]) : std::string();
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+} // namespace
+
+TEST(AutoplayRunTest, TwoRunsWithTheSameSeedPassEveryStageWithTheSameHashes) {
+    testing_support::TemporaryFolder first;
+    testing_support::TemporaryFolder second;
+    const GameRun a = autoplay("random:3", 2, first.path());
+    const GameRun b = autoplay("random:3", 2, second.path());
+    ASSERT_EQ(a.status, 0) << joined(a.lines);
+    ASSERT_EQ(b.status, 0) << joined(b.lines);
+    EXPECT_EQ(checkpoints(a), checkpoints(b));
+
+    std::vector<std::string> stages;
+    for (const std::string& line : checkpoints(a))
+        stages.push_back(stageName(line));
+    const std::vector<std::string> expected = {"opening", "tutorial",  "levelup-1", "chapter-1", "talk-1",
+                                               "away-1",  "levelup-2", "chapter-2", "talk-2",    "away-2"};
+    EXPECT_EQ(stages, expected);
+    const std::vector<std::string> played = checkpoints(a);
+    ASSERT_EQ(played.size(), expected.size());
+    EXPECT_EQ(field(played.back(), "flow"), "2");
+    EXPECT_EQ(field(played.back(), "lap"), "1");
+    EXPECT_EQ(field(played.back(), "doneStory"), "4");
+    // Talk: one conversation used, then refilled by the time away.
+    EXPECT_EQ(field(played[4], "talk"), "3");
+    EXPECT_EQ(field(played[5], "talk"), "4");
+    for (const char* missing : {"download", "loginbonus", "album", "settings", "share", "video"}) {
+        const std::string line = "autoplay: stage " + std::string(missing);
+        EXPECT_NE(joined(a.lines).find(line), std::string::npos) << missing << " is not listed";
+    }
+}
+
+TEST(AutoplayRunTest, AnotherPolicyTakesAnotherRoute) {
+    testing_support::TemporaryFolder first;
+    testing_support::TemporaryFolder last;
+    const GameRun a = autoplay("first", 1, first.path());
+    const GameRun b = autoplay("last", 1, last.path());
+    ASSERT_EQ(a.status, 0) << joined(a.lines);
+    ASSERT_EQ(b.status, 0) << joined(b.lines);
+    ASSERT_FALSE(checkpoints(a).empty());
+    EXPECT_NE(field(checkpoints(a).back(), "hash"), field(checkpoints(b).back(), "hash"));
+}
+
+TEST(AutoplayRunTest, ARestartOpensTheLastCheckpointAndPlaysOnFromThere) {
+    testing_support::TemporaryFolder folder;
+    const GameRun a = autoplay("random:4", 1, folder.path());
+    ASSERT_EQ(a.status, 0) << joined(a.lines);
+    const GameRun b = autoplay("random:4", 1, folder.path());
+    ASSERT_EQ(b.status, 0) << joined(b.lines);
+    ASSERT_FALSE(b.lines.empty());
+    EXPECT_EQ(field(b.lines.front(), "hash"), field(checkpoints(a).back(), "hash")) << joined(b.lines);
+    EXPECT_EQ(field(b.lines.front(), "damage"), "none");
+    EXPECT_EQ(field(checkpoints(b).back(), "flow"), "2");
+    // The clock carries on after the last save.
+    EXPECT_GT(std::stoll(field(checkpoints(b).back(), "saved")), std::stoll(field(checkpoints(a).back(), "saved")));
+}
+
+TEST(AutoplayRunTest, AnUnknownPolicyIsRefused) {
+    testing_support::TemporaryFolder folder;
+    const GameRun run = autoplay("middle", 1, folder.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(checkpoints(run).empty());
+}

@@ -1,0 +1,189 @@
+// pomeline-killtest: plays the game with `pomeline --autoplay`, kills it with
+// SIGKILL at a random moment, starts it again on the same data folder, and so
+// on; every restart must open a consistent saved state (ResumeChecker.h).
+//
+//   pomeline-killtest --pomeline PATH [--runs N] [--seed S] [--data-dir DIR]
+//                     [--flows F] [--longest-ms M]
+//
+// Prints one summary line (runs, kills, finished runs, restarts checked,
+// torn and lost saves, wall time); exit code 0 when no restart found a torn
+// or lost save and no run failed a stage.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tools/killtest/ResumeChecker.h"
+
+namespace {
+
+struct Options {
+    std::string pomeline;
+    int runs = 5;
+    unsigned seed = 1;
+    std::string dataDirectory;
+    int flows = 2;
+    int longestMilliseconds = 400;
+};
+
+const char* const kUsage = "usage: pomeline-killtest --pomeline PATH [--runs N] [--seed S] [--data-dir DIR]\n"
+                           "                         [--flows F] [--longest-ms M]\n";
+
+std::optional<Options> parse(int argc, char** argv) {
+    Options options;
+    const std::map<std::string, std::string*> texts = {{"--pomeline", &options.pomeline},
+                                                       {"--data-dir", &options.dataDirectory}};
+    const std::map<std::string, int*> numbers = {
+        {"--runs", &options.runs}, {"--flows", &options.flows}, {"--longest-ms", &options.longestMilliseconds}};
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        const std::string value = argv[i + 1];
+        char* end = nullptr;
+        if (auto text = texts.find(flag); text != texts.end()) {
+            *text->second = value;
+        } else if (auto number = numbers.find(flag); number != numbers.end()) {
+            const long parsed = std::strtol(value.c_str(), &end, 10);
+            if (*end || parsed < 0) return std::nullopt;
+            *number->second = static_cast<int>(parsed);
+        } else if (flag == "--seed") {
+            options.seed = static_cast<unsigned>(std::strtoul(value.c_str(), &end, 10));
+            if (*end) return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (argc % 2 == 0 || options.pomeline.empty()) return std::nullopt;
+    return options;
+}
+
+/// One run of the game; its output is read line by line.
+class GameRun {
+public:
+    GameRun(const Options& options, int flows) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(pipeEnds[1], STDOUT_FILENO);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDERR_FILENO);
+            close(pipeEnds[0]);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            const std::string flowText = std::to_string(flows);
+            execl(options.pomeline.c_str(), options.pomeline.c_str(), "--headless", "--autoplay",
+                  ("random:" + std::to_string(options.seed)).c_str(), "--autoplay-flows", flowText.c_str(),
+                  "--data-dir", options.dataDirectory.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        output_ = pipeEnds[0];
+    }
+    ~GameRun() {
+        if (output_ >= 0) close(output_);
+    }
+    GameRun(const GameRun&) = delete;
+    GameRun& operator=(const GameRun&) = delete;
+
+    bool started() const { return pid_ > 0; }
+
+    /// Hands each line to `read` until the run ends or `deadline` passes; true when it ended.
+    template <class Read> bool readUntil(std::chrono::steady_clock::time_point deadline, Read read) {
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd watched{output_, POLLIN, 0};
+            if (poll(&watched, 1, static_cast<int>(left.count())) <= 0) continue;
+            char buffer[4096];
+            const ssize_t got = ::read(output_, buffer, sizeof buffer);
+            if (got <= 0) return true;
+            pending_.append(buffer, static_cast<std::size_t>(got));
+            for (std::size_t end; (end = pending_.find('\n')) != std::string::npos; pending_.erase(0, end + 1))
+                read(pending_.substr(0, end));
+        }
+    }
+
+    /// SIGKILL (when `kill`), then the exit status; -1 after a signal.
+    int finish(bool kill) {
+        if (kill) ::kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int output_ = -1;
+    std::string pending_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::optional<Options> parsed = parse(argc, argv);
+    if (!parsed) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    Options options = *parsed;
+    if (options.dataDirectory.empty())
+        options.dataDirectory =
+            (std::filesystem::temp_directory_path() / ("pomeline-killtest-" + std::to_string(getpid()))).string();
+    std::error_code error;
+    std::filesystem::remove_all(options.dataDirectory, error);
+    std::filesystem::create_directories(options.dataDirectory, error);
+
+    killtest::ResumeChecker checker;
+    std::mt19937 random(options.seed);
+    std::uniform_int_distribution<int> killAfter(0, options.longestMilliseconds);
+    int killed = 0, finished = 0, failed = 0;
+    const auto began = std::chrono::steady_clock::now();
+    // The last run is not killed: it checks the restart after the last kill and plays to its end.
+    for (int run = 0; run <= options.runs; ++run) {
+        const bool last = run == options.runs;
+        GameRun game(options, last ? 0 : options.flows);
+        if (!game.started()) {
+            std::cerr << "pomeline-killtest: could not start " << options.pomeline << "\n";
+            return 1;
+        }
+        const auto deadline = std::chrono::steady_clock::now() +
+                              (last ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(killAfter(random)));
+        std::string failure;
+        const bool ended = game.readUntil(deadline, [&](const std::string& line) {
+            checker.readLine(line);
+            if (line.find(" FAILED: ") != std::string::npos) failure = line;
+        });
+        const int status = game.finish(!ended);
+        if (!ended) {
+            ++killed;
+        } else if (status == 0) {
+            ++finished;
+        } else {
+            ++failed;
+            std::cerr << "pomeline-killtest: run " << run << " ended with " << status << ": " << failure << "\n";
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    for (const std::string& problem : checker.getProblems())
+        std::cerr << "pomeline-killtest: " << problem << "\n";
+    std::printf("killtest: runs=%d killed=%d finished=%d failed=%d checkpoints=%d restarts-checked=%d torn=%d "
+                "lost=%d wall=%.1f s\n",
+                options.runs + 1, killed, finished, failed, checker.getCheckpointCount(), checker.getResumesChecked(),
+                checker.getTornCount(), checker.getLostCount(), seconds);
+    const bool consistent = checker.getProblems().empty() && failed == 0;
+    if (consistent) std::filesystem::remove_all(options.dataDirectory, error);
+    return consistent ? 0 : 1;
+}
