@@ -4,11 +4,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 #include "desktop/autoplay/AutoplayStages.h"
 #include "desktop/autoplay/SavedState.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Log.h"
 #include "engine/platform/KeyValueStore.h"
+#include "engine/render/MessageBox.h"
 #include "engine/scene/TouchDispatcher.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/NodeLookup.h"
@@ -40,6 +43,10 @@ AutoplayBot::AutoplayBot(desktop::DesktopLoop& loop, ChoicePolicy policy, int fl
 
 bool AutoplayBot::applicationDidFinishLaunching() {
     startClock();
+    engine::MessageBox::setPresenter([this](const std::string& message, const std::string& title) {
+        lastMessage_ = title + ": " + message;
+        engine::logInfo("message box: " + lastMessage_);
+    });
     const SavedState resumed = SavedState::read();
     std::printf("autoplay: resume saved=%d hash=%s damage=%s\n", resumed.savedAt, resumed.hash.c_str(),
                 resumed.damage.empty() ? "none" : resumed.damage.c_str());
@@ -110,6 +117,17 @@ bool AutoplayBot::stepUntil(const std::function<bool()>& done, double seconds) {
         step(1);
     }
     return done();
+}
+
+bool AutoplayBot::waitOnWorkers(const std::function<bool()>& done, double wallSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        loop_.stepFrame(false);
+        // Results arrive from other threads; racing through frames would only burn the core they need.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void AutoplayBot::tapAt(engine::Vec2 point) { engine::TouchDispatcher::getInstance().tap(point); }

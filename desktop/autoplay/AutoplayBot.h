@@ -48,6 +48,12 @@ public:
     void stepSeconds(double seconds);
     /// Steps until `done` holds, at most `seconds` of game time; returns whether it held.
     bool stepUntil(const std::function<bool()>& done, double seconds);
+    /// Steps frames without moving the game clock until `done` holds, at most
+    /// `wallSeconds` of real time: for work of other threads (the package
+    /// download), whose pace must not change the game's time.
+    bool waitOnWorkers(const std::function<bool()>& done, double wallSeconds);
+    /// The last message box the game showed; empty when none.
+    const std::string& getLastMessage() const { return lastMessage_; }
     /// A touch began and ended at a point of the design area, as the mouse makes it.
     void tapAt(engine::Vec2 point);
     /// A tap at the centre of a node; false when there is none.
@@ -72,6 +78,7 @@ private:
     ChoicePolicy policy_;
     int flows_;
     long frames_ = 0;
+    std::string lastMessage_;
 };
 
 } // namespace autoplay

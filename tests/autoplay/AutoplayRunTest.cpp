@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tools/killtest/DevServerProcess.h"
 
 namespace {
 
@@ -21,10 +22,17 @@ struct GameRun {
     std::vector<std::string> lines;
 };
 
+/// The development server every run downloads its package from.
+const std::string& serverUrl() {
+    static testing_support::TemporaryFolder folder;
+    static killtest::DevServerProcess server(DEVSERVER_PROGRAM, folder.path());
+    return server.getUrl();
+}
+
 GameRun autoplay(const std::string& policy, int flows, const std::string& dataDirectory) {
     const std::string command = "SDL_AUDIODRIVER=dummy '" + std::string(POMELINE_EXECUTABLE) +
                                 "' --headless --autoplay '" + policy + "' --autoplay-flows " + std::to_string(flows) +
-                                " --data-dir '" + dataDirectory + "' 2>/dev/null";
+                                " --data-dir '" + dataDirectory + "' --server-url '" + serverUrl() + "' 2>/dev/null";
     GameRun run;
     FILE* output = popen(command.c_str(), "r");
     if (!output) return run;
@@ -81,8 +89,8 @@ TEST(AutoplayRunTest, TwoRunsWithTheSameSeedPassEveryStageWithTheSameHashes) {
     std::vector<std::string> stages;
     for (const std::string& line : checkpoints(a))
         stages.push_back(stageName(line));
-    const std::vector<std::string> expected = {"opening", "tutorial",  "levelup-1", "chapter-1", "talk-1",
-                                               "away-1",  "levelup-2", "chapter-2", "talk-2",    "away-2"};
+    const std::vector<std::string> expected = {"download", "opening",   "tutorial",  "levelup-1", "chapter-1", "talk-1",
+                                               "away-1",   "levelup-2", "chapter-2", "talk-2",    "away-2"};
     EXPECT_EQ(stages, expected);
     const std::vector<std::string> played = checkpoints(a);
     ASSERT_EQ(played.size(), expected.size());
@@ -90,9 +98,9 @@ TEST(AutoplayRunTest, TwoRunsWithTheSameSeedPassEveryStageWithTheSameHashes) {
     EXPECT_EQ(field(played.back(), "lap"), "1");
     EXPECT_EQ(field(played.back(), "doneStory"), "4");
     // Talk: one conversation used, then refilled by the time away.
-    EXPECT_EQ(field(played[4], "talk"), "3");
-    EXPECT_EQ(field(played[5], "talk"), "4");
-    for (const char* missing : {"download", "loginbonus", "album", "settings", "share", "video"}) {
+    EXPECT_EQ(field(played[5], "talk"), "3");
+    EXPECT_EQ(field(played[6], "talk"), "4");
+    for (const char* missing : {"loginbonus", "album", "settings", "share", "video"}) {
         const std::string line = "autoplay: stage " + std::string(missing);
         EXPECT_NE(joined(a.lines).find(line), std::string::npos) << missing << " is not listed";
     }

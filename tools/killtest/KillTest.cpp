@@ -2,8 +2,12 @@
 // SIGKILL at a random moment, starts it again on the same data folder, and so
 // on; every restart must open a consistent saved state (ResumeChecker.h).
 //
-//   pomeline-killtest --pomeline PATH [--runs N] [--seed S] [--data-dir DIR]
-//                     [--flows F] [--longest-ms M]
+//   pomeline-killtest --pomeline PATH [--devserver PATH] [--runs N] [--seed S]
+//                     [--data-dir DIR] [--flows F] [--longest-ms M]
+//
+// With --devserver the development server runs beside the game for its
+// package download (on a free port); without it the game's default server
+// must be there.
 //
 // Prints one summary line (runs, kills, finished runs, restarts checked,
 // torn and lost saves, wall time); exit code 0 when no restart found a torn
@@ -26,12 +30,16 @@
 #include <string>
 #include <vector>
 
+#include "tools/killtest/DevServerProcess.h"
 #include "tools/killtest/ResumeChecker.h"
 
 namespace {
 
 struct Options {
     std::string pomeline;
+    std::string devserver;
+    /// Set once the development server listens.
+    std::string serverUrl;
     int runs = 5;
     unsigned seed = 1;
     std::string dataDirectory;
@@ -39,13 +47,13 @@ struct Options {
     int longestMilliseconds = 400;
 };
 
-const char* const kUsage = "usage: pomeline-killtest --pomeline PATH [--runs N] [--seed S] [--data-dir DIR]\n"
-                           "                         [--flows F] [--longest-ms M]\n";
+const char* const kUsage = "usage: pomeline-killtest --pomeline PATH [--devserver PATH] [--runs N] [--seed S]\n"
+                           "                         [--data-dir DIR] [--flows F] [--longest-ms M]\n";
 
 std::optional<Options> parse(int argc, char** argv) {
     Options options;
-    const std::map<std::string, std::string*> texts = {{"--pomeline", &options.pomeline},
-                                                       {"--data-dir", &options.dataDirectory}};
+    const std::map<std::string, std::string*> texts = {
+        {"--pomeline", &options.pomeline}, {"--devserver", &options.devserver}, {"--data-dir", &options.dataDirectory}};
     const std::map<std::string, int*> numbers = {
         {"--runs", &options.runs}, {"--flows", &options.flows}, {"--longest-ms", &options.longestMilliseconds}};
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -82,10 +90,15 @@ public:
             dup2(null, STDERR_FILENO);
             close(pipeEnds[0]);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            const std::string flowText = std::to_string(flows);
-            execl(options.pomeline.c_str(), options.pomeline.c_str(), "--headless", "--autoplay",
-                  ("random:" + std::to_string(options.seed)).c_str(), "--autoplay-flows", flowText.c_str(),
-                  "--data-dir", options.dataDirectory.c_str(), static_cast<char*>(nullptr));
+            std::vector<std::string> arguments = {
+                options.pomeline,   "--headless",          "--autoplay", "random:" + std::to_string(options.seed),
+                "--autoplay-flows", std::to_string(flows), "--data-dir", options.dataDirectory};
+            if (!options.serverUrl.empty()) arguments.insert(arguments.end(), {"--server-url", options.serverUrl});
+            std::vector<char*> argv;
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
             _exit(127);
         }
         close(pipeEnds[1]);
@@ -146,6 +159,16 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(options.dataDirectory, error);
     std::filesystem::create_directories(options.dataDirectory, error);
 
+    std::optional<killtest::DevServerProcess> server;
+    if (!options.devserver.empty()) {
+        server.emplace(options.devserver, options.dataDirectory + "-server");
+        options.serverUrl = server->getUrl();
+        if (options.serverUrl.empty()) {
+            std::cerr << "pomeline-killtest: the development server " << options.devserver << " did not start\n";
+            return 1;
+        }
+    }
+
     killtest::ResumeChecker checker;
     std::mt19937 random(options.seed);
     std::uniform_int_distribution<int> killAfter(0, options.longestMilliseconds);
@@ -185,5 +208,7 @@ int main(int argc, char** argv) {
                 checker.getTornCount(), checker.getLostCount(), seconds);
     const bool consistent = checker.getProblems().empty() && failed == 0;
     if (consistent) std::filesystem::remove_all(options.dataDirectory, error);
+    server.reset();
+    std::filesystem::remove_all(options.dataDirectory + "-server", error);
     return consistent ? 0 : 1;
 }

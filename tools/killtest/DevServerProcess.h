@@ -1,0 +1,29 @@
+#pragma once
+// The development server (pomeline-devserver) in a process of its own on a
+// free port of 127.0.0.1, for runs of the game that download its package:
+// started by the constructor, stopped (SIGTERM, then waited for) by the
+// destructor.
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace killtest {
+
+class DevServerProcess {
+public:
+    /// Starts `program` with its accounts database in `dataDirectory`.
+    DevServerProcess(const std::string& program, const std::string& dataDirectory);
+    ~DevServerProcess();
+    DevServerProcess(const DevServerProcess&) = delete;
+    DevServerProcess& operator=(const DevServerProcess&) = delete;
+
+    /// "http://127.0.0.1:PORT" once it listens; empty when it did not start.
+    const std::string& getUrl() const { return url_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string url_;
+};
+
+} // namespace killtest
