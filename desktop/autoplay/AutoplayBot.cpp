@@ -11,6 +11,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/platform/KeyValueStore.h"
+#include "engine/platform/network/HttpClient.h"
 #include "engine/render/MessageBox.h"
 #include "engine/scene/TouchDispatcher.h"
 #include "engine/ui/EditBox.h"
@@ -29,6 +30,8 @@ constexpr int kFramesPerSecond = 60;
 /// The middle of the design area, where a tap advances a script.
 constexpr engine::Vec2 kScreenMiddle{375, 700};
 constexpr int kMostTapsPerScript = 4000;
+/// Real time a request to the development server may take before the game goes on without its reply.
+constexpr std::chrono::seconds kMostNetworkWait{10};
 
 char moodBand(int mood) {
     if (mood >= state_config::kMoodHighBand) return 'H';
@@ -103,6 +106,7 @@ void AutoplayBot::report(const std::string& stage, double milliseconds) {
 
 void AutoplayBot::step(int frames) {
     for (int frame = 0; frame < frames; ++frame) {
+        settleNetwork();
         loop_.stepFrame(false);
         if (++frames_ % kFramesPerSecond == 0) engine::Clock::advance(1);
     }
@@ -117,6 +121,21 @@ bool AutoplayBot::stepUntil(const std::function<bool()>& done, double seconds) {
         step(1);
     }
     return done();
+}
+
+void AutoplayBot::settleNetwork() {
+    engine::HttpClient& client = engine::HttpClient::getInstance();
+    if (client.getPendingCount() == 0) return;
+    // A reply must land on the same frame in every run, whatever the server's pace: the game
+    // holds still (a paused Director only hands over the replies) until every request is answered.
+    engine::Director& director = engine::Director::getInstance();
+    director.stopAnimation();
+    const auto deadline = std::chrono::steady_clock::now() + kMostNetworkWait;
+    while (client.getPendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        loop_.stepFrame(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    director.startAnimation();
 }
 
 bool AutoplayBot::waitOnWorkers(const std::function<bool()>& done, double wallSeconds) {

@@ -71,6 +71,7 @@ private:
     void answerChoice(ChoicePopup* popup);
     bool passOverlays(StoryScene& story);
     void startClock();
+    void settleNetwork();
     void report(const std::string& stage, double milliseconds);
 
     desktop::DesktopLoop& loop_;

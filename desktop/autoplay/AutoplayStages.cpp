@@ -9,7 +9,9 @@
 #include "engine/ui/NodeLookup.h"
 #include "game/download/DownloadScene.h"
 #include "game/room/Item.h"
+#include "game/room/LoginBonusLayer.h"
 #include "game/room/MainScene.h"
+#include "game/script/SpecialScene.h"
 #include "game/script/StoryScene.h"
 #include "game/script/TalkScene.h"
 #include "game/state/DataManager.h"
@@ -34,6 +36,26 @@ bool hasSeen(const std::string& chapter) {
     return std::find(data().doneStory.begin(), data().doneStory.end(), chapter) != data().doneStory.end();
 }
 
+/// The popup over the room that is not on its way out, depth first.
+engine::ModalLayer* openPopup(engine::Node* node) {
+    if (auto* popup = dynamic_cast<engine::ModalLayer*>(node); popup && !popup->isDismissing()) return popup;
+    for (engine::Node* child : node->getChildren())
+        if (engine::ModalLayer* popup = openPopup(child)) return popup;
+    return nullptr;
+}
+
+/// What is on screen, for failure reasons: the types of the running scene's children, top first.
+std::string onScreen() {
+    engine::Scene* running = engine::Director::getInstance().getRunningScene();
+    if (!running) return "no scene";
+    std::string names;
+    for (engine::Node* child : running->getChildren())
+        names += (names.empty() ? "" : ", ") + std::string(child->getTypeName());
+    for (engine::Node* child : running->getChildren())
+        if (engine::ModalLayer* popup = openPopup(child)) names += "; popup " + std::string(popup->getTypeName());
+    return "on screen: " + names;
+}
+
 /// Whether a `T` is on top with its scene change over (taps reach it only then).
 template <class T> bool isUp() {
     return AutoplayBot::top<T>() != nullptr && !engine::Director::getInstance().isInTransition();
@@ -49,19 +71,16 @@ Item* tappableItem(engine::Node* node) {
     return nullptr;
 }
 
-/// The popup over the room that is not on its way out, depth first.
-engine::ModalLayer* openPopup(engine::Node* node) {
-    if (auto* popup = dynamic_cast<engine::ModalLayer*>(node); popup && !popup->isDismissing()) return popup;
-    for (engine::Node* child : node->getChildren())
-        if (engine::ModalLayer* popup = openPopup(child)) return popup;
-    return nullptr;
-}
-
-/// Closes a popup the room put up (the review request: "Later", which keeps the
-/// game in the room); false when there is none.
+/// Answers a popup the room put up: takes the login bonus, closes the review
+/// request by "Later" (which keeps the game in the room); false when there is none.
 bool answerPopup(AutoplayBot& bot, MainScene& room) {
     engine::ModalLayer* popup = openPopup(&room);
     if (!popup) return false;
+    if (auto* bonus = dynamic_cast<LoginBonusLayer*>(popup)) {
+        // Its button wakes once the strip has scrolled to today.
+        if (bonus->getDayButton() && bonus->getDayButton()->isTouchEnabled()) bot.tap(bonus->getDayButton());
+        return true;
+    }
     // The room's popups keep their way out (the review request's "Later") in "Popup/CloseBtn".
     bot.tap(engine::find(popup->getMainView(), "Popup/CloseBtn"));
     return true;
@@ -109,19 +128,55 @@ std::string finishTutorial(AutoplayBot& bot) {
     return {};
 }
 
+std::string takeLoginBonus(AutoplayBot& bot) {
+    if (!roomIsUp(bot)) return "no room to log in from";
+    // The login goes out as the room's entry ends; its reply (the bot waits for it) brings the bonus.
+    const auto bonusShown = []() -> LoginBonusLayer* {
+        auto* room = AutoplayBot::top<MainScene>();
+        return room ? dynamic_cast<LoginBonusLayer*>(openPopup(room)) : nullptr;
+    };
+    bot.stepUntil([&bonusShown] { return bonusShown() != nullptr; }, 1.0);
+    LoginBonusLayer* bonus = bonusShown();
+    // A later login on the same day brings no bonus.
+    if (!bonus) return {};
+    if (!bot.stepUntil([bonus] { return bonus->getDayButton() && bonus->getDayButton()->isTouchEnabled(); }, 10.0))
+        return "the login bonus's button never woke";
+    const int feverBefore = data().getFeverTime();
+    bot.tap(bonus->getDayButton());
+    const bool answered = bot.stepUntil(
+        [feverBefore] { return isUp<SpecialScene>() || data().getFeverTime() != feverBefore; }, kSceneChangeSeconds);
+    if (!answered) return "the login bonus's button led to neither its voice scene nor a fever";
+    if (auto* voice = AutoplayBot::top<SpecialScene>()) {
+        const std::string file = voice->getScriptFile();
+        std::string reason;
+        if (!bot.playScript(reason)) return reason;
+        if (!hasSeen(file)) return "the day's voice scene " + file + " is not among the scenes seen";
+    }
+    if (!roomIsUp(bot)) return "no room after the login bonus";
+    return {};
+}
+
 std::string levelUp(AutoplayBot& bot) {
     const int before = data().getCurrentFlow();
     // A chapter interrupted by the last run plays first.
     const bool reached = bot.stepUntil(
         [&bot] {
             if (AutoplayBot::top<StoryScene>()) return true;
+            if (AutoplayBot::top<SpecialScene>()) {
+                // The login bonus's voice scene: played through, it leads back to a room.
+                std::string ignored;
+                bot.playScript(ignored);
+                return false;
+            }
             auto* room = AutoplayBot::top<MainScene>();
             if (room && !answerPopup(bot, *room))
                 if (Item* item = tappableItem(room)) bot.tap(item);
             return false;
         },
         kMostSecondsPerLevelUp);
-    if (!reached) return "no level-up after " + std::to_string(static_cast<int>(kMostSecondsPerLevelUp)) + " s of taps";
+    if (!reached)
+        return "no level-up after " + std::to_string(static_cast<int>(kMostSecondsPerLevelUp)) + " s of taps (" +
+               onScreen() + ", experience " + std::to_string(data().getExp()) + ")";
     if (data().getCurrentFlow() == before && !data().getInStory())
         return "a chapter started but flow " + std::to_string(before) + " stayed current";
     return {};
@@ -143,9 +198,14 @@ std::string playChapter(AutoplayBot& bot) {
 }
 
 std::string talk(AutoplayBot& bot) {
+    bot.stepUntil(
+        [&bot] {
+            auto* current = AutoplayBot::top<MainScene>();
+            return current && !answerPopup(bot, *current);
+        },
+        kSceneChangeSeconds);
     auto* room = AutoplayBot::top<MainScene>();
     if (!room) return "no room to talk from";
-    bot.stepUntil([&bot, room] { return !answerPopup(bot, *room); }, kSceneChangeSeconds);
     const int talksBefore = data().getTalkCount();
     if (talksBefore == 0) return "no conversation left";
     bot.tap(engine::find(room->getMainView(), "Footer/TalkBtn"));
@@ -179,6 +239,7 @@ std::vector<Stage> autoplayStages(int flows) {
     stages.push_back({"opening", playOpening, {}});
     // Stand-in: stores the tutorial as done; the tutorial layer is not played yet.
     stages.push_back({"tutorial", finishTutorial, {}});
+    stages.push_back({"loginbonus", takeLoginBonus, {}});
     for (int flow = 1; flow <= flows; ++flow) {
         const std::string number = std::to_string(flow);
         stages.push_back({"levelup-" + number, levelUp, {}});
@@ -186,7 +247,7 @@ std::vector<Stage> autoplayStages(int flows) {
         stages.push_back({"talk-" + number, talk, {}});
         stages.push_back({"away-" + number, awayAndBack, {}});
     }
-    stages.push_back(missing("loginbonus", "no login bonus layer yet"));
+    stages.push_back(missing("week-of-logins", "the development server counts days by its own clock"));
     stages.push_back(missing("album", "not played yet"));
     stages.push_back(missing("settings", "not played yet"));
     stages.push_back(missing("share", "not played yet"));

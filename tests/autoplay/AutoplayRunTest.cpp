@@ -89,18 +89,20 @@ TEST(AutoplayRunTest, TwoRunsWithTheSameSeedPassEveryStageWithTheSameHashes) {
     std::vector<std::string> stages;
     for (const std::string& line : checkpoints(a))
         stages.push_back(stageName(line));
-    const std::vector<std::string> expected = {"download", "opening",   "tutorial",  "levelup-1", "chapter-1", "talk-1",
-                                               "away-1",   "levelup-2", "chapter-2", "talk-2",    "away-2"};
+    const std::vector<std::string> expected = {"download",  "opening",   "tutorial", "loginbonus",
+                                               "levelup-1", "chapter-1", "talk-1",   "away-1",
+                                               "levelup-2", "chapter-2", "talk-2",   "away-2"};
     EXPECT_EQ(stages, expected);
     const std::vector<std::string> played = checkpoints(a);
     ASSERT_EQ(played.size(), expected.size());
     EXPECT_EQ(field(played.back(), "flow"), "2");
     EXPECT_EQ(field(played.back(), "lap"), "1");
-    EXPECT_EQ(field(played.back(), "doneStory"), "4");
+    // The opening, two chapters and the login bonus's voice scene (besides the prologue's special scene).
+    EXPECT_EQ(field(played.back(), "doneStory"), "5");
     // Talk: one conversation used, then refilled by the time away.
-    EXPECT_EQ(field(played[5], "talk"), "3");
-    EXPECT_EQ(field(played[6], "talk"), "4");
-    for (const char* missing : {"loginbonus", "album", "settings", "share", "video"}) {
+    EXPECT_EQ(field(played[6], "talk"), "3");
+    EXPECT_EQ(field(played[7], "talk"), "4");
+    for (const char* missing : {"week-of-logins", "album", "settings", "share", "video"}) {
         const std::string line = "autoplay: stage " + std::string(missing);
         EXPECT_NE(joined(a.lines).find(line), std::string::npos) << missing << " is not listed";
     }
