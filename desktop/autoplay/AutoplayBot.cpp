@@ -30,6 +30,8 @@ constexpr int kFramesPerSecond = 60;
 /// The middle of the design area, where a tap advances a script.
 constexpr engine::Vec2 kScreenMiddle{375, 700};
 constexpr int kMostTapsPerScript = 4000;
+/// Game time an ad overlay may cover the screen before the bot taps anyway.
+constexpr double kMostAdSeconds = 60.0;
 /// Real time a request to the development server may take before the game goes on without its reply.
 constexpr std::chrono::seconds kMostNetworkWait{10};
 
@@ -149,7 +151,16 @@ bool AutoplayBot::waitOnWorkers(const std::function<bool()>& done, double wallSe
     return true;
 }
 
-void AutoplayBot::tapAt(engine::Vec2 point) { engine::TouchDispatcher::getInstance().tap(point); }
+void AutoplayBot::tapAt(engine::Vec2 point) {
+    // An interstitial or video covers the game until it closes itself (the host's scripted answer).
+    stepUntil(
+        [] {
+            engine::Scene* running = engine::Director::getInstance().getRunningScene();
+            return !running || !running->findNode(kAdOverlayPath);
+        },
+        kMostAdSeconds);
+    engine::TouchDispatcher::getInstance().tap(point);
+}
 
 bool AutoplayBot::tap(const engine::Node* node) {
     if (!node) return false;

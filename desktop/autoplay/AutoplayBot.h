@@ -66,6 +66,9 @@ public:
     /// The game goes to the background and comes back `awaySeconds` later.
     void leaveAndComeBack(int awaySeconds);
     static constexpr const char* kPlayerName = "オート";
+    /// The node the desktop host draws its ads in, and its full-window interstitial or video.
+    static constexpr const char* kAdStageName = "DesktopAds";
+    static constexpr const char* kAdOverlayPath = "DesktopAds/Overlay";
 
 private:
     void answerChoice(ChoicePopup* popup);
@@ -88,6 +91,9 @@ private:
 
 template <class T> T* autoplay::AutoplayBot::top() {
     engine::Scene* running = engine::Director::getInstance().getRunningScene();
-    if (!running || running->getChildren().empty()) return nullptr;
-    return dynamic_cast<T*>(running->getChildren().front());
+    if (!running) return nullptr;
+    // The desktop host's ad placeholders ride on every scene; the screen is the first other child.
+    for (engine::Node* child : running->getChildren())
+        if (child->getName() != kAdStageName) return dynamic_cast<T*>(child);
+    return nullptr;
 }

@@ -129,7 +129,10 @@ std::string finishTutorial(AutoplayBot& bot) {
 }
 
 std::string takeLoginBonus(AutoplayBot& bot) {
-    if (!roomIsUp(bot)) return "no room to log in from";
+    // Into a chapter in progress there is no login; the room after it logs in (and the level-ups take its bonus).
+    if (!bot.stepUntil([] { return isUp<MainScene>() || isUp<StoryPlayer>(); }, kSceneChangeSeconds))
+        return "neither a room nor a chapter after the start (" + onScreen() + ")";
+    if (!isUp<MainScene>()) return {};
     // The login goes out as the room's entry ends; its reply (the bot waits for it) brings the bonus.
     const auto bonusShown = []() -> LoginBonusLayer* {
         auto* room = AutoplayBot::top<MainScene>();
@@ -247,7 +250,7 @@ std::vector<Stage> autoplayStages(int flows) {
         stages.push_back({"talk-" + number, talk, {}});
         stages.push_back({"away-" + number, awayAndBack, {}});
     }
-    stages.push_back(missing("week-of-logins", "the development server counts days by its own clock"));
+    stages.push_back(missing("week-of-logins", "not played yet"));
     stages.push_back(missing("album", "not played yet"));
     stages.push_back(missing("settings", "not played yet"));
     stages.push_back(missing("share", "not played yet"));
