@@ -62,17 +62,7 @@ struct Environment {
         fs::remove_all(folder.path() + "package");
         for (int i = 0; i < count; ++i)
             folder.write("package/data/file" + std::to_string(i) + ".bin", std::string(size, char('a' + i % 26)));
-        std::string error;
-        if (!devserver::PackageManifestWriter::write(
-                {.folder = folder.path() + "package", .version = "2.0.0", .packageUrl = server->getPackageUrl()},
-                error))
-            std::abort();
-        const std::string url = server->getPackageUrl();
-        folder.write(std::string("app/") + manifestPath,
-                     R"({"version": "1.0.0", "packageUrl": ")" + url + R"(", "remoteManifestUrl": ")" + url +
-                         R"(package.manifest", "remoteVersionUrl": ")" + url + R"(version.manifest"})");
-        engine::FileUtils::getInstance().setResourceRoot(folder.path() + "app");
-        engine::FileUtils::getInstance().setSearchPaths({""});
+        publishFolder();
     }
 
     /// Publishes `count` files of `size` random bytes (they do not compress) as version 2.0.0.
@@ -87,6 +77,11 @@ struct Environment {
             }
             folder.write("package/data/big" + std::to_string(i) + ".bin", bytes);
         }
+        publishFolder();
+    }
+
+    /// The package folder as version 2.0.0, and the application's manifest at 1.0.0.
+    void publishFolder() {
         std::string error;
         if (!devserver::PackageManifestWriter::write(
                 {.folder = folder.path() + "package", .version = "2.0.0", .packageUrl = server->getPackageUrl()},
