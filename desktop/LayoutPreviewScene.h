@@ -1,8 +1,9 @@
 #pragma once
 // The scene of the layout previewer: one layout full screen, one of its
 // animations looping. When asked to watch, it reads the layout file again
-// twice a second and rebuilds itself when the text changed, so an author sees
-// an edit (or a rebuilt picture's layout) at once without restarting.
+// twice a second, with the pictures, particle files and included layouts it
+// names, and rebuilds itself when any of them changed, so an author sees an
+// edit or a rebuilt picture at once without restarting.
 
 #include <string>
 
@@ -17,7 +18,7 @@ public:
     /// `layoutFile`: a content name or a full path; `animation` may be empty (nothing plays).
     static LayoutPreviewScene* create(std::string layoutFile, std::string animation, bool watchFile);
 
-    /// Rebuilds the layout when its file's text differs from the text shown; true when it did.
+    /// Rebuilds the layout when its file or a file it names differs from what is shown; true when it did.
     bool reloadIfChanged();
     /// The root of the layout shown now.
     engine::Node* getLayoutRoot() const { return root_; }
@@ -27,12 +28,13 @@ private:
     LayoutPreviewScene(std::string layoutFile, std::string animation, bool watchFile);
     bool init() override;
     void show();
-    std::string readLayoutText() const;
+    /// The layout's text and the bytes of every file it names (two levels deep), as one text.
+    std::string readFiles() const;
 
     std::string layoutFile_;
     std::string animation_;
     bool watchFile_;
-    std::string shownText_;
+    std::string shownFiles_;
     engine::Node* root_ = nullptr;
     int reloads_ = 0;
 };

@@ -46,6 +46,11 @@ public:
     /// flushed to disk, then renamed into place. Creates missing folders.
     bool writeFileAtomically(const std::string& fullPath, std::string_view content) const;
 
+    /// Says that files already read may have changed on disk (the layout previewer after an
+    /// edit): whoever keeps decoded files compares this count and reads them again.
+    void markFilesChanged() { ++filesGeneration_; }
+    std::uint64_t getFilesGeneration() const { return filesGeneration_; }
+
 private:
     FileUtils();
     std::string resolveSearchPath(const std::string& path) const;
@@ -53,6 +58,7 @@ private:
     std::string resourceRoot_;
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
+    std::uint64_t filesGeneration_ = 0;
 };
 
 } // namespace engine

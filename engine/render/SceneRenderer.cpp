@@ -36,7 +36,7 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::drawFrame(Node* scene) {
     ++frame_;
-    forgetPicturesOfOldSearchPaths();
+    forgetOutdatedPictures();
     const int width = device_.getWidth();
     const int height = device_.getHeight();
     targetSize_ = Size{static_cast<float>(width), static_cast<float>(height)};
@@ -307,13 +307,18 @@ SDL_Texture* SceneRenderer::getDotTexture() {
     return dotTexture_;
 }
 
-void SceneRenderer::forgetPicturesOfOldSearchPaths() {
+void SceneRenderer::forgetOutdatedPictures() {
     // A downloaded package goes first in the search paths and may replace pictures by
-    // the same names: textures loaded before then would show the old ones.
-    const std::vector<std::string>& paths = FileUtils::getInstance().getSearchPaths();
-    if (paths == searchPaths_) return;
-    if (!searchPaths_.empty()) device_.getTextureCache().clear();
+    // the same names, and the previewer reports pictures rebuilt on disk: textures loaded
+    // before then would show the old ones.
+    const FileUtils& files = FileUtils::getInstance();
+    const std::vector<std::string>& paths = files.getSearchPaths();
+    const bool pathsChanged = paths != searchPaths_;
+    const bool filesChanged = files.getFilesGeneration() != filesGeneration_;
+    if (!pathsChanged && !filesChanged) return;
+    if ((pathsChanged && !searchPaths_.empty()) || filesChanged) device_.getTextureCache().clear();
     searchPaths_ = paths;
+    filesGeneration_ = files.getFilesGeneration();
 }
 
 void SceneRenderer::forgetUnusedCaptures() {

@@ -89,7 +89,7 @@ private:
     TTF_Font* getOutlinedFont(const LetterStyle& letter);
     SDL_Texture* getDotTexture();
     void forgetUnusedCaptures();
-    void forgetPicturesOfOldSearchPaths();
+    void forgetOutdatedPictures();
 
     RenderDevice& device_;
     Painter painter_;
@@ -114,8 +114,9 @@ private:
     /// Outlined variant of each glyph font, so a frame never looks fonts up by name.
     std::unordered_map<std::pair<TTF_Font*, int>, TTF_Font*, OutlineKeyHash> outlinedFonts_;
     std::uint64_t frame_ = 0;
-    /// The search paths the cached pictures were found through.
+    /// The search paths the cached pictures were found through, and the files' generation then.
     std::vector<std::string> searchPaths_;
+    std::uint64_t filesGeneration_ = 0;
 };
 
 /// Modulation colour of a node: its displayed colour with its displayed opacity as alpha.

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "desktop/LayoutPreviewScene.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/PngEncoder.h"
+#include "tests/render/RenderFixture.h"
 #include "tests/support/SceneHarness.h"
 #include "tests/support/TestSupport.h"
 
@@ -84,6 +89,33 @@ TEST_F(LayoutPreviewReload, WithoutWatchingTheFirstLayoutStays) {
     harness_.stepSeconds(2.0f);
     EXPECT_EQ(scene->getReloadCount(), 0);
     EXPECT_TRUE(has(scene, "First"));
+}
+
+/// An 8 x 8 PNG of one opaque colour.
+std::string solidPng(std::uint32_t argb) {
+    const std::vector<std::uint32_t> pixels(64, argb);
+    return engine::encodePng(pixels.data(), 8, 8, 8 * 4, engine::PixelOrder::ArgbWords);
+}
+
+TEST(LayoutPreviewPictures, APictureRebuiltOnDiskIsDrawnAfresh) {
+    render_testing::RenderFixture fixture;
+    testing_support::TemporaryFolder folder;
+    folder.write("pic.png", solidPng(0xffff0000u));
+    folder.write("layout/Picture.json", R"({ "root": { "name": "Picture", "size": [750, 1334], "children": [
+        { "type": "Sprite", "name": "Pic", "texture": "pic.png", "position": [375, 667], "scale": 10 } ] } })");
+    engine::FileUtils::getInstance().setSearchPaths({folder.path()});
+    testing_support::SceneHarness harness;
+    auto* scene = LayoutPreviewScene::create("layout/Picture.csb", "", true);
+    harness.runScene(scene);
+    const auto centre = [&] { return fixture.drawFrame().getPixel(375, 667); };
+    EXPECT_EQ(centre().r, 255);
+
+    folder.write("pic.png", solidPng(0xff0000ffu)); // the generator rebuilt the picture
+    harness.stepSeconds(LayoutPreviewScene::kWatchInterval + 0.05f);
+    EXPECT_EQ(scene->getReloadCount(), 1) << "a picture the layout names is watched with it";
+    const engine::Color4B after = centre();
+    EXPECT_EQ(after.r, 0);
+    EXPECT_EQ(after.b, 255) << "the old texture is not drawn again";
 }
 
 } // namespace
