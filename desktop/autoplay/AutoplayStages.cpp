@@ -11,6 +11,7 @@
 #include "game/room/Item.h"
 #include "game/room/LoginBonusLayer.h"
 #include "game/room/MainScene.h"
+#include "game/room/TutorialLayer.h"
 #include "game/script/SpecialScene.h"
 #include "game/script/StoryScene.h"
 #include "game/script/TalkScene.h"
@@ -25,6 +26,8 @@ constexpr const char* kOpeningChapter = "data/story/story_00.csv";
 constexpr double kMostSecondsPerLevelUp = 12 * 3600;
 /// Seconds for a scene change (2.0 s fade) and some slack.
 constexpr double kSceneChangeSeconds = 5.0;
+/// Game time the whole tutorial may take.
+constexpr double kMostTutorialSeconds = 1800;
 /// Real seconds the package update may take from the development server.
 constexpr double kMostDownloadSeconds = 30.0;
 /// Time away between two personalities: long enough to refill the one conversation made.
@@ -118,13 +121,47 @@ std::string playOpening(AutoplayBot& bot) {
     return {};
 }
 
-std::string finishTutorial(AutoplayBot& bot) {
-    if (data().getTutorialNum() == 0) return {};
-    // Stands in for the tutorial layer until it exists: what its last step stores, then a new room.
-    engine::KeyValueStore::getInstance().setIntegerForKey(state_config::kTutorialKey, 0);
-    data().setTutorialNum(0);
-    engine::Director::getInstance().replaceScene(MainScene::createScene());
-    if (!roomIsUp(bot)) return "no room after the tutorial";
+/// The tutorial layer on screen whose catcher takes a tap now, depth first.
+TutorialLayer* waitingTutorial(engine::Node* node) {
+    if (auto* layer = dynamic_cast<TutorialLayer*>(node);
+        layer && !layer->isDismissing() && layer->getCatcher() && layer->getCatcher()->isTouchEnabled())
+        return layer;
+    for (engine::Node* child : node->getChildren())
+        if (TutorialLayer* layer = waitingTutorial(child)) return layer;
+    return nullptr;
+}
+
+std::string playTutorial(AutoplayBot& bot) {
+    std::string reason;
+    // The player does what the steps ask: a tap where the step waits for one, the bubbles
+    // when it points at the room, and the chapter a level-up of the tutorial starts.
+    const bool done = bot.stepUntil(
+        [&bot, &reason] {
+            // Past its last step (13 = shown) the tutorial ends with the tap that closes that step.
+            if (data().getTutorialNum() == 0 && isUp<MainScene>()) return true;
+            if (AutoplayBot::top<StoryPlayer>() && !engine::Director::getInstance().isInTransition()) {
+                if (TutorialLayer* layer = waitingTutorial(AutoplayBot::top<StoryPlayer>())) {
+                    bot.tap(layer->getCatcher());
+                    return false;
+                }
+                if (!bot.playScript(reason)) return true;
+                return false;
+            }
+            auto* room = AutoplayBot::top<MainScene>();
+            if (!room || engine::Director::getInstance().isInTransition()) return false;
+            if (TutorialLayer* layer = waitingTutorial(room)) {
+                bot.tap(layer->getCatcher());
+            } else if (Item* item = tappableItem(room)) {
+                bot.tap(item);
+            }
+            return false;
+        },
+        kMostTutorialSeconds);
+    if (!reason.empty()) return reason;
+    if (!done)
+        return "the tutorial stayed at step " + std::to_string(data().getTutorialNum()) + " (" + onScreen() + ")";
+    if (engine::KeyValueStore::getInstance().getIntegerForKey(state_config::kTutorialKey, 1) != 0)
+        return "the finished tutorial is not stored as done";
     return {};
 }
 
@@ -240,8 +277,7 @@ std::vector<Stage> autoplayStages(int flows) {
     std::vector<Stage> stages;
     stages.push_back({"download", playDownload, {}});
     stages.push_back({"opening", playOpening, {}});
-    // Stand-in: stores the tutorial as done; the tutorial layer is not played yet.
-    stages.push_back({"tutorial", finishTutorial, {}});
+    stages.push_back({"tutorial", playTutorial, {}});
     stages.push_back({"loginbonus", takeLoginBonus, {}});
     for (int flow = 1; flow <= flows; ++flow) {
         const std::string number = std::to_string(flow);

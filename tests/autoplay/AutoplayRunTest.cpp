@@ -95,10 +95,10 @@ TEST(AutoplayRunTest, TwoRunsWithTheSameSeedPassEveryStageWithTheSameHashes) {
     EXPECT_EQ(stages, expected);
     const std::vector<std::string> played = checkpoints(a);
     ASSERT_EQ(played.size(), expected.size());
-    EXPECT_EQ(field(played.back(), "flow"), "2");
+    EXPECT_EQ(field(played.back(), "flow"), "3");
     EXPECT_EQ(field(played.back(), "lap"), "1");
-    // The opening, two chapters and the login bonus's voice scene (besides the prologue's special scene).
-    EXPECT_EQ(field(played.back(), "doneStory"), "5");
+    // The opening, three chapters (the tutorial's level-up plays one) and the login bonus's voice scene.
+    EXPECT_EQ(field(played.back(), "doneStory"), "6");
     // Talk: one conversation used, then refilled by the time away.
     EXPECT_EQ(field(played[6], "talk"), "3");
     EXPECT_EQ(field(played[7], "talk"), "4");
@@ -128,7 +128,7 @@ TEST(AutoplayRunTest, ARestartOpensTheLastCheckpointAndPlaysOnFromThere) {
     ASSERT_FALSE(b.lines.empty());
     EXPECT_EQ(field(b.lines.front(), "hash"), field(checkpoints(a).back(), "hash")) << joined(b.lines);
     EXPECT_EQ(field(b.lines.front(), "damage"), "none");
-    EXPECT_EQ(field(checkpoints(b).back(), "flow"), "2");
+    EXPECT_EQ(field(checkpoints(b).back(), "flow"), "3");
     // The clock carries on after the last save.
     EXPECT_GT(std::stoll(field(checkpoints(b).back(), "saved")), std::stoll(field(checkpoints(a).back(), "saved")));
 }
