@@ -2,9 +2,6 @@
 // drawn with the software renderer in both languages. The pictures are kept
 // in the temporary folder (pomeline-album-*.png) to look at.
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <memory>
 
@@ -22,8 +19,6 @@
 #include "game/album/ReviewPopupLayer.h"
 #include "game/album/StoryPopupLayer.h"
 #include "tests/album/AlbumTestFixture.h"
-
-extern char** environ;
 
 namespace {
 
@@ -163,15 +158,7 @@ namespace {
 
 int runPomeline(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), POMELINE_EXECUTABLE);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(child, &status, 0) != child) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testing_support::runProgram(std::move(arguments));
 }
 
 // The whole game, as `pomeline --scene settings` opens it for a new player.

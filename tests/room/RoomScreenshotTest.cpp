@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -21,21 +18,11 @@
 #include "game/room/MainScene.h"
 #include "tests/room/RoomTestFixture.h"
 
-extern char** environ;
-
 namespace {
 
 int runPomeline(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), POMELINE_EXECUTABLE);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(child, &status, 0) != child) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testing_support::runProgram(std::move(arguments));
 }
 
 /// Compares with tests/room/golden/<name> (±2 per channel); POMELINE_UPDATE_GOLDENS=1 writes it instead.

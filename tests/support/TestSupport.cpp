@@ -1,6 +1,9 @@
 #include "tests/support/TestSupport.h"
 
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -41,6 +44,21 @@ bool LogCapture::contains(std::string_view fragment) const {
     return false;
 }
 
-std::string sourcePath(std::string_view relativePath) { return std::string(POMELINE_SOURCE_DIR "/") + std::string(relativePath); }
+std::string sourcePath(std::string_view relativePath) {
+    return std::string(POMELINE_SOURCE_DIR "/") + std::string(relativePath);
+}
+
+int runProgram(std::vector<std::string> arguments) {
+    if (arguments.empty()) return -1;
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 } // namespace testing_support

@@ -43,4 +43,8 @@ private:
 /// Root of the source tree (content, fixtures).
 std::string sourcePath(std::string_view relativePath);
 
+/// Runs the program `arguments[0]` with the rest as its arguments and waits for it; its exit status, or -1
+/// when it could not start or ended by a signal.
+int runProgram(std::vector<std::string> arguments);
+
 } // namespace testing_support
