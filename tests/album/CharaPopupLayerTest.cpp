@@ -29,17 +29,18 @@ protected:
         return data().characters.front();
     }
     CharaPopupLayer* open(int id) {
-        popup_ = CharaPopupLayer::create(&character(id));
-        runWithLayer(popup_);
+        popup_.reset(CharaPopupLayer::create(&character(id)));
+        runWithLayer(popup_.get());
         harness->stepSeconds(0.5f);
-        return popup_;
+        return popup_.get();
     }
     engine::Button* button(std::string_view name) const {
         return engine::find<engine::Button>(popup_->getMainView(), name);
     }
     void post(std::string_view name) { engine::EventDispatcher::getInstance().dispatchCustomEvent(name); }
 
-    CharaPopupLayer* popup_ = nullptr;
+    /// Held, so a test may look at a popup after it removed itself.
+    engine::RefPtr<CharaPopupLayer> popup_;
 };
 
 TEST_F(CharaPopupLayerTest, ThePopupShowsTheFigureNameAndDescriptionsInTheLanguageOfTheDevice) {

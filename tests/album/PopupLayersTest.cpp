@@ -39,11 +39,14 @@ protected:
         scene->addChild(below_);
         scene->addChild(popup, 10000);
         harness->runScene(scene);
+        shown_.reset(popup);
         return popup;
     }
     bool onScreen(engine::Node* popup) const { return popup->getParent() != nullptr; }
 
     engine::Button* below_ = nullptr;
+    /// Held, so a test may look at a popup after it removed itself.
+    engine::RefPtr<engine::Node> shown_;
     int tapsBelow = 0;
 };
 

@@ -26,11 +26,12 @@ namespace {
 class TutorialLayerTest : public RoomTest {
 protected:
     /// A plain scene running, with a tutorial layer for `step` entered on it.
-    TutorialLayer* showStepOnPlainScene(int step) {
+    /// Held by the caller: a layer past the last step removes itself at once.
+    engine::RefPtr<TutorialLayer> showStepOnPlainScene(int step) {
         harness->runScene(engine::Scene::create());
         data().setTutorialNum(step);
-        TutorialLayer* layer = TutorialLayer::create();
-        harness->getRunningScene()->addChild(layer, 10000);
+        engine::RefPtr<TutorialLayer> layer(TutorialLayer::create());
+        harness->getRunningScene()->addChild(layer.get(), 10000);
         harness->stepFrames(1);
         return layer;
     }
@@ -79,8 +80,7 @@ TEST_F(TutorialLayerTest, TheStepTableWalkedStepByStep) {
         SCOPED_TRACE("step " + std::to_string(c.step));
         harness.emplace();
         analytics().entries.clear();
-        TutorialLayer* layer = showStepOnPlainScene(c.step);
-        engine::RefPtr<TutorialLayer> keep(layer);
+        const engine::RefPtr<TutorialLayer> layer = showStepOnPlainScene(c.step);
         EXPECT_EQ(data().getTutorialNum(), c.step + 1);
         EXPECT_EQ(layer->getStep(), c.step + 1);
         EXPECT_EQ(layer->getTimeline()->getCurrentAnimationName(), std::to_string(c.step));
@@ -156,8 +156,7 @@ TEST_F(TutorialLayerTest, TheFeverAfterClearingEveryBubbleBringsStepSevenInPlace
 }
 
 TEST_F(TutorialLayerTest, StepTenTakesATapOnlyAfterItsAnimationAndBuildsOneStory) {
-    TutorialLayer* layer = showStepOnPlainScene(10);
-    engine::RefPtr<TutorialLayer> keep(layer);
+    const engine::RefPtr<TutorialLayer> layer = showStepOnPlainScene(10);
     tapScreen();
     harness->stepFrames(1);
     EXPECT_FALSE(storySceneIsComing()) << "a tap during the animation does nothing";
@@ -195,8 +194,7 @@ TEST_F(TutorialLayerTest, TheLastTapCompletesTheTutorialAndLogsInFromTheRoom) {
 }
 
 TEST_F(TutorialLayerTest, ALayerBuiltAfterTheLastStepCompletesAtOnceWithItsLabel) {
-    TutorialLayer* layer = showStepOnPlainScene(13);
-    engine::RefPtr<TutorialLayer> keep(layer);
+    const engine::RefPtr<TutorialLayer> layer = showStepOnPlainScene(13);
     EXPECT_EQ(layer->getParent(), nullptr);
     EXPECT_EQ(data().getTutorialNum(), 0);
     EXPECT_EQ(engine::KeyValueStore::getInstance().getIntegerForKey("Tutorial", -1), 0);

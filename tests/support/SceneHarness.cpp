@@ -1,9 +1,12 @@
 #include "tests/support/SceneHarness.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/platform/network/HttpClient.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/TouchDispatcher.h"
 
@@ -17,8 +20,23 @@ SceneHarness::SceneHarness() {
 
 SceneHarness::~SceneHarness() {
     engine::EventDispatcher::getInstance().setDispatchObserver(nullptr);
+    // Leaving the scenes can still send a request (a transition finished by the reset enters
+    // its scene), so the replies are awaited after it, with no scene running.
+    engine::Director::getInstance().reset();
+    answerRequestsInFlight();
     engine::Director::getInstance().reset();
     engine::AutoreleasePool::getInstance().drain();
+}
+
+void SceneHarness::answerRequestsInFlight() {
+    // A screen's request holds the screen until its reply is handled, so a test that ends
+    // with one in flight would leave both behind. Replies from loopback come within moments.
+    engine::HttpClient& client = engine::HttpClient::getInstance();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (client.getPendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        stepFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void SceneHarness::runScene(engine::Scene* scene) {

@@ -54,6 +54,9 @@ public:
     void clearPosted() { posted_.clear(); }
 
 private:
+    /// Steps frames until every HTTP request sent has had its reply handled (20 s at most).
+    void answerRequestsInFlight();
+
     std::vector<std::string> posted_;
 };
 
