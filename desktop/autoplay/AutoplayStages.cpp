@@ -7,6 +7,9 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/ModalLayer.h"
 #include "engine/ui/NodeLookup.h"
+#include "game/album/AlbumConfig.h"
+#include "game/album/AlbumScene.h"
+#include "game/album/CharaPopupLayer.h"
 #include "game/download/DownloadScene.h"
 #include "game/room/Item.h"
 #include "game/room/LoginBonusLayer.h"
@@ -269,6 +272,55 @@ std::string awayAndBack(AutoplayBot& bot) {
     return {};
 }
 
+/// The room up with no popup over it (popups answered on the way); null when there is none.
+MainScene* quietRoom(AutoplayBot& bot) {
+    bot.stepUntil(
+        [&bot] {
+            auto* room = isUp<MainScene>() ? AutoplayBot::top<MainScene>() : nullptr;
+            return room && !answerPopup(bot, *room);
+        },
+        kSceneChangeSeconds);
+    return isUp<MainScene>() ? AutoplayBot::top<MainScene>() : nullptr;
+}
+
+std::string visitAlbum(AutoplayBot& bot) {
+    MainScene* room = quietRoom(bot);
+    if (!room) return "no room to open the album from";
+    bot.tap(engine::find(room->getMainView(), "Footer/AlbumBtn"));
+    if (!bot.stepUntil(isUp<AlbumScene>, kSceneChangeSeconds)) return "the album button opened no album";
+    auto* album = AutoplayBot::top<AlbumScene>();
+    engine::Node* grid = engine::find(album->getScrollView(), std::string(album_config::kGridName));
+    if (!grid) return "the album shows no personality grid";
+    // The grid's first two cells are the promotion link and the free-talk voice; the personalities follow.
+    std::size_t opened = 0;
+    const std::vector<engine::Node*> cells(
+        grid->getChildren().begin() + std::min<std::size_t>(2, grid->getChildrenCount()), grid->getChildren().end());
+    for (engine::Node* cell : cells) {
+        auto* button = dynamic_cast<engine::Widget*>(cell);
+        if (!button || !button->isTouchEnabled()) continue;
+        bot.tap(button);
+        const auto popup = [album] {
+            return dynamic_cast<CharaPopupLayer*>(album->getMainView()->getChildByName(album_config::kCharaPopupName));
+        };
+        if (!bot.stepUntil([&popup] { return popup() != nullptr; }, 2.0))
+            return "personality cell " + std::to_string(opened + 1) + " opened no character popup";
+        bot.stepSeconds(1.0);
+        bot.tap(engine::find(popup()->getMainView(), "CloseBtn"));
+        if (!bot.stepUntil([&popup] { return popup() == nullptr; }, kSceneChangeSeconds))
+            return "the character popup did not close";
+        ++opened;
+    }
+    if (opened != data().doneChara.size())
+        return std::to_string(opened) + " personalities open in the album, " + std::to_string(data().doneChara.size()) +
+               " completed";
+    bot.tap(engine::find(album->getMainView(), "TabNode/Tab2"));
+    bot.stepSeconds(0.5);
+    if (album->getSelectedTab() != "Tab2") return "the chapter tab did not open";
+    bot.tap(engine::find(album->getMainView(), "BackBtn"));
+    if (!roomIsUp(bot)) return "the album's back button did not lead to the room";
+    return {};
+}
+
 Stage missing(std::string name, std::string note) { return Stage{std::move(name), nullptr, std::move(note)}; }
 
 } // namespace
@@ -287,7 +339,7 @@ std::vector<Stage> autoplayStages(int flows) {
         stages.push_back({"away-" + number, awayAndBack, {}});
     }
     stages.push_back(missing("week-of-logins", "not played yet"));
-    stages.push_back(missing("album", "not played yet"));
+    stages.push_back({"album", visitAlbum, {}});
     stages.push_back(missing("settings", "not played yet"));
     stages.push_back(missing("share", "not played yet"));
     stages.push_back(missing("video", "not played yet"));

@@ -89,9 +89,9 @@ TEST(AutoplayRunTest, TwoRunsWithTheSameSeedPassEveryStageWithTheSameHashes) {
     std::vector<std::string> stages;
     for (const std::string& line : checkpoints(a))
         stages.push_back(stageName(line));
-    const std::vector<std::string> expected = {"download",  "opening",   "tutorial", "loginbonus",
-                                               "levelup-1", "chapter-1", "talk-1",   "away-1",
-                                               "levelup-2", "chapter-2", "talk-2",   "away-2"};
+    const std::vector<std::string> expected = {"download",  "opening", "tutorial", "loginbonus", "levelup-1",
+                                               "chapter-1", "talk-1",  "away-1",   "levelup-2",  "chapter-2",
+                                               "talk-2",    "away-2",  "album"};
     EXPECT_EQ(stages, expected);
     const std::vector<std::string> played = checkpoints(a);
     ASSERT_EQ(played.size(), expected.size());
@@ -102,7 +102,7 @@ TEST(AutoplayRunTest, TwoRunsWithTheSameSeedPassEveryStageWithTheSameHashes) {
     // Talk: one conversation used, then refilled by the time away.
     EXPECT_EQ(field(played[6], "talk"), "3");
     EXPECT_EQ(field(played[7], "talk"), "4");
-    for (const char* missing : {"week-of-logins", "album", "settings", "share", "video"}) {
+    for (const char* missing : {"week-of-logins", "settings", "share", "video"}) {
         const std::string line = "autoplay: stage " + std::string(missing);
         EXPECT_NE(joined(a.lines).find(line), std::string::npos) << missing << " is not listed";
     }
