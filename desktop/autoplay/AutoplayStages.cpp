@@ -42,9 +42,9 @@ bool hasSeen(const std::string& chapter) {
     return std::find(data().doneStory.begin(), data().doneStory.end(), chapter) != data().doneStory.end();
 }
 
-/// The popup over the room that is not on its way out, depth first.
+/// The popup over the room, depth first; one on its way out still takes every touch.
 engine::ModalLayer* openPopup(engine::Node* node) {
-    if (auto* popup = dynamic_cast<engine::ModalLayer*>(node); popup && !popup->isDismissing()) return popup;
+    if (auto* popup = dynamic_cast<engine::ModalLayer*>(node)) return popup;
     for (engine::Node* child : node->getChildren())
         if (engine::ModalLayer* popup = openPopup(child)) return popup;
     return nullptr;
@@ -82,6 +82,7 @@ Item* tappableItem(engine::Node* node) {
 bool answerPopup(AutoplayBot& bot, MainScene& room) {
     engine::ModalLayer* popup = openPopup(&room);
     if (!popup) return false;
+    if (popup->isDismissing()) return true;
     if (auto* bonus = dynamic_cast<LoginBonusLayer*>(popup)) {
         // Its button wakes once the strip has scrolled to today.
         if (bonus->getDayButton() && bonus->getDayButton()->isTouchEnabled()) bot.tap(bonus->getDayButton());
@@ -272,6 +273,15 @@ std::string awayAndBack(AutoplayBot& bot) {
     return {};
 }
 
+/// A footer button of the room, tapped in its upper quarter: the host's bottom banner covers the
+/// rest of it on the desktop (as a phone's banner view would), and a player taps what is visible.
+void tapFooterButton(AutoplayBot& bot, MainScene& room, std::string_view path) {
+    engine::Node* button = engine::find(room.getMainView(), path);
+    if (!button) return;
+    const engine::Size size = button->getContentSize();
+    bot.tapAt(button->convertToWorldSpace(engine::Vec2{size.width / 2, size.height * 0.75f}));
+}
+
 /// The room up with no popup over it (popups answered on the way); null when there is none.
 MainScene* quietRoom(AutoplayBot& bot) {
     bot.stepUntil(
@@ -286,8 +296,9 @@ MainScene* quietRoom(AutoplayBot& bot) {
 std::string visitAlbum(AutoplayBot& bot) {
     MainScene* room = quietRoom(bot);
     if (!room) return "no room to open the album from";
-    bot.tap(engine::find(room->getMainView(), "Footer/AlbumBtn"));
-    if (!bot.stepUntil(isUp<AlbumScene>, kSceneChangeSeconds)) return "the album button opened no album";
+    tapFooterButton(bot, *room, "Footer/AlbumBtn");
+    if (!bot.stepUntil(isUp<AlbumScene>, kSceneChangeSeconds))
+        return "the album button opened no album (" + onScreen() + ")";
     auto* album = AutoplayBot::top<AlbumScene>();
     engine::Node* grid = engine::find(album->getScrollView(), std::string(album_config::kGridName));
     if (!grid) return "the album shows no personality grid";
