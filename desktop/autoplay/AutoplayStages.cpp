@@ -1,6 +1,7 @@
 #include "desktop/autoplay/AutoplayStages.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "desktop/autoplay/AutoplayBot.h"
 #include "engine/platform/KeyValueStore.h"
@@ -10,6 +11,7 @@
 #include "game/album/AlbumConfig.h"
 #include "game/album/AlbumScene.h"
 #include "game/album/CharaPopupLayer.h"
+#include "game/album/ConfigScene.h"
 #include "game/download/DownloadScene.h"
 #include "game/room/Item.h"
 #include "game/room/LoginBonusLayer.h"
@@ -29,6 +31,8 @@ constexpr const char* kOpeningChapter = "data/story/story_00.csv";
 constexpr double kMostSecondsPerLevelUp = 12 * 3600;
 /// Seconds for a scene change (2.0 s fade) and some slack.
 constexpr double kSceneChangeSeconds = 5.0;
+/// The name the settings stage gives the player.
+constexpr const char* kSettingsName = "オートプレイ";
 /// Game time the whole tutorial may take.
 constexpr double kMostTutorialSeconds = 1800;
 /// Real seconds the package update may take from the development server.
@@ -332,6 +336,55 @@ std::string visitAlbum(AutoplayBot& bot) {
     return {};
 }
 
+/// Taps the side of a settings switch that takes a touch; returns the value it sets, none when neither does.
+std::optional<bool> flipSwitch(AutoplayBot& bot, engine::Node* view, const std::string& row) {
+    for (const char* side : {"OnBtn", "OffBtn"}) {
+        auto* button = engine::find<engine::Button>(view, row + "/" + side);
+        if (!button || !button->isTouchEnabled()) continue;
+        bot.tap(button);
+        bot.step(1);
+        return std::string(side) == "OnBtn";
+    }
+    return std::nullopt;
+}
+
+std::string visitSettings(AutoplayBot& bot) {
+    MainScene* room = quietRoom(bot);
+    if (!room) return "no room to open the settings from";
+    bot.tap(engine::find(room->getMainView(), "Right/ConfigBtn"));
+    if (!bot.stepUntil(isUp<ConfigScene>, kSceneChangeSeconds))
+        return "the settings button opened no settings (" + onScreen() + ")";
+    auto* settings = AutoplayBot::top<ConfigScene>();
+    engine::Node* view = settings->getMainView();
+    if (engine::EditBox* field = settings->getNameEditBox()) {
+        field->setText("");
+        field->beginEditing();
+        field->insertText(kSettingsName);
+        field->endEditing();
+    }
+    bot.tap(engine::find(view, "Name/NameChangeBtn"));
+    bot.step(1);
+    const std::string name = engine::KeyValueStore::getInstance().getStringForKey(state_config::kPlayerNameKey);
+    if (name != kSettingsName) return "the new name is stored as '" + name + "'";
+    // Every switch flipped and flipped back, each value read back from the game state.
+    const std::pair<const char*, const char*> switches[] = {
+        {"Sound", "Voice"}, {"Sound", "Bgm"}, {"Sound", "Se"}, {"Push", "Talk"}, {"Push", "Movie"}};
+    for (const auto& [group, channel] : switches) {
+        const std::string row = std::string(group) + "/" + channel;
+        const auto stored = [group = std::string(group), channel = std::string(channel)] {
+            return group == "Sound" ? data().getSoundConfig(channel) : data().getPushConfig(channel);
+        };
+        for (int flip = 0; flip < 2; ++flip) {
+            const std::optional<bool> set = flipSwitch(bot, view, row);
+            if (!set) return row + " takes no touch on either side";
+            if (stored() != *set) return row + " shows " + (*set ? "on" : "off") + " but the game keeps the other";
+        }
+    }
+    bot.tap(engine::find(view, "BackBtn"));
+    if (!roomIsUp(bot)) return "the settings' back button did not lead to the room";
+    return {};
+}
+
 Stage missing(std::string name, std::string note) { return Stage{std::move(name), nullptr, std::move(note)}; }
 
 } // namespace
@@ -351,7 +404,7 @@ std::vector<Stage> autoplayStages(int flows) {
     }
     stages.push_back(missing("week-of-logins", "not played yet"));
     stages.push_back({"album", visitAlbum, {}});
-    stages.push_back(missing("settings", "not played yet"));
+    stages.push_back({"settings", visitSettings, {}});
     stages.push_back(missing("share", "not played yet"));
     stages.push_back(missing("video", "not played yet"));
     return stages;

@@ -102,7 +102,7 @@ TEST(AutoplayRunTest, TwoRunsWithTheSameSeedPassEveryStageWithTheSameHashes) {
     // Talk: one conversation used, then refilled by the time away.
     EXPECT_EQ(field(played[6], "talk"), "3");
     EXPECT_EQ(field(played[7], "talk"), "4");
-    for (const char* missing : {"week-of-logins", "settings", "share", "video"}) {
+    for (const char* missing : {"week-of-logins", "share", "video"}) {
         const std::string line = "autoplay: stage " + std::string(missing);
         EXPECT_NE(joined(a.lines).find(line), std::string::npos) << missing << " is not listed";
     }
