@@ -91,7 +91,7 @@ TEST(AutoplayRunTest, TwoRunsWithTheSameSeedPassEveryStageWithTheSameHashes) {
         stages.push_back(stageName(line));
     const std::vector<std::string> expected = {"download",  "opening", "tutorial", "loginbonus", "levelup-1",
                                                "chapter-1", "talk-1",  "away-1",   "levelup-2",  "chapter-2",
-                                               "talk-2",    "away-2",  "album"};
+                                               "talk-2",    "away-2",  "album",    "settings"};
     EXPECT_EQ(stages, expected);
     const std::vector<std::string> played = checkpoints(a);
     ASSERT_EQ(played.size(), expected.size());
