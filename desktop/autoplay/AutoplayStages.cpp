@@ -16,6 +16,7 @@
 #include "game/room/Item.h"
 #include "game/room/LoginBonusLayer.h"
 #include "game/room/MainScene.h"
+#include "game/room/SecondRoundLayer.h"
 #include "game/room/TutorialLayer.h"
 #include "game/script/SpecialScene.h"
 #include "game/script/StoryScene.h"
@@ -33,6 +34,10 @@ constexpr double kMostSecondsPerLevelUp = 12 * 3600;
 constexpr double kSceneChangeSeconds = 5.0;
 /// The name the settings stage gives the player.
 constexpr const char* kSettingsName = "オートプレイ";
+/// The middle of the design area: where a tap on "anywhere" goes.
+constexpr engine::Vec2 kScreenMiddle{375, 700};
+/// Wheel notches the bot turns to bring a list cell into view.
+constexpr int kMostWheelNotches = 40;
 /// Game time the whole tutorial may take.
 constexpr double kMostTutorialSeconds = 1800;
 /// Real seconds the package update may take from the development server.
@@ -81,12 +86,18 @@ Item* tappableItem(engine::Node* node) {
     return nullptr;
 }
 
-/// Answers a popup the room put up: takes the login bonus, closes the review
-/// request by "Later" (which keeps the game in the room); false when there is none.
+/// Answers a popup the room put up: turns the second lap's notice, takes the login
+/// bonus, closes the review request by "Later" (which keeps the game in the room);
+/// false when there is none.
 bool answerPopup(AutoplayBot& bot, MainScene& room) {
     engine::ModalLayer* popup = openPopup(&room);
     if (!popup) return false;
     if (popup->isDismissing()) return true;
+    if (dynamic_cast<SecondRoundLayer*>(popup)) {
+        // The second lap's notice: a tap anywhere turns its page.
+        bot.tapAt(kScreenMiddle);
+        return true;
+    }
     if (auto* bonus = dynamic_cast<LoginBonusLayer*>(popup)) {
         // Its button wakes once the strip has scrolled to today.
         if (bonus->getDayButton() && bonus->getDayButton()->isTouchEnabled()) bot.tap(bonus->getDayButton());
@@ -257,7 +268,8 @@ std::string talk(AutoplayBot& bot) {
     const int talksBefore = data().getTalkCount();
     if (talksBefore == 0) return "no conversation left";
     bot.tap(engine::find(room->getMainView(), "Footer/TalkBtn"));
-    if (!bot.stepUntil(isUp<TalkScene>, kSceneChangeSeconds)) return "the talk button opened no conversation";
+    if (!bot.stepUntil(isUp<TalkScene>, kSceneChangeSeconds))
+        return "the talk button opened no conversation (" + onScreen() + ")";
     std::string reason;
     if (!bot.playScript(reason)) return reason;
     if (!roomIsUp(bot)) return "the conversation did not return to the room";
@@ -297,6 +309,22 @@ MainScene* quietRoom(AutoplayBot& bot) {
     return isUp<MainScene>() ? AutoplayBot::top<MainScene>() : nullptr;
 }
 
+/// Turns the mouse wheel over `list` until `cell`'s centre lies inside it, as a player scrolls to it.
+bool scrollIntoView(AutoplayBot& bot, engine::ScrollView& list, const engine::Node& cell) {
+    for (int notch = 0; notch < kMostWheelNotches; ++notch) {
+        const engine::Size size = list.getContentSize();
+        const float bottom = list.convertToWorldSpace(engine::Vec2{0, 0}).y;
+        const float top = list.convertToWorldSpace(engine::Vec2{0, size.height}).y;
+        const engine::Size cellSize = cell.getContentSize();
+        const float centre = cell.convertToWorldSpace(engine::Vec2{cellSize.width / 2, cellSize.height / 2}).y;
+        if (centre > bottom && centre < top) return true;
+        // Below the list: the content moves up, as a wheel turned towards the player does.
+        list.scrollByWheel(engine::Vec2{0, centre <= bottom ? -1.0f : 1.0f});
+        bot.stepUntil([&list] { return !list.isMoving(); }, 2.0);
+    }
+    return false;
+}
+
 std::string visitAlbum(AutoplayBot& bot) {
     MainScene* room = quietRoom(bot);
     if (!room) return "no room to open the album from";
@@ -313,6 +341,8 @@ std::string visitAlbum(AutoplayBot& bot) {
     for (engine::Node* cell : cells) {
         auto* button = dynamic_cast<engine::Widget*>(cell);
         if (!button || !button->isTouchEnabled()) continue;
+        if (!scrollIntoView(bot, *album->getScrollView(), *button))
+            return "personality cell " + std::to_string(opened + 1) + " cannot be scrolled into view";
         bot.tap(button);
         const auto popup = [album] {
             return dynamic_cast<CharaPopupLayer*>(album->getMainView()->getChildByName(album_config::kCharaPopupName));
