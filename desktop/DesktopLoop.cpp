@@ -16,6 +16,7 @@
 #include "engine/platform/audio/SdlMixerAudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
+#include "engine/platform/network/HttpClient.h"
 #include "engine/render/MessageBox.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SceneCapture.h"
@@ -65,6 +66,8 @@ DesktopLoop::DesktopLoop(DesktopOptions options)
     : options_(std::move(options)), runtime_(std::make_unique<Runtime>()) {}
 
 DesktopLoop::~DesktopLoop() {
+    // Replies still awaited are answered (as failures) while the game that asked is whole.
+    engine::HttpClient::getInstance().shutdown();
     // Held store writes get their last try while paths and log still exist.
     engine::KeyValueStore::getInstance().close();
     engine::RenderTextureBackend::install(nullptr);

@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/platform/network/HttpClient.h"
 #include "tests/network/NetworkTestSupport.h"
@@ -370,6 +371,35 @@ TEST_F(HttpClientTest, AClientDestroyedMidRequestStillAnswersIt) {
     EXPECT_TRUE(outcome.called);
     EXPECT_EQ(outcome.client, nullptr);
     EXPECT_EQ(outcome.error, "HTTP client shut down");
+}
+
+TEST_F(HttpClientTest, AShutdownAnswersEveryRequestInFlightBeforeItReturnsAndReleasesItsTarget) {
+    server_.stage("/stall", {.body = "{}", .fault = Fault::StallAfterHeaders});
+    bool destroyed = false;
+    Outcome outcome;
+    auto* probe = new Probe(destroyed);
+    engine::HttpRequest* request = engine::HttpRequest::create();
+    request->setUrl(server_.url("/stall"));
+    request->setResponseCallback(probe, [&](engine::HttpClient*, engine::HttpResponse* response) {
+        outcome.called = true;
+        outcome.error = response->getErrorBuffer();
+    });
+    client_.send(request);
+    probe->release(); // only the request holds the target now
+    stepFramesUntil([&] { return !server_.requests().empty(); });
+    client_.shutdown();
+    EXPECT_TRUE(outcome.called) << "answered inside shutdown(), with no frame after it";
+    EXPECT_EQ(outcome.error, "HTTP client shut down");
+    engine::AutoreleasePool::getInstance().drain();
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(client_.getPendingCount(), 0u);
+    Outcome late;
+    engine::HttpRequest* after = engine::HttpRequest::create();
+    after->setUrl(server_.url("/stall"));
+    after->setResponseCallback(nullptr, [&late](engine::HttpClient*, engine::HttpResponse*) { late.called = true; });
+    client_.send(after);
+    stepFramesUntil([&] { return late.called; });
+    EXPECT_TRUE(late.called) << "a request sent after the shutdown still gets its one callback";
 }
 
 } // namespace

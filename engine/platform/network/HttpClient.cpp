@@ -306,4 +306,9 @@ void HttpClient::send(HttpRequest* request) {
 
 std::size_t HttpClient::getPendingCount() const { return worker_->pendingCount; }
 
+void HttpClient::shutdown() {
+    worker_->stop();
+    MainThreadQueue::getInstance().runPending();
+}
+
 } // namespace engine

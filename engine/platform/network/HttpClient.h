@@ -45,6 +45,12 @@ public:
 
     /// Requests sent whose callbacks have not run yet.
     std::size_t getPendingCount() const;
+
+    /// Main thread, when the program ends: every transfer in flight ends and its
+    /// callback runs now, as a failure, while the screens that sent it still exist
+    /// (a request holds its sender until then). A request sent afterwards fails on
+    /// the next frame.
+    void shutdown();
     const HttpClientSettings& getSettings() const { return settings_; }
 
 private:
