@@ -284,7 +284,8 @@ TEST_F(HttpClientTest, TimeLimitsEndRequestsWhenTheyAreDue) {
          {},
          shortConnect,
          milliseconds(700),
-         "connect to 127.0.0.1",
+         // libcurl words it "Failed to connect to 127.0.0.1 ..." or "Connection timeout after ...".
+         "onnect",
          "http://127.0.0.1:" + std::to_string(unanswered.port()) + "/slow"},
         {"no reply at all", {.fault = Fault::NoReply}, shortIdle, milliseconds(600), "no reply data for 600 ms"},
         {"stall after the headers",
