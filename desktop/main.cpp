@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
     desktop::DesktopOptions options = *parsed.options;
     if (options.runGame) {
         options.windowTitle = std::string(GameApplication::getWindowSettings().name);
+        // The bot's shares are posted unless the run says otherwise.
+        if (!options.autoplayPolicy.empty() && options.shareAnswer.empty()) options.shareAnswer = "posted";
         desktop::DesktopLoop loop(options);
         if (!options.autoplayPolicy.empty()) {
             std::optional<autoplay::ChoicePolicy> policy = autoplay::ChoicePolicy::parse(options.autoplayPolicy);

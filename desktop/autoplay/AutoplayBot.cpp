@@ -109,7 +109,7 @@ void AutoplayBot::report(const std::string& stage, double milliseconds) {
 void AutoplayBot::step(int frames) {
     for (int frame = 0; frame < frames; ++frame) {
         settleNetwork();
-        loop_.stepFrame(false);
+        loop_.stepFrame(drawing_);
         if (++frames_ % kFramesPerSecond == 0) engine::Clock::advance(1);
     }
 }

@@ -43,6 +43,9 @@ public:
 
     // What the stages use.
     int getFlowsToPlay() const { return flows_; }
+    /// Whether frames are drawn: off by default (the picture does not change the game), on where
+    /// the game renders into textures and saves them (a share's screenshot is written at draw time).
+    void setDrawing(bool drawing) { drawing_ = drawing; }
     /// Steps `frames` frames (the clock follows).
     void step(int frames);
     void stepSeconds(double seconds);
@@ -82,6 +85,7 @@ private:
     ChoicePolicy policy_;
     int flows_;
     long frames_ = 0;
+    bool drawing_ = false;
     std::string lastMessage_;
 };
 

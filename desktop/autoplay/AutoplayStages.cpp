@@ -21,6 +21,7 @@
 #include "game/script/SpecialScene.h"
 #include "game/script/StoryScene.h"
 #include "game/script/TalkScene.h"
+#include "game/share/ShareLayer.h"
 #include "game/state/DataManager.h"
 #include "game/state/StateConfig.h"
 
@@ -415,6 +416,38 @@ std::string visitSettings(AutoplayBot& bot) {
     return {};
 }
 
+std::string postToTwitter(AutoplayBot& bot) {
+    MainScene* room = quietRoom(bot);
+    if (!room) return "no room to share from";
+    const int feversLeft = data().getFeverCnt();
+    if (feversLeft <= 0) return {};
+    bot.tap(engine::find(room->getMainView(), "Right/ShareBtn"));
+    const auto shareLayer = [] {
+        auto* current = AutoplayBot::top<MainScene>();
+        return current ? dynamic_cast<ShareLayer*>(openPopup(current)) : nullptr;
+    };
+    if (!bot.stepUntil([&shareLayer] { return shareLayer() != nullptr; }, kSceneChangeSeconds))
+        return "the share button opened no share layer (" + onScreen() + ")";
+    bot.stepSeconds(1.0);
+    // The desktop host answers the post as the run's --share-answer says (posted for autoplay).
+    bot.tap(engine::find(shareLayer()->getMainView(), "Bg/TwBtn"));
+    if (!bot.stepUntil([&shareLayer] { return shareLayer() == nullptr; }, kSceneChangeSeconds))
+        return "the posted share left its layer open";
+    // The fever starts once the post's answer has come back from the host.
+    bot.stepUntil([feversLeft] { return data().getFeverCnt() != feversLeft; }, kSceneChangeSeconds);
+    if (data().getFeverCnt() != feversLeft - 1)
+        return "a posted share started no fever (" + std::to_string(data().getFeverCnt()) + " left of " +
+               std::to_string(feversLeft) + ")";
+    return {};
+}
+
+std::string shareToTwitter(AutoplayBot& bot) {
+    bot.setDrawing(true);
+    std::string failure = postToTwitter(bot);
+    bot.setDrawing(false);
+    return failure;
+}
+
 Stage missing(std::string name, std::string note) { return Stage{std::move(name), nullptr, std::move(note)}; }
 
 } // namespace
@@ -435,7 +468,7 @@ std::vector<Stage> autoplayStages(int flows) {
     stages.push_back(missing("week-of-logins", "not played yet"));
     stages.push_back({"album", visitAlbum, {}});
     stages.push_back({"settings", visitSettings, {}});
-    stages.push_back(missing("share", "not played yet"));
+    stages.push_back({"share", shareToTwitter, {}});
     stages.push_back(missing("video", "not played yet"));
     return stages;
 }

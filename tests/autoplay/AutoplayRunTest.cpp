@@ -91,7 +91,7 @@ TEST(AutoplayRunTest, TwoRunsWithTheSameSeedPassEveryStageWithTheSameHashes) {
         stages.push_back(stageName(line));
     const std::vector<std::string> expected = {"download",  "opening", "tutorial", "loginbonus", "levelup-1",
                                                "chapter-1", "talk-1",  "away-1",   "levelup-2",  "chapter-2",
-                                               "talk-2",    "away-2",  "album",    "settings"};
+                                               "talk-2",    "away-2",  "album",    "settings",   "share"};
     EXPECT_EQ(stages, expected);
     const std::vector<std::string> played = checkpoints(a);
     ASSERT_EQ(played.size(), expected.size());
@@ -102,7 +102,7 @@ TEST(AutoplayRunTest, TwoRunsWithTheSameSeedPassEveryStageWithTheSameHashes) {
     // Talk: one conversation used, then refilled by the time away.
     EXPECT_EQ(field(played[6], "talk"), "3");
     EXPECT_EQ(field(played[7], "talk"), "4");
-    for (const char* missing : {"week-of-logins", "share", "video"}) {
+    for (const char* missing : {"week-of-logins", "video"}) {
         const std::string line = "autoplay: stage " + std::string(missing);
         EXPECT_NE(joined(a.lines).find(line), std::string::npos) << missing << " is not listed";
     }
