@@ -55,6 +55,9 @@ def seeds(root):
         "particle_fuzzer": [read(p) for p in files(root, "content/res*/particle/**/*.json", "content/res/layout/sample/sparkle.json")],
         "asset_manifest_fuzzer": [read(p) for p in files(root, "content/res/manifests/*", "content/package/**/*.manifest")],
         "zip_entries_fuzzer": small_zips(),
+        "json_text_fuzzer": [b'{"status":true,"data":{"count":3,"timestamp":1800000000}}',
+                             b'{"status":true,"data":{"uuid":"0f1e2d3c-aaaa-bbbb-cccc-123456789abc"}}',
+                             b'{"status":false,"data":null}', b'[1e999, -0.0, "\\u3042"]'],
         "dev_server_request_fuzzer": [b"POST /api/login/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 41\r\n"
                                       b"Content-Type: application/x-www-form-urlencoded",
                                       b"GET /package/manifests/package.manifest?v=1 HTTP/1.1\r\nRange: bytes=10-\r\n"
