@@ -16,14 +16,6 @@ constexpr std::string_view kCreateInterstitialBySpot = "(Ljava/lang/String;II)V"
 constexpr std::string_view kSizeOnly = "(I)V";
 constexpr std::string_view kShown = "()Z";
 
-// AdMob and Facebook take the same calls, each on its own host class.
-void createBannerById(std::string_view hostClass, const std::string& id, int size, const AdPosition& position) {
-    position.setPosition(HostBridge::callStaticObject(hostClass, "createBanner", kCreateBannerById, {id, size}));
-}
-void createInterstitialById(std::string_view hostClass, const std::string& id) {
-    HostBridge::callStaticVoid(hostClass, "createInterstitial", kCreateInterstitialById,
-                               {id, static_cast<int>(AdAbstract::kInterstitial)});
-}
 bool showInterstitialOn(std::string_view hostClass) {
     return HostBridge::callStaticBool(hostClass, "showInterstitial", kShown);
 }
@@ -58,24 +50,23 @@ void AdAbstract::create(int size, AdPosition position) {
     }
 }
 
-void AdMob::createBanner(int size, AdPosition position) { createBannerById(host_class::kAdMob, id_, size, position); }
-void AdMob::createInterstitial() { createInterstitialById(host_class::kAdMob, id_); }
-bool AdMob::showInterstitial() { return showInterstitialOn(host_class::kAdMob); }
-void AdMob::showBanner(int size) { showBannerOn(host_class::kAdMob, size); }
-void AdMob::hideBanner(int size) { hideBannerOn(host_class::kAdMob, size); }
-
-void Facebook::createBanner(int size, AdPosition position) {
-    createBannerById(host_class::kFacebookAds, id_, size, position);
+void IdAdNetwork::createBanner(int size, AdPosition position) {
+    position.setPosition(HostBridge::callStaticObject(hostClass_, "createBanner", kCreateBannerById, {id_, size}));
 }
-void Facebook::createInterstitial() { createInterstitialById(host_class::kFacebookAds, id_); }
-bool Facebook::showInterstitial() { return showInterstitialOn(host_class::kFacebookAds); }
-void Facebook::showBanner(int size) { showBannerOn(host_class::kFacebookAds, size); }
-void Facebook::hideBanner(int size) { hideBannerOn(host_class::kFacebookAds, size); }
+void IdAdNetwork::createInterstitial() {
+    HostBridge::callStaticVoid(hostClass_, "createInterstitial", kCreateInterstitialById,
+                               {id_, static_cast<int>(kInterstitial)});
+}
+bool IdAdNetwork::showInterstitial() { return showInterstitialOn(hostClass_); }
+void IdAdNetwork::showBanner(int size) { showBannerOn(hostClass_, size); }
+void IdAdNetwork::hideBanner(int size) { hideBannerOn(hostClass_, size); }
 
-void AppLovin::createInterstitial() { createInterstitialById(host_class::kAppLovin, id_); }
-bool AppLovin::showInterstitial() { return showInterstitialOn(host_class::kAppLovin); }
+AdMob::AdMob(std::string id) : IdAdNetwork(host_class::kAdMob, std::move(id)) {}
+Facebook::Facebook(std::string id) : IdAdNetwork(host_class::kFacebookAds, std::move(id)) {}
+AppLovin::AppLovin() : IdAdNetwork(host_class::kAppLovin, {}) {}
+
 void AppLovin::loadNativeAds(int count) {
-    HostBridge::callStaticVoid(host_class::kAppLovin, "loadNativeAds", kSizeOnly, {count});
+    HostBridge::callStaticVoid(getHostClass(), "loadNativeAds", kSizeOnly, {count});
 }
 
 void Nend::createBanner(int size, AdPosition position) {

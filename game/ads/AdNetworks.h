@@ -3,14 +3,14 @@
 // it talks to (same simple name as the class).
 
 #include <string>
+#include <string_view>
 
 #include "game/ads/AdAbstract.h"
 
-/// Banners and interstitials by ad unit id; no native ads.
-class AdMob : public AdAbstract {
+/// A network reached by one id per size (ad unit or placement) on its own host class:
+/// banners and interstitials by that id, no native ads.
+class IdAdNetwork : public AdAbstract {
 public:
-    AdMob() = default;
-    explicit AdMob(std::string id) : id_(std::move(id)) {}
     void createBanner(int size, AdPosition position) override;
     void createInterstitial() override;
     bool showInterstitial() override;
@@ -19,43 +19,36 @@ public:
     void loadNativeAds(int) override {}
 
     const std::string& getId() const { return id_; }
+    std::string_view getHostClass() const { return hostClass_; }
+
+protected:
+    IdAdNetwork(std::string_view hostClass, std::string id) : hostClass_(hostClass), id_(std::move(id)) {}
 
 private:
+    std::string_view hostClass_;
     std::string id_;
+};
+
+/// Banners and interstitials by ad unit id.
+class AdMob : public IdAdNetwork {
+public:
+    explicit AdMob(std::string id = {});
 };
 
 /// The same calls as AdMob, by placement id, on its own host class.
-class Facebook : public AdAbstract {
+class Facebook : public IdAdNetwork {
 public:
-    Facebook() = default;
-    explicit Facebook(std::string id) : id_(std::move(id)) {}
-    void createBanner(int size, AdPosition position) override;
-    void createInterstitial() override;
-    bool showInterstitial() override;
-    void showBanner(int size) override;
-    void hideBanner(int size) override;
-    void loadNativeAds(int) override {}
-
-    const std::string& getId() const { return id_; }
-
-private:
-    std::string id_;
+    explicit Facebook(std::string id = {});
 };
 
-/// Interstitials and native ads; no banners (the host knows its own key).
-class AppLovin : public AdAbstract {
+/// Interstitials and native ads; no banners. Its id is always empty (the host knows its own key).
+class AppLovin : public IdAdNetwork {
 public:
+    AppLovin();
     void createBanner(int, AdPosition) override {}
-    void createInterstitial() override;
-    bool showInterstitial() override;
     void showBanner(int) override {}
     void hideBanner(int) override {}
     void loadNativeAds(int count) override;
-
-    const std::string& getId() const { return id_; }
-
-private:
-    std::string id_;
 };
 
 /// Banners and interstitials by api key and spot id; no native ads.
