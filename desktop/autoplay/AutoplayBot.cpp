@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "desktop/autoplay/SavedState.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/json/JsonText.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/network/HttpClient.h"
 #include "engine/render/MessageBox.h"
@@ -59,13 +61,37 @@ bool AutoplayBot::applicationDidFinishLaunching() {
     return game_.applicationDidFinishLaunching();
 }
 
+namespace {
+
+/// The latest moment the store names, on the clock's own scale (its offset taken off); 0 when it names none.
+/// "BackgroundTime" and "LaunchTime" are written on the way to the background, "LoginTime" by each login;
+/// a "SaveData" written since (the login bonus and the album write one) keeps only the conversation clock,
+/// which is at or after the moment it was written whenever a conversation is still refilling.
+std::int32_t latestStoredMoment() {
+    engine::KeyValueStore& store = engine::KeyValueStore::getInstance();
+    std::int64_t latest = 0;
+    for (const std::string_view key :
+         {state_config::kBackgroundTimeKey, state_config::kLaunchTimeKey, state_config::kLoginTimeKey})
+        latest = std::max<std::int64_t>(latest, store.getIntegerForKey(key));
+    picojson::value saved;
+    std::string error;
+    if (engine::parseJsonText(store.getStringForKey(state_config::kSaveDataKey), saved, error) &&
+        saved.is<picojson::object>()) {
+        const picojson::value& recovery = saved.get("TalkRecoveryTime");
+        if (recovery.is<double>()) latest = std::max<std::int64_t>(latest, static_cast<std::int64_t>(recovery.get<double>()));
+    }
+    if (latest == 0) return 0;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(latest - engine::Clock::getOffset(), 0, INT32_MAX - 3600));
+}
+
+} // namespace
+
 void AutoplayBot::startClock() {
-    // Restarted on a data folder that was played, the clock carries on after its last save,
-    // so time never runs backwards across runs.
-    const std::int32_t lastSave =
-        engine::KeyValueStore::getInstance().getIntegerForKey(state_config::kBackgroundTimeKey) -
-        engine::Clock::getOffset();
-    const std::int32_t start = std::max(kFirstMoment, lastSave + 60);
+    // Restarted on a data folder that was played, the clock carries on a minute after the latest
+    // moment the store names, so time never runs backwards across runs and a conversation clock
+    // saved after the last trip to the background is never in the future of the resumed game.
+    const std::int32_t latest = latestStoredMoment();
+    const std::int32_t start = latest == 0 ? kFirstMoment : std::max(kFirstMoment, latest + 60);
     engine::Clock::setFixedTime(start);
     TalkScene::setPatternSeed(policy_.getGameSeed() ^ static_cast<std::uint32_t>(start));
 }

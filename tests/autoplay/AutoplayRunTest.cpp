@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -67,6 +68,44 @@ std::string stageName(const std::string& line) {
     std::smatch match;
     return std::regex_search(line, match, std::regex("stage ([a-z0-9-]+)")) ? std::string(match[1]) : std::string();
 }
+
+/// The game's store in a played data folder, opened as the game opens it (one key a row).
+class StoreFile {
+public:
+    explicit StoreFile(const std::string& dataDirectory) {
+        if (sqlite3_open((dataDirectory + "/store.sqlite").c_str(), &database_) != SQLITE_OK) close();
+    }
+    ~StoreFile() { close(); }
+    StoreFile(const StoreFile&) = delete;
+    StoreFile& operator=(const StoreFile&) = delete;
+
+    std::string read(const std::string& key) {
+        std::string value;
+        run("SELECT value FROM entries WHERE key = ?1", key, {},
+            [&value](sqlite3_stmt* row) { value = reinterpret_cast<const char*>(sqlite3_column_text(row, 0)); });
+        return value;
+    }
+    void writeText(const std::string& key, const std::string& value) {
+        run("UPDATE entries SET value = ?2 WHERE key = ?1", key, value, [](sqlite3_stmt*) {});
+    }
+
+private:
+    template <class Row>
+    void run(const char* sql, const std::string& key, const std::string& value, Row row) {
+        sqlite3_stmt* statement = nullptr;
+        if (!database_ || sqlite3_prepare_v2(database_, sql, -1, &statement, nullptr) != SQLITE_OK) return;
+        sqlite3_bind_text(statement, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        if (!value.empty()) sqlite3_bind_text(statement, 2, value.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            row(statement);
+        sqlite3_finalize(statement);
+    }
+    void close() {
+        if (database_) sqlite3_close(database_);
+        database_ = nullptr;
+    }
+    sqlite3* database_ = nullptr;
+};
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string text;
@@ -131,6 +170,28 @@ TEST(AutoplayRunTest, ARestartOpensTheLastCheckpointAndPlaysOnFromThere) {
     EXPECT_EQ(field(checkpoints(b).back(), "flow"), "3");
     // The clock carries on after the last save.
     EXPECT_GT(std::stoll(field(checkpoints(b).back(), "saved")), std::stoll(field(checkpoints(a).back(), "saved")));
+}
+
+TEST(AutoplayRunTest, AResumeStartsAfterAConversationClockSavedAfterTheLastTripToTheBackground) {
+    // A run killed after the login bonus layer wrote "SaveData" while two conversations were
+    // refilling: the store holds a conversation clock two hours past "BackgroundTime".
+    testing_support::TemporaryFolder folder;
+    const GameRun a = autoplay("random:5", 1, folder.path());
+    ASSERT_EQ(a.status, 0) << joined(a.lines);
+    std::int64_t refilled = 0;
+    {
+        StoreFile store(folder.path());
+        refilled = std::stoll(store.read("BackgroundTime")) + 2 * 3600;
+        const std::string saved = store.read("SaveData");
+        const std::string moved = std::regex_replace(saved, std::regex("\"TalkRecoveryTime\":[0-9]+"),
+                                                     "\"TalkRecoveryTime\":" + std::to_string(refilled));
+        ASSERT_NE(moved, saved);
+        store.writeText("SaveData", moved);
+    }
+    const GameRun b = autoplay("random:5", 1, folder.path());
+    ASSERT_EQ(b.status, 0) << joined(b.lines);
+    ASSERT_FALSE(checkpoints(b).empty());
+    EXPECT_GT(std::stoll(field(checkpoints(b).front(), "saved")), refilled) << joined(b.lines);
 }
 
 TEST(AutoplayRunTest, AnUnknownPolicyIsRefused) {

@@ -11,12 +11,8 @@
 //
 // Prints one summary line (runs, kills, finished runs, restarts checked,
 // torn and lost saves, wall time); exit code 0 when no restart found a torn
-// or lost save and the first run (on a fresh folder) failed no stage. A stage
-// failed by a run that resumed after a kill is printed and counted
-// (failed-after-resume) but does not fail the tool: the bot's clock resumes
-// one minute after "BackgroundTime", while a "SaveData" written later (the
-// login bonus writes one) may hold a later conversation clock, so the bot's
-// own time-away expectation can miss after a resume.
+// or lost save and no run failed a stage, whether it started on a fresh
+// folder or resumed after a kill.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -177,7 +173,7 @@ int main(int argc, char** argv) {
     killtest::ResumeChecker checker;
     std::mt19937 random(options.seed);
     std::uniform_int_distribution<int> killAfter(0, options.longestMilliseconds);
-    int killed = 0, finished = 0, failed = 0, failedAfterResume = 0;
+    int killed = 0, finished = 0, failed = 0;
     const auto began = std::chrono::steady_clock::now();
     // The last run is not killed: it checks the restart after the last kill and plays to its end.
     for (int run = 0; run <= options.runs; ++run) {
@@ -195,21 +191,25 @@ int main(int argc, char** argv) {
             if (line.find(" FAILED: ") != std::string::npos) failure = line;
         });
         const int status = game.finish(!ended);
-        if (!ended) {
+        if (!ended && last) {
+            // The last run is never killed on purpose: one that does not end in its time is stuck.
+            ++failed;
+            std::cerr << "pomeline-killtest: the last run did not end within 60 s\n";
+        } else if (!ended) {
             ++killed;
         } else if (status == 0) {
             ++finished;
         } else {
-            ++(run == 0 ? failed : failedAfterResume);
+            ++failed;
             std::cerr << "pomeline-killtest: run " << run << " ended with " << status << ": " << failure << "\n";
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     for (const std::string& problem : checker.getProblems())
         std::cerr << "pomeline-killtest: " << problem << "\n";
-    std::printf("killtest: runs=%d killed=%d finished=%d failed=%d failed-after-resume=%d checkpoints=%d "
+    std::printf("killtest: runs=%d killed=%d finished=%d failed=%d checkpoints=%d "
                 "restarts-checked=%d torn=%d lost=%d wall=%.1f s\n",
-                options.runs + 1, killed, finished, failed, failedAfterResume, checker.getCheckpointCount(),
+                options.runs + 1, killed, finished, failed, checker.getCheckpointCount(),
                 checker.getResumesChecked(), checker.getTornCount(), checker.getLostCount(), seconds);
     const bool consistent = checker.getProblems().empty() && failed == 0;
     if (consistent) std::filesystem::remove_all(options.dataDirectory, error);
