@@ -78,10 +78,12 @@ std::int32_t latestStoredMoment() {
     if (engine::parseJsonText(store.getStringForKey(state_config::kSaveDataKey), saved, error) &&
         saved.is<picojson::object>()) {
         const picojson::value& recovery = saved.get("TalkRecoveryTime");
-        if (recovery.is<double>()) latest = std::max<std::int64_t>(latest, static_cast<std::int64_t>(recovery.get<double>()));
+        if (recovery.is<double>())
+            latest = std::max<std::int64_t>(latest, static_cast<std::int64_t>(recovery.get<double>()));
     }
     if (latest == 0) return 0;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(latest - engine::Clock::getOffset(), 0, INT32_MAX - 3600));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(latest - engine::Clock::getOffset(), 0, INT32_MAX - 3600));
 }
 
 } // namespace
@@ -124,9 +126,9 @@ void AutoplayBot::report(const std::string& stage, double milliseconds) {
     const SavedState saved = SavedState::read();
     DataManager& data = DataManager::getInstance();
     std::printf("autoplay: stage %-14s ok %7.0f ms flow=%d lap=%d doneChara=%zu doneStory=%zu doneStill=%zu "
-                "exp=%d talk=%d mood=%c saved=%d hash=%s\n",
+                "exp=%d talk=%d movies=%d mood=%c saved=%d hash=%s\n",
                 stage.c_str(), milliseconds, data.getCurrentFlow(), data.getLapCount(), data.doneChara.size(),
-                data.doneStory.size(), data.doneStill.size(), data.getExp(), data.getTalkCount(),
+                data.doneStory.size(), data.doneStill.size(), data.getExp(), data.getTalkCount(), data.getMovieCount(),
                 moodBand(data.getMood()), saved.savedAt, saved.hash.c_str());
     std::fflush(stdout);
     game_.applicationWillEnterForeground();

@@ -12,6 +12,8 @@
 #include "game/album/AlbumScene.h"
 #include "game/album/CharaPopupLayer.h"
 #include "game/album/ConfigScene.h"
+#include "game/album/MovieFinishPopupLayer.h"
+#include "game/album/MoviePopupLayer.h"
 #include "game/download/DownloadScene.h"
 #include "game/room/Item.h"
 #include "game/room/LoginBonusLayer.h"
@@ -43,6 +45,8 @@ constexpr int kMostWheelNotches = 40;
 constexpr double kMostTutorialSeconds = 1800;
 /// Real seconds the package update may take from the development server.
 constexpr double kMostDownloadSeconds = 30.0;
+/// Game time a rewarded video may take, from the tap on "watch" to the room's thanks.
+constexpr double kMostVideoSeconds = 60.0;
 /// Time away between two personalities: long enough to refill the one conversation made.
 constexpr int kAwaySeconds = state_config::kTalkRecoverySeconds;
 
@@ -299,14 +303,21 @@ void tapFooterButton(AutoplayBot& bot, MainScene& room, std::string_view path) {
     bot.tapAt(button->convertToWorldSpace(engine::Vec2{size.width / 2, size.height * 0.75f}));
 }
 
-/// The room up with no popup over it (popups answered on the way); null when there is none.
+/// Whether the room's footer is shown: a fever hides it (and the side buttons) until it ends.
+bool buttonsShown(MainScene& room) {
+    engine::Node* footer = engine::find(room.getMainView(), "Footer");
+    return footer && footer->isVisible();
+}
+
+/// The room up with no popup over it (popups answered on the way) and its buttons shown
+/// (a running fever waited out); null when there is none.
 MainScene* quietRoom(AutoplayBot& bot) {
     bot.stepUntil(
         [&bot] {
             auto* room = isUp<MainScene>() ? AutoplayBot::top<MainScene>() : nullptr;
-            return room && !answerPopup(bot, *room);
+            return room && !answerPopup(bot, *room) && buttonsShown(*room);
         },
-        kSceneChangeSeconds);
+        kSceneChangeSeconds + state_config::kFeverSeconds);
     return isUp<MainScene>() ? AutoplayBot::top<MainScene>() : nullptr;
 }
 
@@ -448,6 +459,49 @@ std::string shareToTwitter(AutoplayBot& bot) {
     return failure;
 }
 
+/// The popup named `name` over the room's main view, as a `T`; null when there is none.
+template <class T> T* roomPopup(MainScene& room, const char* name) {
+    return room.getMainView() ? dynamic_cast<T*>(room.getMainView()->getChildByName(name)) : nullptr;
+}
+
+std::string watchVideo(AutoplayBot& bot) {
+    // A conversation first (once the share's fever is over), so the reward has conversations to refill.
+    if (!quietRoom(bot)) return "no room to talk from before the video";
+    if (std::string failure = talk(bot); !failure.empty()) return failure;
+    MainScene* room = quietRoom(bot);
+    if (!room) return "no room to watch a video from";
+    const int talksBefore = data().getTalkCount();
+    const int moviesBefore = data().getMovieCount();
+    if (talksBefore == data().getMaxTalkCount()) return "the conversation left the count full";
+    tapFooterButton(bot, *room, "Footer/MovieBtn");
+    const auto offer = [room] { return roomPopup<MoviePopupLayer>(*room, "MoviePopup"); };
+    if (!bot.stepUntil([&offer] { return offer() != nullptr; }, 2.0))
+        return "the video button opened no video popup (" + onScreen() + ")";
+    bot.stepSeconds(1.0);
+    bot.tap(offer()->getPositiveButton());
+    // The desktop host plays the video to its end (the run's scripted answer) and reports it watched;
+    // the room thanks the player half a second later.
+    const auto thanks = [room]() -> MovieFinishPopupLayer* {
+        for (engine::Node* child : room->getChildren())
+            if (auto* popup = dynamic_cast<MovieFinishPopupLayer*>(child)) return popup;
+        return nullptr;
+    };
+    if (!bot.stepUntil([&thanks] { return thanks() != nullptr; }, kMostVideoSeconds))
+        return "no thanks for a watched video after " + std::to_string(static_cast<int>(kMostVideoSeconds)) + " s (" +
+               onScreen() + ")";
+    if (offer()) return "the video popup stayed open";
+    if (data().getTalkCount() != data().getMaxTalkCount())
+        return "a watched video left " + std::to_string(data().getTalkCount()) + " conversations of " +
+               std::to_string(data().getMaxTalkCount());
+    if (data().getMovieCount() != moviesBefore - 1)
+        return "videos left " + std::to_string(data().getMovieCount()) + " after " + std::to_string(moviesBefore);
+    bot.stepSeconds(1.0);
+    bot.tap(engine::find(thanks()->getMainView(), "Bg/PositiveBtn"));
+    if (!bot.stepUntil([&thanks] { return thanks() == nullptr; }, kSceneChangeSeconds))
+        return "the thanks for the video did not close";
+    return {};
+}
+
 Stage missing(std::string name, std::string note) { return Stage{std::move(name), nullptr, std::move(note)}; }
 
 } // namespace
@@ -469,7 +523,7 @@ std::vector<Stage> autoplayStages(int flows) {
     stages.push_back({"album", visitAlbum, {}});
     stages.push_back({"settings", visitSettings, {}});
     stages.push_back({"share", shareToTwitter, {}});
-    stages.push_back(missing("video", "not played yet"));
+    stages.push_back({"video", watchVideo, {}});
     return stages;
 }
 

@@ -90,8 +90,7 @@ public:
     }
 
 private:
-    template <class Row>
-    void run(const char* sql, const std::string& key, const std::string& value, Row row) {
+    template <class Row> void run(const char* sql, const std::string& key, const std::string& value, Row row) {
         sqlite3_stmt* statement = nullptr;
         if (!database_ || sqlite3_prepare_v2(database_, sql, -1, &statement, nullptr) != SQLITE_OK) return;
         sqlite3_bind_text(statement, 1, key.c_str(), -1, SQLITE_TRANSIENT);
@@ -128,9 +127,9 @@ TEST(AutoplayRunTest, TwoRunsWithTheSameSeedPassEveryStageWithTheSameHashes) {
     std::vector<std::string> stages;
     for (const std::string& line : checkpoints(a))
         stages.push_back(stageName(line));
-    const std::vector<std::string> expected = {"download",  "opening", "tutorial", "loginbonus", "levelup-1",
-                                               "chapter-1", "talk-1",  "away-1",   "levelup-2",  "chapter-2",
-                                               "talk-2",    "away-2",  "album",    "settings",   "share"};
+    const std::vector<std::string> expected = {
+        "download",  "opening",   "tutorial", "loginbonus", "levelup-1", "chapter-1", "talk-1", "away-1",
+        "levelup-2", "chapter-2", "talk-2",   "away-2",     "album",     "settings",  "share",  "video"};
     EXPECT_EQ(stages, expected);
     const std::vector<std::string> played = checkpoints(a);
     ASSERT_EQ(played.size(), expected.size());
@@ -141,7 +140,11 @@ TEST(AutoplayRunTest, TwoRunsWithTheSameSeedPassEveryStageWithTheSameHashes) {
     // Talk: one conversation used, then refilled by the time away.
     EXPECT_EQ(field(played[6], "talk"), "3");
     EXPECT_EQ(field(played[7], "talk"), "4");
-    for (const char* missing : {"week-of-logins", "video"}) {
+    // The video: a conversation, then the watched video refills it and uses up one of the day's videos.
+    EXPECT_EQ(field(played.back(), "talk"), "4");
+    EXPECT_EQ(field(played.back(), "movies"),
+              std::to_string(std::stoi(field(played[played.size() - 2], "movies")) - 1));
+    for (const char* missing : {"week-of-logins"}) {
         const std::string line = "autoplay: stage " + std::string(missing);
         EXPECT_NE(joined(a.lines).find(line), std::string::npos) << missing << " is not listed";
     }
