@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/base/Log.h"
+#include "engine/host/Device.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/FileUtils.h"
@@ -17,6 +18,7 @@
 #include "game/app/LanguageManager.h"
 #include "game/app/PendingServices.h"
 #include "game/download/DownloadConfig.h"
+#include "game/download/PackageSearchPaths.h"
 #include "game/download/ServerConfig.h"
 #include "game/room/MainScene.h"
 #include "game/script/StoryScene.h"
@@ -171,6 +173,7 @@ void DownloadScene::onDownloadEvent(const engine::AssetDownloadEvent& event) {
 
 void DownloadScene::onSucceeded() {
     retryCount() = 0;
+    package_search_paths::useLanguageFolder(downloader_->getPackagePath(), engine::Device::isJapanese());
     tapCatcher_->setTouchEnabled(true);
     if (progressLabel_) progressLabel_->setString("100%");
     if (progressBar_) progressBar_->setPercent(100);

@@ -10,6 +10,11 @@
 // like any other downloader error, shows the platform message box and the
 // scene stays as it is (the player restarts the app to try again).
 //
+// Once the package is current its files come first in the search paths, its
+// English folder before them for a player who is not Japanese (see
+// PackageSearchPaths.h); until then, and when the update fails, the game
+// plays from its installed content alone.
+//
 // Layouts: "scene/LoadScene.csb" (root named "DownloadScene"; "ProgressLabel"
 // text, "ProgressBar" loading bar), "node/DownloadNode.csb" ("load", "comp")
 // and "node/DownloadCharaNode.csb" (a looping figure). Main thread only.

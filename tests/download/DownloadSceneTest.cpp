@@ -10,6 +10,7 @@
 
 #include <picojson.h>
 
+#include "engine/host/Device.h"
 #include "engine/platform/audio/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/MessageBox.h"
@@ -17,6 +18,7 @@
 #include "engine/scene/TransitionFade.h"
 #include "game/app/LanguageManager.h"
 #include "game/download/DownloadScene.h"
+#include "game/download/PackageSearchPaths.h"
 #include "game/download/ServerConfig.h"
 #include "game/room/MainScene.h"
 #include "game/room/TutorialLayer.h"
@@ -26,6 +28,7 @@
 #include "game/state/DataManager.h"
 #include "tests/ads/AdsTestFixture.h"
 #include "tools/devserver/DevServer.h"
+#include "tools/devserver/PackageManifestWriter.h"
 
 namespace {
 
@@ -46,6 +49,7 @@ protected:
     }
     void TearDown() override {
         if (server_) server_->stop();
+        engine::Device::setLanguageCode("");
         ServerConfig::setServerUrl(ServerConfig::DevelopmentServerUrl);
         engine::MessageBox::setPresenter({});
         AdsTest::TearDown();
@@ -69,6 +73,18 @@ protected:
             picojson::value(picojson::object{{"md5", picojson::value("00000000000000000000000000000000")},
                                              {"size", picojson::value(4.0)}});
         std::ofstream(path) << manifest.serialize();
+    }
+
+    /// Puts `text` into the served package at `relative` and rewrites its manifests for `version`.
+    void addToPackage(const std::string& relative, const std::string& text, const std::string& version) {
+        const fs::path path = fs::path(package_.path() + "package") / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+        std::string error;
+        ASSERT_TRUE(devserver::PackageManifestWriter::write(
+            {.folder = package_.path() + "package", .version = version, .packageUrl = "http://127.0.0.1:1/package/"},
+            error))
+            << error;
     }
 
     /// Runs a new download scene and records its downloader's events (after the scene has handled each).
@@ -151,7 +167,8 @@ TEST_F(DownloadSceneTest, AFreshInstallDownloadsThePackageThenAnUpToDateOneSucce
     }
     EXPECT_TRUE(sawPackageProgress);
     // The package's files are where the game reads them.
-    EXPECT_FALSE(engine::FileUtils::getInstance().getStringFromFile("data/package_notes.txt").empty());
+    EXPECT_EQ(engine::FileUtils::getInstance().fullPathForFilename("images/still/1.png"),
+              scene->getDownloader()->getPackagePath() + "images/still/1.png");
     // The voices of the title, the second one 3 s later.
     harness->stepSeconds(3.1f);
     int titleVoices = 0;
@@ -182,6 +199,10 @@ TEST_F(DownloadSceneTest, FailedFilesRetrySpacedOutFourTimesThenTheMessageBoxSho
     EXPECT_EQ(boxes[0], LanguageManager::getString("title_failure_purchase") + ": " +
                             LanguageManager::getString("messeage_download"));
     EXPECT_EQ(DownloadScene::getRetryCount(), 0);
+    // The game goes on with its installed content alone.
+    EXPECT_EQ(engine::FileUtils::getInstance().getSearchPaths(), std::vector<std::string>{"res"});
+    EXPECT_EQ(engine::FileUtils::getInstance().fullPathForFilename("images/still/1.png"),
+              testing_support::sourcePath("content") + "/res/images/still/1.png");
     // Each retry waits twice as long as the one before: 1, 2, 4, 8 s of game time.
     std::vector<double> failures;
     for (std::size_t i = 0; i < events.size(); ++i)
@@ -192,6 +213,84 @@ TEST_F(DownloadSceneTest, FailedFilesRetrySpacedOutFourTimesThenTheMessageBoxSho
     tapScreen();
     harness->stepFrames(1);
     EXPECT_EQ(incoming(), nullptr);
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(DownloadSceneTest, TheDownloadedFilesComeFirstAndEnglishPlayersGetThePackagesEnglishOnes) {
+    // A file in both folders of the package, beside the real stills and English login voices.
+    addToPackage("data/greeting.txt", "おはよう", "1.1.1");
+    addToPackage("res_en/data/greeting.txt", "good morning", "1.1.1");
+    startServer();
+    const std::string installed = testing_support::sourcePath("content") + "/";
+    const std::string packageSource = testing_support::sourcePath("content/package") + "/";
+    const struct {
+        const char* language;
+        std::vector<std::string> searchPaths; // as the application sets them at launch
+        const char* greeting;
+        std::string loginVoice; // relative to the package folder in use, or to the installed content
+        bool loginVoiceDownloaded;
+    } cases[] = {{"ja", {"res"}, "おはよう", "res/sounds/voice/login_01.mp3", false},
+                 {"en", {"res_en", "res"}, "good morning", "res_en/sounds/voice/login_01.mp3", true}};
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    testing_support::TemporaryFolder writable[std::size(cases)];
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.language);
+        files.setWritablePath(writable[i].path());
+        files.setSearchPaths(c.searchPaths);
+        engine::Device::setLanguageCode(c.language);
+        harness.emplace();
+        events.clear();
+        EXPECT_EQ(files.fullPathForFilename("images/still/1.png"), installed + "res/images/still/1.png")
+            << "before the download the installed still";
+        DownloadScene* scene = enter();
+        ASSERT_TRUE(stepUntil([&] { return succeeded() || !boxes.empty(); }));
+        ASSERT_EQ(events.back(), Code::UpdateFinished);
+        const std::string package = scene->getDownloader()->getPackagePath();
+        ASSERT_FALSE(package.empty());
+
+        // The full-colour still the package brought is the one the game reads, in both languages.
+        EXPECT_EQ(files.fullPathForFilename("images/still/1.png"), package + "images/still/1.png");
+        const std::vector<std::uint8_t> still = files.getDataFromFile("images/still/1.png");
+        EXPECT_EQ(std::string(still.begin(), still.end()), fileText(packageSource + "images/still/1.png"));
+        EXPECT_NE(fileText(installed + "res/images/still/1.png"), fileText(packageSource + "images/still/1.png"));
+        // The English greeting voice for English players; the installed Japanese one otherwise.
+        EXPECT_EQ(files.fullPathForFilename("sounds/voice/login_01.mp3"),
+                  (c.loginVoiceDownloaded ? package : installed) + c.loginVoice);
+        // What the package does not bring stays the installed one of the player's language.
+        EXPECT_EQ(files.fullPathForFilename("sounds/voice/title_01.mp3"),
+                  installed + c.searchPaths.front() + "/sounds/voice/title_01.mp3");
+        EXPECT_EQ(files.getStringFromFile("data/greeting.txt"), c.greeting);
+
+        // The next launch finds the package current and uses it the same way.
+        harness.emplace();
+        events.clear();
+        files.setSearchPaths(c.searchPaths);
+        enter();
+        ASSERT_TRUE(stepUntil([&] { return succeeded(); }));
+        ASSERT_EQ(events.back(), Code::AlreadyUpToDate);
+        EXPECT_EQ(files.getStringFromFile("data/greeting.txt"), c.greeting);
+        std::vector<std::string> expected = c.searchPaths;
+        expected.insert(expected.begin(), package);
+        if (c.loginVoiceDownloaded) expected.insert(expected.begin(), package + "res_en/");
+        EXPECT_EQ(files.getSearchPaths(), expected);
+    }
+
+    // A newer version replaces the English folder of the one before.
+    addToPackage("res_en/data/greeting.txt", "good morning again", "1.1.2");
+    harness.emplace();
+    events.clear();
+    DownloadScene* scene = enter();
+    ASSERT_TRUE(stepUntil([&] { return succeeded() || !boxes.empty(); }));
+    ASSERT_EQ(events.back(), Code::UpdateFinished);
+    EXPECT_EQ(files.getStringFromFile("data/greeting.txt"), "good morning again");
+    const std::string package = scene->getDownloader()->getPackagePath();
+    EXPECT_EQ(package_search_paths::getLanguageFolder(), package + "res_en/");
+    EXPECT_EQ(files.getSearchPaths(), (std::vector<std::string>{package + "res_en/", package, "res_en", "res"}));
 }
 
 TEST_F(DownloadSceneTest, ASceneLeftMidUpdateStopsItAndHearsNothingMore) {

@@ -843,8 +843,8 @@ TEST(ShippedPackageTest, TheDevelopmentServerBringsTheShippedManifestUpToDate) {
     downloader->update();
     stepFramesUntil([&ending] { return ending.has_value(); });
     EXPECT_EQ(ending, Code::UpdateFinished);
-    EXPECT_FALSE(files.getStringFromFile("data/package_notes.txt").empty());
-    EXPECT_FALSE(files.getStringFromFile("extras/readme.txt").empty());
+    EXPECT_EQ(files.fullPathForFilename("images/still/1.png"), downloader->getPackagePath() + "images/still/1.png");
+    EXPECT_TRUE(files.isFileExist("res_en/sounds/voice/login_01.mp3"));
     files.setSearchPaths({""});
     files.setResourceRoot(".");
 }

@@ -2,7 +2,8 @@
 """Builds the game's pictures and sounds from the text sources under content/src.
 
 Every source file makes one or more outputs under content/res (or content/res_en
-for sources under content/src/res_en). A file whose path holds {{key}}
+for sources under content/src/res_en, content/package for sources under
+content/src/package: the downloadable resource package). A file whose path holds {{key}}
 placeholders is a template: it is built once per entry of the parameter set that
 defines the key (content/src/params/*.json), with {{key}} replaced by the entry's
 value in its path and in its text. content/README.md explains the conventions.
@@ -56,6 +57,11 @@ MUSIC_BYTES_PER_MINUTE = 1_000_000
 # A phone loads every picture at the design size at most, and the app ships small.
 MAX_PICTURE_SIZE = (750, 1334)
 MAX_CONTENT_BYTES = 40_000_000
+# The resource package every first run downloads, and the repository carries.
+MAX_PACKAGE_BYTES = 4_000_000
+# Output folders: the installed content, its English overrides, the package and the package's English overrides.
+RES, RES_EN, PACKAGE, PACKAGE_EN = "content/res", "content/res_en", "content/package", "content/package/res_en"
+OUTPUT_FOLDERS = (RES, RES_EN, PACKAGE)
 SHORT_KBPS = 64
 SAMPLE_RATE = 44100
 VOICE_RATE = 22050
@@ -165,10 +171,18 @@ def parameter_combinations(relative: str, sets: dict[str, list[dict[str, str]]],
 
 
 def output_base(root: Path, relative: str) -> tuple[Path, str]:
-    """content/src/res_en/... goes to content/res_en/..., everything else to content/res/..."""
-    if relative.startswith("res_en/"):
-        return root / "content" / "res_en", relative[len("res_en/"):]
-    return root / "content" / "res", relative
+    """content/src/res_en/... goes to content/res_en/..., content/src/package/[res_en/]... to
+    content/package/[res_en/]..., everything else to content/res/..."""
+    for prefix, folder in (("package/res_en/", PACKAGE_EN), ("package/", PACKAGE), ("res_en/", RES_EN)):
+        if relative.startswith(prefix):
+            return root / folder, relative[len(prefix):]
+    return root / RES, relative
+
+
+def installed_folders_for(output: str) -> tuple[str, ...]:
+    """Where the game finds what an output's embedded pictures name: English content over the base."""
+    english = output.startswith(RES_EN + "/") or output.startswith(PACKAGE_EN + "/")
+    return (RES_EN, RES) if english else (RES,)
 
 
 def is_source(relative: str) -> bool:
@@ -209,15 +223,15 @@ def plan(root: Path) -> list[Job]:
 def embed_pictures(root: Path, job: Job, outputs: dict[str, str]) -> None:
     """Replaces {{picture NAME}} by the built PNG as a data URI, so its bytes are part of the recipe
     and a change to that picture makes this output stale."""
-    base = "content/res_en" if job.output.startswith("content/res_en/") else "content/res"
+    folders = installed_folders_for(job.output)
 
     def data_uri(match: re.Match) -> str:
         name = match.group(1)
-        for folder in dict.fromkeys((base, "content/res")):
+        for folder in folders:
             path = root / folder / name
             if path.is_file():
                 return "data:image/png;base64," + base64.b64encode(path.read_bytes()).decode("ascii")
-        if f"{base}/{name}" in outputs or f"content/res/{name}" in outputs:
+        if any(f"{folder}/{name}" in outputs for folder in folders):
             job.waiting_for.append(name)
             return match.group(0)
         raise BuildError(f"{job.source}: embedded picture '{name}' is neither in content/res nor made by a source")
@@ -240,7 +254,9 @@ def jobs_for(root: Path, origin: str, out_relative: str, body: str) -> list[Job]
         ]
     stem, dot, suffix = inner.rpartition(".")
     if suffix == "svg":
-        return [Job("picture", origin, out(stem + ".png"), body)]
+        # The package brings pictures in full colour; the installed copies are palette pictures a third the size.
+        options = {"true_colour": True} if out_dir.startswith(PACKAGE) else {}
+        return [Job("picture", origin, out(stem + ".png"), body, options)]
     if suffix == "tune":
         return [Job("music", origin, out(stem + ".mp3"), body)]
     if suffix == "sfx":
@@ -313,15 +329,19 @@ def render_picture(job: Job, target: Path, work: Path) -> None:
     svg.write_text(job.recipe, encoding="utf-8")
     raw = work / "raw.png"
     run(["rsvg-convert", "--format=png", "--output", str(raw), str(svg)], job.source)
+    chosen = raw if job.options.get("true_colour") else quantise(raw, work)
+    run(["optipng", "-quiet", "-o2", "-strip", "all", str(chosen)], job.source)
+    shutil.copyfile(chosen, target)
+
+
+def quantise(raw: Path, work: Path) -> Path:
+    """Palette pictures are a third the size; a picture that loses too much stays true colour."""
     quantised = work / "quantised.png"
-    # Palette pictures are a third the size; a picture that loses too much stays true colour.
     result = subprocess.run(
         ["pngquant", "--quality=70-98", "--speed", "1", "--strip", "--output", str(quantised), "--", str(raw)],
         capture_output=True,
     )
-    chosen = quantised if result.returncode == 0 else raw
-    run(["optipng", "-quiet", "-o2", "-strip", "all", str(chosen)], job.source)
-    shutil.copyfile(chosen, target)
+    return quantised if result.returncode == 0 else raw
 
 
 def sound_levels(wav: Path, origin: str) -> tuple[float, float]:
@@ -404,7 +424,7 @@ def build_one(root: Path, job: Job) -> str:
 def untracked_outputs(root: Path, known: set[str]) -> list[str]:
     """Pictures and sounds in the output folders that no source makes."""
     stray = []
-    for base in ("content/res", "content/res_en"):
+    for base in OUTPUT_FOLDERS:
         folder = root / base
         if not folder.is_dir():
             continue
@@ -451,10 +471,33 @@ def over_size(root: Path, jobs: list[Job]) -> list[str]:
         size = png_size(target)
         if size and (size[0] > width or size[1] > height):
             problems.append(f"{job.output}: {size[0]} x {size[1]} is larger than the design size {width} x {height}")
-    total = sum(path.stat().st_size for base in ("content/res", "content/res_en") if (root / base).is_dir()
-                for path in (root / base).rglob("*") if path.is_file())
-    if total > MAX_CONTENT_BYTES:
-        problems.append(f"content/res and content/res_en hold {total} bytes, over the {MAX_CONTENT_BYTES} budget")
+    installed = folder_bytes(root, RES) + folder_bytes(root, RES_EN)
+    if installed > MAX_CONTENT_BYTES:
+        problems.append(f"content/res and content/res_en hold {installed} bytes, over the {MAX_CONTENT_BYTES} budget")
+    package = folder_bytes(root, PACKAGE)
+    if package > MAX_PACKAGE_BYTES:
+        problems.append(f"content/package holds {package} bytes, over the {MAX_PACKAGE_BYTES} budget")
+    return problems
+
+
+def folder_bytes(root: Path, folder: str) -> int:
+    base = root / folder
+    return sum(path.stat().st_size for path in base.rglob("*") if path.is_file()) if base.is_dir() else 0
+
+
+def shadowed_english(root: Path, jobs: list[Job]) -> list[str]:
+    """The package's own files come before content/res_en in the search paths, so one that has an English
+    variant in content/res_en needs its English variant in the package too, or English players get the base one."""
+    planned = {job.output for job in jobs}
+    problems = []
+    for job in jobs:
+        if not job.output.startswith(PACKAGE + "/") or job.output.startswith(PACKAGE_EN + "/"):
+            continue
+        inner = job.output[len(PACKAGE) + 1:]
+        english = f"{RES_EN}/{inner}"
+        if (english in planned or (root / english).is_file()) and f"{PACKAGE_EN}/{inner}" not in planned:
+            problems.append(f"{job.output}: would hide {english} from English players; "
+                            f"add its English variant under content/src/package/res_en/")
     return problems
 
 
@@ -481,6 +524,7 @@ def check(root: Path) -> list[str]:
         problems.append(f"{name}: recorded in the manifest but no source makes it any more (run tools/content/build.sh)")
     problems += over_budget(root, jobs)
     problems += over_size(root, jobs)
+    problems += shadowed_english(root, jobs)
     for name in untracked_outputs(root, planned | set(manifest)):
         problems.append(f"{name}: no source under content/src makes this file")
     return problems

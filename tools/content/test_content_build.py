@@ -94,6 +94,65 @@ class Templates(unittest.TestCase):
         self.assertEqual(png_size(self.repo.root / "content" / "res_en" / "img" / "logo.png"), (4, 4))
 
 
+GRADIENT = """<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">
+  <defs><linearGradient id="g"><stop offset="0" stop-color="#3D4463"/><stop offset="1" stop-color="#F9C75C"/></linearGradient></defs>
+  <rect width="64" height="64" fill="url(#g)"/>
+</svg>
+"""
+
+
+def png_colour_type(path: Path) -> int:
+    """2 true colour, 3 palette, 6 true colour with alpha."""
+    return path.read_bytes()[25]
+
+
+class Package(unittest.TestCase):
+    def setUp(self):
+        self.repo = Repository(self)
+
+    def package(self, relative: str) -> Path:
+        return self.repo.root / "content" / "package" / relative
+
+    def test_package_sources_build_into_the_package_in_full_colour_and_installed_ones_as_palettes(self):
+        self.repo.write("img/still.svg", GRADIENT)
+        self.repo.write("package/img/still.svg", "{{> img/still.svg}}")
+        self.repo.write("package/res_en/img/logo.svg", SVG.format(w="4", h="4", fill="#123456"))
+        self.assertEqual(self.repo.build(), 0)
+        self.assertEqual(png_colour_type(self.repo.res("img/still.png")), 3)
+        self.assertIn(png_colour_type(self.package("img/still.png")), (2, 6))
+        self.assertEqual(png_size(self.package("img/still.png")), (64, 64))
+        self.assertEqual(png_size(self.package("res_en/img/logo.png")), (4, 4))
+        self.assertEqual(self.repo.problems(), [])
+
+        self.package("img/hand_made.png").write_bytes(self.package("img/still.png").read_bytes())
+        problems = self.repo.problems()
+        self.assertEqual(len(problems), 1, problems)
+        self.assertIn("content/package/img/hand_made.png: no source under content/src makes this file", problems[0])
+
+    def test_a_package_file_with_an_installed_english_variant_needs_its_own(self):
+        self.repo.write("res_en/img/sign.svg", SVG.format(w="4", h="4", fill="#123456"))
+        self.repo.write("package/img/sign.svg", SVG.format(w="8", h="8", fill="#654321"))
+        self.assertEqual(self.repo.build(), 0)
+        problems = self.repo.problems()
+        self.assertEqual(len(problems), 1, problems)
+        self.assertIn("content/package/img/sign.png: would hide content/res_en/img/sign.png from English players",
+                      problems[0])
+        self.repo.write("package/res_en/img/sign.svg", SVG.format(w="8", h="8", fill="#123456"))
+        self.assertEqual(self.repo.build(), 0)
+        self.assertEqual(self.repo.problems(), [])
+
+    def test_the_package_has_a_budget_of_its_own(self):
+        self.repo.write("package/img/still.svg", GRADIENT)
+        self.assertEqual(self.repo.build(), 0)
+        budget = content_build.MAX_PACKAGE_BYTES
+        content_build.MAX_PACKAGE_BYTES = 100
+        self.addCleanup(setattr, content_build, "MAX_PACKAGE_BYTES", budget)
+        problems = self.repo.problems()
+        self.assertEqual(len(problems), 1, problems)
+        self.assertIn("content/package holds", problems[0])
+        self.assertIn("over the 100 budget", problems[0])
+
+
 EMBEDDING = """<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20">
   <image href="{{picture img/part.png}}" x="0" y="0" width="10" height="10"/>
 </svg>
