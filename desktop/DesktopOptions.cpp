@@ -8,6 +8,8 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace desktop {
 namespace {
@@ -114,6 +116,7 @@ const std::map<std::string, ValueSetter>& valueFlags() {
         {"--video-answer", setVideoAnswer},
         {"--autoplay", setText(&DesktopOptions::autoplayPolicy)},
         {"--autoplay-flows", setAutoplayFlows},
+        {"--tour", setText(&DesktopOptions::tourShot)},
     };
     return flags;
 }
@@ -128,6 +131,7 @@ std::optional<int> DesktopOptions::getFrameLimit() const {
 
 ParseResult parseDesktopOptions(const std::vector<std::string>& arguments) {
     DesktopOptions options;
+    bool game = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& flag = arguments[i];
         if (flag == "--headless") {
@@ -135,7 +139,11 @@ ParseResult parseDesktopOptions(const std::vector<std::string>& arguments) {
             continue;
         }
         if (flag == "--game") {
-            options.runGame = true;
+            game = true;
+            continue;
+        }
+        if (flag == "--gallery") {
+            options.sampleGallery = true;
             continue;
         }
         if (flag == "--help" || flag == "-h") {
@@ -152,16 +160,26 @@ ParseResult parseDesktopOptions(const std::vector<std::string>& arguments) {
     if (!options.animationName.empty() && options.layoutFile.empty()) {
         return {std::nullopt, "--play needs --layout"};
     }
-    if (options.runGame && !options.layoutFile.empty()) return {std::nullopt, "--game and --layout exclude each other"};
-    if (!options.startScene.empty()) {
-        if (!options.layoutFile.empty()) return {std::nullopt, "--scene and --layout exclude each other"};
-        options.runGame = true;
+    if (options.sampleGallery && !options.layoutFile.empty())
+        return {std::nullopt, "--gallery and --layout exclude each other"};
+    const char* preview = options.sampleGallery ? "--gallery" : "--layout";
+    const bool previewing = options.sampleGallery || !options.layoutFile.empty();
+    const std::vector<std::pair<const char*, bool>> gameModes = {{"--game", game},
+                                                                 {"--scene", !options.startScene.empty()},
+                                                                 {"--autoplay", !options.autoplayPolicy.empty()},
+                                                                 {"--tour", !options.tourShot.empty()}};
+    for (std::size_t first = 0; first < gameModes.size(); ++first) {
+        if (!gameModes[first].second) continue;
+        if (previewing)
+            return {std::nullopt, std::string(gameModes[first].first) + " and " + preview + " exclude each other"};
+        for (std::size_t second = first + 1; second < gameModes.size(); ++second) {
+            // --game goes with any way of running the game.
+            if (first == 0 || !gameModes[second].second) continue;
+            return {std::nullopt,
+                    std::string(gameModes[first].first) + " and " + gameModes[second].first + " exclude each other"};
+        }
     }
-    if (!options.autoplayPolicy.empty()) {
-        if (!options.layoutFile.empty()) return {std::nullopt, "--autoplay and --layout exclude each other"};
-        if (!options.startScene.empty()) return {std::nullopt, "--autoplay and --scene exclude each other"};
-        options.runGame = true;
-    }
+    options.runGame = !previewing;
     if (options.dataDirectory.empty()) options.dataDirectory = defaultDataDirectory();
     return {options, {}};
 }
@@ -176,11 +194,13 @@ std::string defaultDataDirectory() {
 
 const char* desktopUsage() {
     return "usage: pomeline [--headless] [--frames N] [--screenshot FILE] [--lang ja|en] [--data-dir DIR]\n"
-           "                [--clock-offset SECONDS] [--layout FILE [--play NAME]] [--server-url URL]\n"
-           "                [--renderer auto|software|gpu] [--game] [--scene room|story|talk|movie|album|settings|special:FILE]\n"
+           "                [--clock-offset SECONDS] [--layout FILE [--play NAME] | --gallery] [--server-url URL]\n"
+           "                [--renderer auto|software|gpu] [--scene "
+           "room|story|talk|movie|album|settings|special:FILE]\n"
            "                [--share-answer posted|cancelled|failed] [--pictures-dir DIR]\n"
            "                [--ad-fill LIST] [--video-answer watched|closed]\n"
-           "                [--autoplay first|last|random:SEED [--autoplay-flows N]]\n";
+           "                [--autoplay first|last|random:SEED [--autoplay-flows N]] [--tour SHOT|list]\n"
+           "With no flags it plays the game.\n";
 }
 
 } // namespace desktop

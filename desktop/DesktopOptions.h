@@ -12,10 +12,11 @@
 //   --clock-offset SECONDS  added to the game clock (travel in time); refused when
 //                           the clock would leave its 32-bit range
 //   --layout FILE           preview a layout file instead of the game
+//   --gallery               preview the sample gallery instead of the game
 //   --play NAME             with --layout: play that animation, looping
 //   --server-url URL        the game server's base URL (development servers)
 //   --renderer auto|software|gpu   window renderer choice (default auto)
-//   --game                  run the game's application instead of the sample preview
+//   --game                  run the game (the default; kept for older scripts)
 //   --scene NAME            run the game and open a script scene at once (implies --game):
 //                           story (the next chapter), talk, movie, or special:FILE
 //   --share-answer posted|cancelled|failed   how every share ends, without asking
@@ -25,6 +26,8 @@
 //   --autoplay POLICY       a bot plays the game (implies --game) through its stages, making
 //                           choices first, last or random:SEED; exit code 0 when every stage passed
 //   --autoplay-flows N      with --autoplay: level-ups (personalities) to play (default 3)
+//   --tour SHOT             open one screen in the state the screen tour shows (see ScreenTour.h);
+//                           `--tour list` prints the shots
 //   --help                  print this and exit
 
 #include <cstdint>
@@ -48,7 +51,9 @@ struct DesktopOptions {
     std::string animationName;
     std::string serverUrl;
     engine::RendererChoice renderer = engine::RendererChoice::Automatic;
-    bool runGame = false;
+    /// False when a layout or the sample gallery is previewed instead.
+    bool runGame = true;
+    bool sampleGallery = false;
     /// With the game: the script scene shown right after the launch; empty for none.
     std::string startScene;
     /// --share-answer as given; empty asks the player in a window run.
@@ -61,6 +66,8 @@ struct DesktopOptions {
     /// --autoplay as given; empty when the player plays.
     std::string autoplayPolicy;
     int autoplayFlows = 3;
+    /// --tour as given; empty when the player plays.
+    std::string tourShot;
     bool showHelp = false;
     /// Not a flag: the window's title, chosen by the application that runs.
     std::string windowTitle = "Pomeline";

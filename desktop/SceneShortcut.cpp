@@ -30,13 +30,15 @@ engine::Scene* sceneNamed(const std::string& name) {
 
 bool SceneShortcut::applicationDidFinishLaunching() {
     if (!game_.applicationDidFinishLaunching()) return false;
-    engine::Scene* scene = sceneNamed(sceneName_);
-    if (!scene) {
-        engine::logError("--scene: no scene named '" + sceneName_ + "'; the game starts as usual");
-        return true;
-    }
+    if (!open(sceneName_)) engine::logError("--scene: no scene named '" + sceneName_ + "'; the game starts as usual");
+    return true;
+}
+
+bool SceneShortcut::open(const std::string& name) {
+    engine::Scene* scene = sceneNamed(name);
+    if (!scene) return false;
     // A conversation is pushed over the room it returns to.
-    if (sceneName_ == "talk") {
+    if (name == "talk") {
         engine::Director::getInstance().pushScene(scene);
     } else {
         engine::Director::getInstance().replaceScene(scene);

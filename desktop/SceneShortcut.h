@@ -20,6 +20,9 @@ public:
     void applicationDidEnterBackground() override { game_.applicationDidEnterBackground(); }
     void applicationWillEnterForeground() override { game_.applicationWillEnterForeground(); }
 
+    /// Opens the scene `name` over a launched game; false (with a log line) when there is no such scene.
+    static bool open(const std::string& name);
+
 private:
     GameApplication game_;
     std::string sceneName_;

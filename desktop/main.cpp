@@ -10,6 +10,7 @@
 #include "desktop/DesktopOptions.h"
 #include "desktop/LayoutPreview.h"
 #include "desktop/SceneShortcut.h"
+#include "desktop/ScreenTour.h"
 #include "game/app/GameApplication.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
     }
     if (parsed.options->showHelp) {
         std::cout << desktop::desktopUsage();
+        return 0;
+    }
+    if (parsed.options->tourShot == "list") {
+        std::cout << desktop::ScreenTour::listing();
         return 0;
     }
     desktop::DesktopOptions options = *parsed.options;
@@ -38,6 +43,10 @@ int main(int argc, char** argv) {
             autoplay::AutoplayBot bot(loop, *policy, options.autoplayFlows);
             return loop.drive(bot, [&bot] { return bot.play(); });
         }
+        if (!options.tourShot.empty()) {
+            desktop::ScreenTour tour(loop, options.tourShot);
+            return loop.drive(tour, [&tour] { return tour.play(); });
+        }
         if (!options.startScene.empty()) {
             desktop::SceneShortcut shortcut(options.startScene);
             return loop.run(shortcut);
@@ -46,8 +55,7 @@ int main(int argc, char** argv) {
         return loop.run(game);
     }
     desktop::DesktopLoop loop(options);
-    // Until the game's first scene exists, the default run previews the sample gallery.
-    const bool sample = options.layoutFile.empty();
+    const bool sample = options.sampleGallery;
     desktop::LayoutPreview preview(sample ? desktop::LayoutPreview::sampleLayout : options.layoutFile,
                                    sample ? desktop::LayoutPreview::sampleAnimation : options.animationName,
                                    !options.headless);

@@ -11,7 +11,7 @@
 # game's --clock-offset moves the server's clock too, so login days follow the
 # game's. POMELINE_SERVER_URL=URL plays against
 # another server instead (https outside loopback) and starts none.
-# Arguments go to the program in place of the default `--game`.
+# Arguments go to the program (`scripts/run.sh --gallery` previews the sample gallery).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -76,7 +76,6 @@ else
     start_server
 fi
 
-if [ $# -eq 0 ]; then set -- --game; fi
 set -- "$@" --server-url "$server_url"
 status=0
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -56,9 +56,19 @@ TEST(DesktopOptions, AdFillNamesNetworksAndTheirSizes) {
     EXPECT_FALSE(defaults.fills("facebook", 0));
 }
 
-TEST(DesktopOptions, GameRunsOnlyWhenAskedFor) {
-    EXPECT_FALSE(parseDesktopOptions({}).options->runGame);
+TEST(DesktopOptions, GameRunsUnlessAPreviewIsAskedFor) {
+    EXPECT_TRUE(parseDesktopOptions({}).options->runGame);
     EXPECT_TRUE(parseDesktopOptions({"--game"}).options->runGame);
+    EXPECT_TRUE(parseDesktopOptions({"--game", "--scene", "room"}).options->runGame);
+    EXPECT_FALSE(parseDesktopOptions({"--layout", "layout/a.json"}).options->runGame);
+    const auto gallery = parseDesktopOptions({"--gallery"});
+    ASSERT_TRUE(gallery.options) << gallery.error;
+    EXPECT_FALSE(gallery.options->runGame);
+    EXPECT_TRUE(gallery.options->sampleGallery);
+    const auto tour = parseDesktopOptions({"--tour", "room-fever"});
+    ASSERT_TRUE(tour.options) << tour.error;
+    EXPECT_TRUE(tour.options->runGame);
+    EXPECT_EQ(tour.options->tourShot, "room-fever");
     const auto autoplay = parseDesktopOptions({"--autoplay", "random:3", "--autoplay-flows", "5"});
     ASSERT_TRUE(autoplay.options) << autoplay.error;
     EXPECT_TRUE(autoplay.options->runGame);
@@ -98,6 +108,11 @@ TEST(DesktopOptions, RefusesBadFlagsWithOneLineNamingThem) {
         {{"--ad-fill", ""}, "--ad-fill"},
         {{"--autoplay", "first", "--layout", "layout/a.json"}, "--autoplay"},
         {{"--autoplay", "first", "--scene", "talk"}, "--autoplay"},
+        {{"--gallery", "--layout", "layout/a.json"}, "--gallery"},
+        {{"--gallery", "--scene", "room"}, "--scene"},
+        {{"--tour", "room", "--layout", "layout/a.json"}, "--tour"},
+        {{"--tour", "room", "--autoplay", "first"}, "--tour"},
+        {{"--tour", "room", "--scene", "talk"}, "--tour"},
         {{"--autoplay-flows", "many"}, "--autoplay-flows"},
         {{"--autoplay-flows", "-2"}, "--autoplay-flows"},
     };

@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# Renders the game's screens to PNGs in both languages, from a state the
-# autoplay bot played (download, opening, tutorial, two personalities):
-# OUT/<lang>/<screen>.png for the download scene, the room, a story chapter,
-# a conversation, the album and the settings.
+# Renders every screen and popup of the game to PNGs in both languages:
+# OUT/<lang>/<shot>.png for each shot `pomeline --tour list` names (the
+# download scene, the name entry and the tutorial of a new game; the room,
+# its fever and popups, each script scene with a choice on show, the album's
+# tabs and popups, the settings and their name box in a game autoplay played
+# through two personalities). Then it checks that every picture exists and is
+# not blank, and with --sheet FILE also lays them out as one small contact sheet.
 #
-#   tools/screen-tour/screen-tour.sh [BUILD_DIR] [OUT_DIR]
+#   tools/screen-tour/screen-tour.sh [--sheet FILE] [BUILD_DIR] [OUT_DIR]
 #
 # Starts the development server on a free loopback port for the downloads
-# and the login, and stops it at the end.
+# and the login, and stops it at the end. Ads are off (--ad-fill none), so
+# the placeholders of the simulated networks cover nothing.
 set -euo pipefail
+sheet=""
+if [ "${1:-}" = "--sheet" ]; then
+    sheet="$2"
+    shift 2
+fi
 build="${1:-build}"
 out="${2:-screen-tour}"
 pomeline="$build/desktop/pomeline"
@@ -20,6 +29,9 @@ cleanup() {
 }
 trap cleanup EXIT
 export SDL_AUDIODRIVER=dummy
+languages="ja en"
+# At most this many shots render at once.
+parallel="${SCREEN_TOUR_JOBS:-4}"
 
 "$build/tools/pomeline-devserver" --port 0 --data "$work/server" >"$work/server.out" 2>/dev/null &
 server_pid=$!
@@ -33,8 +45,8 @@ if [ -z "$url" ]; then
     exit 1
 fi
 
-# The played state every screen but the download scene is shown in, played in
-# that language (the room's bubbles keep the words they were made with).
+# The played state most shots are shown in, played in that language (the
+# room's bubbles keep the words they were made with).
 play() {
     local lang="$1"
     "$pomeline" --headless --lang "$lang" --autoplay first --autoplay-flows 2 --data-dir "$work/played-$lang" \
@@ -45,26 +57,60 @@ play() {
     }
 }
 
-# Each screen from its own copy of the state, so one screen's changes never show in the next.
+# One shot from its own copy of the state, so one shot's changes never show in the next.
 shoot() {
-    local lang="$1" name="$2"
-    shift 2
+    local lang="$1" name="$2" state="$3"
     local data="$work/$lang-$name"
     rm -rf "$data"
-    if [ "$name" != download ]; then cp -r "$work/played-$lang" "$data"; fi
-    "$pomeline" --headless --lang "$lang" --data-dir "$data" --server-url "$url" --frames 240 \
-        --screenshot "$out/$lang/$name.png" "$@" >/dev/null 2>&1 || {
-        echo "screen-tour: $lang/$name could not be rendered" >&2
-        exit 1
-    }
-    echo "$out/$lang/$name.png"
+    if [ "$state" = played ]; then cp -r "$work/played-$lang" "$data"; fi
+    if ! "$pomeline" --headless --lang "$lang" --data-dir "$data" --server-url "$url" --ad-fill none \
+        --tour "$name" --screenshot "$out/$lang/$name.png" >"$work/$lang-$name.log" 2>&1; then
+        echo "screen-tour: $lang/$name could not be rendered:" >&2
+        grep -i 'tour\|error' "$work/$lang-$name.log" | tail -3 >&2
+        return 1
+    fi
 }
+export -f shoot
+export pomeline work url out
 
-for lang in ja en; do
+shots="$("$pomeline" --tour list)"
+for lang in $languages; do
     play "$lang"
     mkdir -p "$out/$lang"
-    shoot "$lang" download --game
-    for screen in room story talk album settings; do
-        shoot "$lang" "$screen" --scene "$screen"
-    done
 done
+for lang in $languages; do
+    while read -r name state; do echo "$lang $name $state"; done <<<"$shots"
+done | xargs -P "$parallel" -L 1 bash -c 'shoot "$0" "$1" "$2"'
+
+# Every expected picture is there and shows something (a blank frame has no spread of colours).
+missing=0
+for lang in $languages; do
+    while read -r name _; do
+        picture="$out/$lang/$name.png"
+        if [ ! -s "$picture" ]; then
+            echo "screen-tour: $picture is missing" >&2
+            missing=1
+            continue
+        fi
+        spread="$(identify -format '%[fx:standard_deviation]' "$picture")"
+        if awk "BEGIN { exit !($spread < 0.02) }"; then
+            echo "screen-tour: $picture is blank (colour spread $spread)" >&2
+            missing=1
+            continue
+        fi
+        echo "$picture"
+    done <<<"$shots"
+done
+[ "$missing" = 0 ] || exit 1
+
+if [ -n "$sheet" ]; then
+    # Each shot in Japanese above English, small enough for a README.
+    pictures=()
+    while read -r name _; do pictures+=("$out/ja/$name.png"); done <<<"$shots"
+    while read -r name _; do pictures+=("$out/en/$name.png"); done <<<"$shots"
+    count="$(wc -l <<<"$shots")"
+    montage "${pictures[@]}" -tile "$((count / 2 + count % 2))x4" -geometry 150x267+3+3 -background '#f4eee8' \
+        "$work/sheet.png"
+    pngquant --force --quality 60-85 --output "$sheet" "$work/sheet.png"
+    echo "screen-tour: contact sheet $sheet ($(stat -c %s "$sheet") bytes)"
+fi

@@ -1,0 +1,366 @@
+#include "desktop/ScreenTour.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <thread>
+
+#include "desktop/SceneShortcut.h"
+#include "engine/base/Clock.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/TouchDispatcher.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/NodeLookup.h"
+#include "engine/ui/ScrollView.h"
+#include "game/album/AlbumConfig.h"
+#include "game/album/AlbumScene.h"
+#include "game/album/CharaPopupLayer.h"
+#include "game/album/ConfigScene.h"
+#include "game/album/StoryPopupLayer.h"
+#include "game/album/VoicePopupLayer.h"
+#include "game/download/DownloadScene.h"
+#include "game/room/LoginBonusLayer.h"
+#include "game/room/MainScene.h"
+#include "game/room/RoomConfig.h"
+#include "game/room/RoomLinks.h"
+#include "game/room/TutorialLayer.h"
+#include "game/script/MovieRecommendScene.h"
+#include "game/script/StoryScene.h"
+#include "game/script/TalkScene.h"
+#include "game/share/ShareLayer.h"
+#include "game/state/StateConfig.h"
+
+namespace desktop {
+namespace {
+
+constexpr int kFramesPerSecond = 60;
+/// The middle of the design area, where a tap advances a script.
+constexpr engine::Vec2 kScreenMiddle{375, 700};
+constexpr double kSceneSeconds = 3.0;
+/// Long enough for a popup's "In" and a line's letters to have played.
+constexpr double kSettleSeconds = 1.5;
+constexpr int kMostScriptTaps = 400;
+constexpr double kMostDownloadSeconds = 30.0;
+/// The second login day: a voice day, with past and coming days on its strip.
+constexpr int kLoginBonusDay = 2;
+/// The free-talk voice cell of the album's personality grid (the promotion link comes first).
+constexpr std::size_t kFreeTalkCell = 1;
+/// The first personality's cell.
+constexpr std::size_t kFirstPersonalityCell = 2;
+/// The login bonus's first voice scene.
+constexpr const char* kVoiceScene = "special:data/special/login_01.csv";
+
+/// The first node of type T on screen, depth first from the running scene.
+template <class T> T* onScreen(engine::Node* node = nullptr) {
+    if (!node) node = engine::Director::getInstance().getRunningScene();
+    if (!node) return nullptr;
+    if (auto* found = dynamic_cast<T*>(node)) return found;
+    for (engine::Node* child : node->getChildren())
+        if (T* found = onScreen<T>(child)) return found;
+    return nullptr;
+}
+
+template <class T> bool isUp() { return onScreen<T>() != nullptr; }
+
+std::string open(ScreenTour& tour, const std::string& scene) {
+    if (!SceneShortcut::open(scene)) return "no scene named " + scene;
+    tour.stepSeconds(kSceneSeconds);
+    return {};
+}
+
+/// Opens the room and waits for it (and for the server's login to have answered).
+MainScene* openRoom(ScreenTour& tour, std::string& failure) {
+    failure = open(tour, "room");
+    if (!failure.empty()) return nullptr;
+    auto* room = onScreen<MainScene>();
+    if (!room) failure = "the room did not open";
+    return room;
+}
+
+/// Opens the room, then `extra` on it; the picture follows once it has settled.
+std::function<std::string(ScreenTour&)> inRoom(std::function<std::string(ScreenTour&, MainScene&)> extra = {}) {
+    return [extra](ScreenTour& tour) {
+        std::string failure;
+        MainScene* room = openRoom(tour, failure);
+        if (!room) return failure;
+        if (extra) failure = extra(tour, *room);
+        tour.stepSeconds(kSettleSeconds);
+        return failure;
+    };
+}
+
+/// Taps `path` in the room's main view and waits for a T to show.
+template <class T> std::function<std::string(ScreenTour&, MainScene&)> tapInRoom(std::string path) {
+    return [path](ScreenTour& tour, MainScene& room) -> std::string {
+        if (!tour.tap(engine::find(room.getMainView(), path))) return "the room has no " + path;
+        if (!tour.stepUntil(isUp<T>, kSceneSeconds)) return path + " opened nothing";
+        return {};
+    };
+}
+
+std::string playDownload(ScreenTour& tour) {
+    tour.stepUntil(isUp<DownloadScene>, kSceneSeconds);
+    auto* scene = onScreen<DownloadScene>();
+    if (!scene) return "the game did not open on the download scene";
+    engine::Layout* catcher = scene->getTapCatcher();
+    if (!catcher || !tour.waitOnWorkers([catcher] { return catcher->isTouchEnabled(); }, kMostDownloadSeconds))
+        return "the package did not become current";
+    tour.stepSeconds(kSettleSeconds);
+    return {};
+}
+
+/// Taps a script scene's lines until `arrived`, passing a chapter's opening on the way.
+std::string tapScriptUntil(ScreenTour& tour, const std::function<bool()>& arrived) {
+    for (int taps = 0; taps < kMostScriptTaps; ++taps) {
+        if (arrived()) {
+            tour.stepSeconds(kSettleSeconds);
+            return {};
+        }
+        if (auto* story = onScreen<StoryScene>(); story && story->getOpening()) {
+            tour.tap(engine::find(story->getOpening(), "AnimSkipBtn"));
+        } else {
+            tour.tapAt(kScreenMiddle);
+        }
+        tour.stepSeconds(0.25);
+    }
+    return "not reached after " + std::to_string(kMostScriptTaps) + " taps";
+}
+
+bool choiceShows() {
+    if (auto* player = onScreen<StoryPlayer>(); player && player->getChoicePopup())
+        return player->getChoicePopup()->hasFadedIn();
+    if (auto* talk = onScreen<TalkScene>(); talk && talk->getChoicePopup()) return talk->getChoicePopup()->hasFadedIn();
+    return false;
+}
+
+std::function<std::string(ScreenTour&)> scriptWithChoice(std::string scene) {
+    return [scene](ScreenTour& tour) {
+        std::string failure = open(tour, scene);
+        return failure.empty() ? tapScriptUntil(tour, choiceShows) : failure;
+    };
+}
+
+/// A script scene a few lines in.
+std::function<std::string(ScreenTour&)> scriptLines(std::string scene, int taps) {
+    return [scene, taps](ScreenTour& tour) {
+        std::string failure = open(tour, scene);
+        for (int tap = 0; failure.empty() && tap < taps; ++tap) {
+            tour.tapAt(kScreenMiddle);
+            tour.stepSeconds(0.25);
+        }
+        tour.stepSeconds(kSettleSeconds);
+        return failure;
+    };
+}
+
+std::string nameEntry(ScreenTour& tour) {
+    std::string failure = open(tour, "story");
+    if (!failure.empty()) return failure;
+    return tapScriptUntil(tour, [] {
+        auto* story = onScreen<StoryScene>();
+        return story && story->getNameLayer();
+    });
+}
+
+AlbumScene* openAlbum(ScreenTour& tour, std::string& failure) {
+    failure = open(tour, "album");
+    auto* album = failure.empty() ? onScreen<AlbumScene>() : nullptr;
+    if (!album && failure.empty()) failure = "the album did not open";
+    return album;
+}
+
+std::function<std::string(ScreenTour&)> albumCell(std::size_t index) {
+    return [index](ScreenTour& tour) -> std::string {
+        std::string failure;
+        AlbumScene* album = openAlbum(tour, failure);
+        if (!album) return failure;
+        engine::Node* grid = engine::find(album->getScrollView(), std::string(album_config::kGridName));
+        if (!grid || grid->getChildrenCount() <= index) return "the album's grid has no cell " + std::to_string(index);
+        tour.tap(grid->getChildren()[index]);
+        if (!tour.stepUntil([] { return isUp<CharaPopupLayer>() || isUp<VoicePopupLayer>(); }, kSceneSeconds))
+            return "album cell " + std::to_string(index) + " opened no popup";
+        tour.stepSeconds(kSettleSeconds);
+        return {};
+    };
+}
+
+AlbumScene* openChapterTab(ScreenTour& tour, std::string& failure) {
+    AlbumScene* album = openAlbum(tour, failure);
+    if (!album) return nullptr;
+    tour.tap(engine::find(album->getMainView(), "TabNode/Tab2"));
+    tour.stepSeconds(kSettleSeconds);
+    if (album->getSelectedTab() != "Tab2") failure = "the chapter tab did not open";
+    return failure.empty() ? album : nullptr;
+}
+
+std::string albumChapters(ScreenTour& tour) {
+    std::string failure;
+    openChapterTab(tour, failure);
+    return failure;
+}
+
+std::string albumChapterReplay(ScreenTour& tour) {
+    std::string failure;
+    AlbumScene* album = openChapterTab(tour, failure);
+    if (!album) return failure;
+    engine::Node* list = engine::find(album->getScrollView(), std::string(album_config::kGridName));
+    // The banner comes first, the first chapter (always seen past the opening) next.
+    if (!list || list->getChildrenCount() < 2) return "the chapter list is empty";
+    tour.tap(list->getChildren()[1]);
+    if (!tour.stepUntil(isUp<StoryPopupLayer>, kSceneSeconds)) return "the first chapter opened no replay popup";
+    tour.stepSeconds(kSettleSeconds);
+    return {};
+}
+
+std::string settingsNameEntry(ScreenTour& tour) {
+    std::string failure = open(tour, "settings");
+    auto* settings = failure.empty() ? onScreen<ConfigScene>() : nullptr;
+    if (!settings) return failure.empty() ? "the settings did not open" : failure;
+    engine::EditBox* field = settings->getNameEditBox();
+    if (!field) return "the settings have no name box";
+    // Typed as the desktop window types: into the focused box.
+    tour.tap(field);
+    tour.step(1);
+    field->setText("");
+    field->beginEditing();
+    field->insertText("ハルの友だち");
+    tour.stepSeconds(kSettleSeconds);
+    return {};
+}
+
+std::string addToRoom(MainScene& room, engine::Node* layer) {
+    if (!layer) return "the layer could not be built";
+    room.addChild(layer, room_config::kOverlayZOrder);
+    return {};
+}
+
+} // namespace
+
+ScreenTour::ScreenTour(DesktopLoop& loop, std::string shotName) : loop_(loop), shotName_(std::move(shotName)) {}
+
+const std::vector<ScreenTour::Shot>& ScreenTour::shots() {
+    static const std::vector<Shot> table = {
+        {"download", true, playDownload},
+        {"story-name-entry", true, nameEntry},
+        {"tutorial", true, inRoom([](ScreenTour& tour, MainScene&) -> std::string {
+             return tour.stepUntil(isUp<TutorialLayer>, kSceneSeconds) ? "" : "no tutorial step showed";
+         })},
+        {"room", false, inRoom()},
+        {"room-fever", false, inRoom([](ScreenTour& tour, MainScene& room) {
+             room.prepareFever(0);
+             tour.stepSeconds(4.0);
+             return room.getMainView()->getChildByName("FeverNode") ? "" : "no fever started";
+         })},
+        {"login-bonus", false,
+         inRoom([](ScreenTour&, MainScene& room) { return addToRoom(room, LoginBonusLayer::create(kLoginBonusDay)); })},
+        {"second-round", false, inRoom([](ScreenTour&, MainScene& room) {
+             room_links::addSecondRoundLayer(&room);
+             return std::string();
+         })},
+        {"review-request", false, inRoom([](ScreenTour&, MainScene& room) {
+             room_links::addReviewPopup(&room);
+             return std::string();
+         })},
+        {"share", false, inRoom(tapInRoom<ShareLayer>("Right/ShareBtn"))},
+        {"video-offer", false, inRoom([](ScreenTour&, MainScene& room) {
+             room_links::openMoviePopup(room.getMainView());
+             return std::string();
+         })},
+        {"video-thanks", false, inRoom([](ScreenTour&, MainScene& room) {
+             room_links::addMovieFinishPopup(&room);
+             return std::string();
+         })},
+        {"story-choice", false, scriptWithChoice("story")},
+        {"talk-choice", false, scriptWithChoice("talk")},
+        {"voice-scene", false, scriptLines(kVoiceScene, 1)},
+        {"movie-offer", false,
+         [](ScreenTour& tour) {
+             std::string failure = open(tour, "movie");
+             return failure.empty() ? tapScriptUntil(tour, isUp<MovieRecommendPopup>) : failure;
+         }},
+        {"album", false,
+         [](ScreenTour& tour) {
+             std::string failure;
+             openAlbum(tour, failure);
+             return failure;
+         }},
+        {"album-character", false, albumCell(kFirstPersonalityCell)},
+        {"album-free-talk", false, albumCell(kFreeTalkCell)},
+        {"album-chapters", false, albumChapters},
+        {"album-chapter-replay", false, albumChapterReplay},
+        {"settings", false, [](ScreenTour& tour) { return open(tour, "settings"); }},
+        {"settings-name-entry", false, settingsNameEntry},
+    };
+    return table;
+}
+
+std::string ScreenTour::listing() {
+    std::string lines;
+    for (const Shot& shot : shots())
+        lines += shot.name + (shot.fresh ? " fresh\n" : " played\n");
+    return lines;
+}
+
+int ScreenTour::play() {
+    for (const Shot& shot : shots()) {
+        if (shot.name != shotName_) continue;
+        const std::string failure = shot.reach(*this);
+        if (failure.empty()) return 0;
+        std::cerr << "pomeline: --tour " << shotName_ << ": " << failure << "\n";
+        return 1;
+    }
+    std::cerr << "pomeline: --tour knows no shot '" << shotName_ << "' (--tour list names them)\n";
+    return 1;
+}
+
+bool ScreenTour::applicationDidFinishLaunching() {
+    // The game clock carries on a minute after the data folder's last save (a played folder
+    // may come from a run whose clock was set ahead), so time never runs backwards.
+    const std::int32_t lastSave =
+        engine::KeyValueStore::getInstance().getIntegerForKey(state_config::kBackgroundTimeKey) -
+        engine::Clock::getOffset();
+    engine::Clock::setFixedTime(std::max(engine::Clock::now(), lastSave + 60));
+    return game_.applicationDidFinishLaunching();
+}
+
+void ScreenTour::step(int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+        loop_.stepFrame(false);
+        if (++frames_ % kFramesPerSecond == 0) engine::Clock::advance(1);
+    }
+}
+
+void ScreenTour::stepSeconds(double seconds) { step(static_cast<int>(std::lround(seconds * kFramesPerSecond))); }
+
+bool ScreenTour::stepUntil(const std::function<bool()>& done, double seconds) {
+    const long frames = std::lround(seconds * kFramesPerSecond);
+    for (long frame = 0; frame < frames; ++frame) {
+        if (done()) return true;
+        step(1);
+    }
+    return done();
+}
+
+bool ScreenTour::waitOnWorkers(const std::function<bool()>& done, double wallSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        loop_.stepFrame(false);
+        // Results arrive from other threads; racing through frames would only burn the core they need.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+void ScreenTour::tapAt(engine::Vec2 point) { engine::TouchDispatcher::getInstance().tap(point); }
+
+bool ScreenTour::tap(const engine::Node* node) {
+    if (!node) return false;
+    const engine::Size size = node->getContentSize();
+    tapAt(node->convertToWorldSpace(engine::Vec2{size.width / 2, size.height / 2}));
+    return true;
+}
+
+} // namespace desktop
