@@ -137,9 +137,19 @@ void AutoplayBot::report(const std::string& stage, double milliseconds) {
 void AutoplayBot::step(int frames) {
     for (int frame = 0; frame < frames; ++frame) {
         settleNetwork();
-        loop_.stepFrame(drawing_);
+        playFrame(drawing_);
         if (++frames_ % kFramesPerSecond == 0) engine::Clock::advance(1);
     }
+}
+
+void AutoplayBot::playFrame(bool draw) {
+    if (!observer_) {
+        loop_.stepFrame(draw);
+        return;
+    }
+    const bool drawn = observer_->frameBegins() || draw;
+    loop_.stepFrame(drawn);
+    observer_->frameEnded(drawn);
 }
 
 void AutoplayBot::stepSeconds(double seconds) { step(static_cast<int>(std::lround(seconds * kFramesPerSecond))); }
@@ -172,7 +182,7 @@ bool AutoplayBot::waitOnWorkers(const std::function<bool()>& done, double wallSe
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        loop_.stepFrame(false);
+        playFrame(false);
         // Results arrive from other threads; racing through frames would only burn the core they need.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

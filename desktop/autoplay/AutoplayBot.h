@@ -28,6 +28,16 @@ class StoryScene;
 
 namespace autoplay {
 
+/// Sees every frame the bot plays (a benchmark times them and names the screen on show).
+class FrameObserver {
+public:
+    virtual ~FrameObserver() = default;
+    /// Just before a frame is stepped: whether to draw it too (frames the bot draws for itself are drawn anyway).
+    virtual bool frameBegins() = 0;
+    /// Just after it was stepped, and offered to the renderer when `drawn`.
+    virtual void frameEnded(bool drawn) = 0;
+};
+
 class AutoplayBot : public engine::ApplicationDelegate {
 public:
     /// Plays with `policy`; `flows` level-ups (each with its chapter, a conversation and a time away).
@@ -46,6 +56,9 @@ public:
     /// Whether frames are drawn: off by default (the picture does not change the game), on where
     /// the game renders into textures and saves them (a share's screenshot is written at draw time).
     void setDrawing(bool drawing) { drawing_ = drawing; }
+    /// Hands every frame of the play to `observer` (null for none), which may have it drawn. The frames
+    /// that only wait for the development server's replies are not the game's and are not handed over.
+    void setFrameObserver(FrameObserver* observer) { observer_ = observer; }
     /// Steps `frames` frames (the clock follows).
     void step(int frames);
     void stepSeconds(double seconds);
@@ -79,6 +92,7 @@ private:
     void startClock();
     void settleNetwork();
     void report(const std::string& stage, double milliseconds);
+    void playFrame(bool draw);
 
     desktop::DesktopLoop& loop_;
     GameApplication game_;
@@ -86,6 +100,7 @@ private:
     int flows_;
     long frames_ = 0;
     bool drawing_ = false;
+    FrameObserver* observer_ = nullptr;
     std::string lastMessage_;
 };
 

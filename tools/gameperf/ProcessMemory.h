@@ -1,0 +1,11 @@
+#pragma once
+// The resident memory of this process (Linux): now, and the most it ever held.
+
+namespace gameperf {
+
+/// Resident set size now, in kilobytes (0 when /proc cannot tell).
+long residentKilobytes();
+/// The peak resident set size of the process so far, in kilobytes.
+long peakResidentKilobytes();
+
+} // namespace gameperf
