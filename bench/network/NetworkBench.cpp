@@ -5,6 +5,9 @@
 // - PackageBytes: update to a package of 4 files of 8 MiB, bytes per second;
 //   CurlBytes: libcurl fetching the same files one after another into files,
 //   as `curl` would, the yardstick for PackageBytes;
+// - ShippedPackage: a first run's update to the game's own resource package
+//   (content/package), bytes per second; CurlShippedPackage: libcurl
+//   fetching its files one after another, the yardstick;
 // - Frame/Idle and Frame/DuringDownload: one Director step over a scene of
 //   200 moving nodes, without and with a package download running on the
 //   worker (restarted whenever it finishes). The frames should cost the same.
@@ -21,6 +24,8 @@
 
 #include <cstdio>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
@@ -78,6 +83,22 @@ struct Environment {
             folder.write("package/data/big" + std::to_string(i) + ".bin", bytes);
         }
         publishFolder();
+    }
+
+    /// Publishes the game's own resource package as version 2.0.0. Returns its files' paths.
+    std::vector<std::string> publishShipped() {
+        fs::remove_all(folder.path() + "package");
+        fs::copy(testing_support::sourcePath("content/package"), folder.path() + "package",
+                 fs::copy_options::recursive);
+        publishFolder();
+        std::vector<std::string> paths;
+        for (const auto& entry : fs::recursive_directory_iterator(folder.path() + "package")) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && name != devserver::PackageManifestWriter::ManifestFileName &&
+                name != devserver::PackageManifestWriter::VersionFileName)
+                paths.push_back(fs::relative(entry.path(), folder.path() + "package").generic_string());
+        }
+        return paths;
     }
 
     /// The package folder as version 2.0.0, and the application's manifest at 1.0.0.
@@ -207,26 +228,67 @@ std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* f
     return std::fwrite(data, size, count, static_cast<std::FILE*>(file)) * size;
 }
 
+/// Fetches each package path one after another into one file, as `curl` would.
+void curlFetch(benchmark::State& state, Environment& env, const std::vector<std::string>& paths) {
+    const std::string target = env.folder.path() + "curl.bin";
+    for (const std::string& path : paths) {
+        CURL* curl = curl_easy_init();
+        std::FILE* file = std::fopen(target.c_str(), "wb");
+        const std::string url = env.server->getPackageUrl() + path;
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+        if (curl_easy_perform(curl) != CURLE_OK) state.SkipWithError("curl failed");
+        std::fclose(file);
+        curl_easy_cleanup(curl);
+    }
+}
+
 void CurlBytes(benchmark::State& state) {
     Environment& env = environment();
     env.publishRandom(kBigFiles, kBigFileBytes);
-    const std::string target = env.folder.path() + "curl.bin";
-    for (auto _ : state) {
-        for (int i = 0; i < kBigFiles; ++i) {
-            CURL* curl = curl_easy_init();
-            std::FILE* file = std::fopen(target.c_str(), "wb");
-            const std::string url = env.server->getPackageUrl() + "data/big" + std::to_string(i) + ".bin";
-            curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
-            curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
-            if (curl_easy_perform(curl) != CURLE_OK) state.SkipWithError("curl failed");
-            std::fclose(file);
-            curl_easy_cleanup(curl);
-        }
-    }
+    std::vector<std::string> paths;
+    for (int i = 0; i < kBigFiles; ++i)
+        paths.push_back("data/big" + std::to_string(i) + ".bin");
+    for (auto _ : state)
+        curlFetch(state, env, paths);
     state.SetBytesProcessed(state.iterations() * kBigFiles * static_cast<std::int64_t>(kBigFileBytes));
 }
 BENCHMARK(CurlBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+std::int64_t packageBytes(Environment& env, const std::vector<std::string>& paths) {
+    std::int64_t bytes = 0;
+    for (const std::string& path : paths)
+        bytes += static_cast<std::int64_t>(fs::file_size(env.folder.path() + "package/" + path));
+    return bytes;
+}
+
+void ShippedPackage(benchmark::State& state) {
+    Environment& env = environment();
+    const std::vector<std::string> paths = env.publishShipped();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<Code> ending;
+        auto downloader = env.freshDownloader(ending);
+        state.ResumeTiming();
+        downloader->update();
+        while (!ending)
+            runMainThread();
+        if (*ending != Code::UpdateFinished) state.SkipWithError("the update did not finish");
+    }
+    state.SetBytesProcessed(state.iterations() * packageBytes(env, paths));
+    state.counters["files"] = static_cast<double>(paths.size());
+}
+BENCHMARK(ShippedPackage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void CurlShippedPackage(benchmark::State& state) {
+    Environment& env = environment();
+    const std::vector<std::string> paths = env.publishShipped();
+    for (auto _ : state)
+        curlFetch(state, env, paths);
+    state.SetBytesProcessed(state.iterations() * packageBytes(env, paths));
+}
+BENCHMARK(CurlShippedPackage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // A scene with some steady work per frame, so a step measures more than the queue.
 void showBusyScene() {
