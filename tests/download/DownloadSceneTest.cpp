@@ -231,10 +231,10 @@ TEST_F(DownloadSceneTest, TheDownloadedFilesComeFirstAndEnglishPlayersGetThePack
         const char* language;
         std::vector<std::string> searchPaths; // as the application sets them at launch
         const char* greeting;
-        std::string loginVoice; // relative to the package folder in use, or to the installed content
-        bool loginVoiceDownloaded;
-    } cases[] = {{"ja", {"res"}, "おはよう", "res/sounds/voice/login_01.mp3", false},
-                 {"en", {"res_en", "res"}, "good morning", "res_en/sounds/voice/login_01.mp3", true}};
+        std::string voiceFolder; // relative to the package folder in use, or to the installed content
+        bool voicesDownloaded;
+    } cases[] = {{"ja", {"res"}, "おはよう", "res/sounds/voice/", false},
+                 {"en", {"res_en", "res"}, "good morning", "res_en/sounds/voice/", true}};
     engine::FileUtils& files = engine::FileUtils::getInstance();
     testing_support::TemporaryFolder writable[std::size(cases)];
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -258,9 +258,10 @@ TEST_F(DownloadSceneTest, TheDownloadedFilesComeFirstAndEnglishPlayersGetThePack
         const std::vector<std::uint8_t> still = files.getDataFromFile("images/still/1.png");
         EXPECT_EQ(std::string(still.begin(), still.end()), fileText(packageSource + "images/still/1.png"));
         EXPECT_NE(fileText(installed + "res/images/still/1.png"), fileText(packageSource + "images/still/1.png"));
-        // The English greeting voice for English players; the installed Japanese one otherwise.
-        EXPECT_EQ(files.fullPathForFilename("sounds/voice/login_01.mp3"),
-                  (c.loginVoiceDownloaded ? package : installed) + c.loginVoice);
+        // The English greetings and album voices for English players; the installed Japanese ones otherwise.
+        for (const char* voice : {"login_01.mp3", "login_40.mp3", "sp_voice_01.mp3", "voice_11c.mp3"})
+            EXPECT_EQ(files.fullPathForFilename(std::string("sounds/voice/") + voice),
+                      (c.voicesDownloaded ? package : installed) + c.voiceFolder + voice);
         // What the package does not bring stays the installed one of the player's language.
         EXPECT_EQ(files.fullPathForFilename("sounds/voice/title_01.mp3"),
                   installed + c.searchPaths.front() + "/sounds/voice/title_01.mp3");
@@ -276,7 +277,7 @@ TEST_F(DownloadSceneTest, TheDownloadedFilesComeFirstAndEnglishPlayersGetThePack
         EXPECT_EQ(files.getStringFromFile("data/greeting.txt"), c.greeting);
         std::vector<std::string> expected = c.searchPaths;
         expected.insert(expected.begin(), package);
-        if (c.loginVoiceDownloaded) expected.insert(expected.begin(), package + "res_en/");
+        if (c.voicesDownloaded) expected.insert(expected.begin(), package + "res_en/");
         EXPECT_EQ(files.getSearchPaths(), expected);
     }
 

@@ -501,6 +501,44 @@ def shadowed_english(root: Path, jobs: list[Job]) -> list[str]:
     return problems
 
 
+PACKAGE_MANIFEST, PACKAGE_VERSION_FILE = "package.manifest", "version.manifest"
+REWRITE_MANIFESTS = "bump the version and run build/tools/pomeline-devserver --write-manifests VERSION"
+
+
+def stale_package_manifest(root: Path) -> list[str]:
+    """The package's manifest must name exactly its files with their sizes and digests: a file the
+    manifest does not match fails every download, and the game never gets past its first scene."""
+    folder = root / PACKAGE
+    manifest_path = folder / PACKAGE_MANIFEST
+    if not folder.is_dir():
+        return []
+    name = f"{PACKAGE}/{PACKAGE_MANIFEST}"
+    try:
+        manifest = json.loads(manifest_path.read_text(encoding="utf-8"))
+        version = json.loads((folder / PACKAGE_VERSION_FILE).read_text(encoding="utf-8")).get("version")
+        assets = manifest["assets"]
+    except (OSError, ValueError, KeyError, TypeError) as error:
+        return [f"{name}: cannot be read with {PACKAGE_VERSION_FILE} ({error}); {REWRITE_MANIFESTS}"]
+    problems = []
+    if version != manifest.get("version"):
+        problems.append(f"{name}: version {manifest.get('version')} but {PACKAGE_VERSION_FILE} says {version}; "
+                        f"{REWRITE_MANIFESTS}")
+    files = {path.relative_to(folder).as_posix(): path for path in folder.rglob("*") if path.is_file()}
+    for manifest_file in (PACKAGE_MANIFEST, PACKAGE_VERSION_FILE):
+        files.pop(manifest_file, None)
+    for relative in sorted(set(files) | set(assets)):
+        asset = assets.get(relative)
+        path = files.get(relative)
+        if asset is None:
+            problems.append(f"{name}: does not list {relative}; {REWRITE_MANIFESTS}")
+        elif path is None:
+            problems.append(f"{name}: lists {relative}, which is not in the package; {REWRITE_MANIFESTS}")
+        elif asset.get("size") != path.stat().st_size or \
+                asset.get("md5") != hashlib.md5(path.read_bytes()).hexdigest():
+            problems.append(f"{name}: {relative} changed since the manifest was written; {REWRITE_MANIFESTS}")
+    return problems
+
+
 def check(root: Path) -> list[str]:
     """Problems that make the committed outputs differ from what the sources would build."""
     jobs = plan(root)
@@ -525,6 +563,7 @@ def check(root: Path) -> list[str]:
     problems += over_budget(root, jobs)
     problems += over_size(root, jobs)
     problems += shadowed_english(root, jobs)
+    problems += stale_package_manifest(root)
     for name in untracked_outputs(root, planned | set(manifest)):
         problems.append(f"{name}: no source under content/src makes this file")
     return problems

@@ -1,5 +1,6 @@
 """The content generator on a small repository of its own: templates, the manifest and --check."""
 
+import hashlib
 import json
 import subprocess
 import sys
@@ -113,11 +114,18 @@ class Package(unittest.TestCase):
     def package(self, relative: str) -> Path:
         return self.repo.root / "content" / "package" / relative
 
+    def build_and_publish(self) -> None:
+        """Builds, then writes the manifests as the development server does."""
+        self.assertEqual(self.repo.build(), 0)
+        folder = self.package("")
+        self.write_manifests("1.0.0", {path.relative_to(folder).as_posix(): path.read_bytes()
+                                       for path in folder.rglob("*.png")})
+
     def test_package_sources_build_into_the_package_in_full_colour_and_installed_ones_as_palettes(self):
         self.repo.write("img/still.svg", GRADIENT)
         self.repo.write("package/img/still.svg", "{{> img/still.svg}}")
         self.repo.write("package/res_en/img/logo.svg", SVG.format(w="4", h="4", fill="#123456"))
-        self.assertEqual(self.repo.build(), 0)
+        self.build_and_publish()
         self.assertEqual(png_colour_type(self.repo.res("img/still.png")), 3)
         self.assertIn(png_colour_type(self.package("img/still.png")), (2, 6))
         self.assertEqual(png_size(self.package("img/still.png")), (64, 64))
@@ -126,24 +134,59 @@ class Package(unittest.TestCase):
 
         self.package("img/hand_made.png").write_bytes(self.package("img/still.png").read_bytes())
         problems = self.repo.problems()
-        self.assertEqual(len(problems), 1, problems)
-        self.assertIn("content/package/img/hand_made.png: no source under content/src makes this file", problems[0])
+        self.assertEqual(len(problems), 2, problems)
+        self.assertIn("content/package/package.manifest: does not list img/hand_made.png", problems[0])
+        self.assertIn("content/package/img/hand_made.png: no source under content/src makes this file", problems[1])
 
     def test_a_package_file_with_an_installed_english_variant_needs_its_own(self):
         self.repo.write("res_en/img/sign.svg", SVG.format(w="4", h="4", fill="#123456"))
         self.repo.write("package/img/sign.svg", SVG.format(w="8", h="8", fill="#654321"))
-        self.assertEqual(self.repo.build(), 0)
+        self.build_and_publish()
         problems = self.repo.problems()
         self.assertEqual(len(problems), 1, problems)
         self.assertIn("content/package/img/sign.png: would hide content/res_en/img/sign.png from English players",
                       problems[0])
         self.repo.write("package/res_en/img/sign.svg", SVG.format(w="8", h="8", fill="#123456"))
-        self.assertEqual(self.repo.build(), 0)
+        self.build_and_publish()
         self.assertEqual(self.repo.problems(), [])
+
+    def write_manifests(self, version: str, files: dict[str, bytes]) -> None:
+        assets = {name: {"md5": hashlib.md5(data).hexdigest(), "size": len(data)} for name, data in files.items()}
+        self.package("package.manifest").write_text(json.dumps({"version": version, "assets": assets}))
+        self.package("version.manifest").write_text(json.dumps({"version": version}))
+
+    def test_the_package_manifest_must_name_exactly_its_files(self):
+        self.repo.write("package/img/still.svg", GRADIENT)
+        self.repo.write("package/img/other.svg", SVG.format(w="4", h="4", fill="#123456"))
+        self.assertEqual(self.repo.build(), 0)
+        still = self.package("img/still.png").read_bytes()
+        other = self.package("img/other.png").read_bytes()
+        cases = [
+            ("current", "1.1.0", {"img/still.png": still, "img/other.png": other}, None, None),
+            ("a file not listed", "1.1.0", {"img/still.png": still}, None, "does not list img/other.png"),
+            ("a file listed but gone", "1.1.0", {"img/still.png": still, "img/other.png": other, "img/gone.png": b"x"},
+             None, "lists img/gone.png, which is not in the package"),
+            ("a file changed", "1.1.0", {"img/still.png": still + b"x", "img/other.png": other}, None,
+             "img/still.png changed since the manifest was written"),
+            ("the version file behind", "1.1.0", {"img/still.png": still, "img/other.png": other}, "1.0.9",
+             "version 1.1.0 but version.manifest says 1.0.9"),
+        ]
+        for name, version, files, version_file, expected in cases:
+            with self.subTest(name):
+                self.write_manifests(version, files)
+                if version_file:
+                    self.package("version.manifest").write_text(json.dumps({"version": version_file}))
+                problems = self.repo.problems()
+                if expected is None:
+                    self.assertEqual(problems, [])
+                    continue
+                self.assertEqual(len(problems), 1, problems)
+                self.assertIn(f"content/package/package.manifest: {expected}", problems[0])
+                self.assertIn("--write-manifests", problems[0])
 
     def test_the_package_has_a_budget_of_its_own(self):
         self.repo.write("package/img/still.svg", GRADIENT)
-        self.assertEqual(self.repo.build(), 0)
+        self.build_and_publish()
         budget = content_build.MAX_PACKAGE_BYTES
         content_build.MAX_PACKAGE_BYTES = 100
         self.addCleanup(setattr, content_build, "MAX_PACKAGE_BYTES", budget)
