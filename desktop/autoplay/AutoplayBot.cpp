@@ -14,10 +14,13 @@
 #include "engine/json/JsonText.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/network/HttpClient.h"
+#include "engine/platform/network/HttpRequest.h"
+#include "engine/platform/network/HttpResponse.h"
 #include "engine/render/MessageBox.h"
 #include "engine/scene/TouchDispatcher.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/NodeLookup.h"
+#include "game/download/ServerConfig.h"
 #include "game/script/StoryScene.h"
 #include "game/script/TalkScene.h"
 #include "game/state/DataManager.h"
@@ -36,6 +39,13 @@ constexpr int kMostTapsPerScript = 4000;
 constexpr double kMostAdSeconds = 60.0;
 /// Real time a request to the development server may take before the game goes on without its reply.
 constexpr std::chrono::seconds kMostNetworkWait{10};
+/// The development server's clock control (--clock-control); a player's server has none.
+constexpr const char* kServerClockPath = "/dev/clock";
+constexpr std::int64_t kSecondsPerDay = 24 * 60 * 60;
+
+std::int64_t utcDay(std::int64_t moment) {
+    return moment >= 0 ? moment / kSecondsPerDay : -1 - (-moment - 1) / kSecondsPerDay;
+}
 
 char moodBand(int mood) {
     if (mood >= state_config::kMoodHighBand) return 'H';
@@ -98,13 +108,50 @@ void AutoplayBot::startClock() {
     TalkScene::setPatternSeed(policy_.getGameSeed() ^ static_cast<std::uint32_t>(start));
 }
 
+void AutoplayBot::advanceClock(int seconds) {
+    engine::Clock::advance(seconds);
+    followServerClock();
+}
+
+void AutoplayBot::followServerClock() {
+    if (serverClock_ == ServerClock::Refused) return;
+    const std::int32_t now = engine::Clock::now();
+    if (serverClock_ == ServerClock::Following && utcDay(now) == serverDay_) return;
+    serverDay_ = utcDay(now);
+    engine::HttpRequest* request = engine::HttpRequest::create();
+    request->setUrl(ServerConfig::getServerUrl() + kServerClockPath);
+    request->setMethod(engine::HttpMethod::Post);
+    request->setRequestData("now=" + std::to_string(now));
+    request->setResponseCallback(nullptr, [this, now](engine::HttpClient*, engine::HttpResponse* response) {
+        picojson::value reply;
+        std::string error;
+        const bool set = response && response->getResponseCode() == 200 &&
+                         engine::parseJsonText(response->getResponseData(), reply, error) &&
+                         reply.is<picojson::object>() && reply.get("now").is<double>() &&
+                         reply.get("now").get<double>() == now;
+        if (set) {
+            serverClock_ = ServerClock::Following;
+            return;
+        }
+        serverClock_ = ServerClock::Refused;
+        engine::logWarning(
+            "autoplay: the game server's clock cannot be set (" +
+            (response ? "HTTP " + std::to_string(response->getResponseCode()) : std::string("no reply")) +
+            "); it counts login days by its own clock");
+    });
+    engine::HttpClient::getInstance().send(request);
+    settleNetwork();
+}
+
 int AutoplayBot::play() {
+    followServerClock();
     for (const Stage& stage : autoplayStages(flows_)) {
         if (!stage.play) {
             std::printf("autoplay: stage %-14s missing (%s)\n", stage.name.c_str(), stage.note.c_str());
             continue;
         }
         const auto began = std::chrono::steady_clock::now();
+        skipped_.clear();
         const std::string failure = stage.play(*this);
         const double milliseconds =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
@@ -112,6 +159,10 @@ int AutoplayBot::play() {
             std::printf("autoplay: stage %s FAILED: %s\n", stage.name.c_str(), failure.c_str());
             std::fflush(stdout);
             return 1;
+        }
+        if (!skipped_.empty()) {
+            std::printf("autoplay: stage %-14s skipped (%s)\n", stage.name.c_str(), skipped_.c_str());
+            continue;
         }
         report(stage.name, milliseconds);
     }
@@ -138,7 +189,7 @@ void AutoplayBot::step(int frames) {
     for (int frame = 0; frame < frames; ++frame) {
         settleNetwork();
         playFrame(drawing_);
-        if (++frames_ % kFramesPerSecond == 0) engine::Clock::advance(1);
+        if (++frames_ % kFramesPerSecond == 0) advanceClock(1);
     }
 }
 
@@ -209,7 +260,7 @@ bool AutoplayBot::tap(const engine::Node* node) {
 
 void AutoplayBot::leaveAndComeBack(int awaySeconds) {
     game_.applicationDidEnterBackground();
-    engine::Clock::advance(awaySeconds);
+    advanceClock(awaySeconds);
     game_.applicationWillEnterForeground();
     step(1);
 }

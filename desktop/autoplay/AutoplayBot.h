@@ -10,7 +10,13 @@
 // line with the state and the hash of what the store holds, and brings the
 // game back. The first failed check ends the run with the stage and the
 // reason. Main thread only.
+//
+// The game server counts login days by its own clock. When it lets its clock
+// be set (the development server's --clock-control), the bot sets it to the
+// game's moment at the start and whenever the game's clock enters another UTC
+// day, so both count the same days; until the next day it stands there.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -81,6 +87,10 @@ public:
     bool playScript(std::string& reason);
     /// The game goes to the background and comes back `awaySeconds` later.
     void leaveAndComeBack(int awaySeconds);
+    /// Whether the game server's clock follows the game's (its login days are the game's).
+    bool isServerClockFollowing() const { return serverClock_ == ServerClock::Following; }
+    /// Ends the running stage without a checkpoint, saying why it could not be played here.
+    void skipStage(std::string reason) { skipped_ = std::move(reason); }
     static constexpr const char* kPlayerName = "オート";
     /// The node the desktop host draws its ads in, and its full-window interstitial or video.
     static constexpr const char* kAdStageName = "DesktopAds";
@@ -90,6 +100,8 @@ private:
     void answerChoice(ChoicePopup* popup);
     bool passOverlays(StoryScene& story);
     void startClock();
+    void advanceClock(int seconds);
+    void followServerClock();
     void settleNetwork();
     void report(const std::string& stage, double milliseconds);
     void playFrame(bool draw);
@@ -102,6 +114,11 @@ private:
     bool drawing_ = false;
     FrameObserver* observer_ = nullptr;
     std::string lastMessage_;
+    enum class ServerClock { Unknown, Following, Refused };
+    ServerClock serverClock_ = ServerClock::Unknown;
+    /// The UTC day the server's clock was last set in.
+    std::int64_t serverDay_ = 0;
+    std::string skipped_;
 };
 
 } // namespace autoplay

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -127,27 +128,31 @@ TEST(AutoplayRunTest, TwoRunsWithTheSameSeedPassEveryStageWithTheSameHashes) {
     std::vector<std::string> stages;
     for (const std::string& line : checkpoints(a))
         stages.push_back(stageName(line));
-    const std::vector<std::string> expected = {
-        "download",  "opening",   "tutorial", "loginbonus", "levelup-1", "chapter-1", "talk-1", "away-1",
-        "levelup-2", "chapter-2", "talk-2",   "away-2",     "album",     "settings",  "share",  "video"};
+    const std::vector<std::string> expected = {"download",  "opening",       "tutorial", "loginbonus", "levelup-1",
+                                               "chapter-1", "talk-1",        "away-1",   "levelup-2",  "chapter-2",
+                                               "talk-2",    "away-2",        "album",    "settings",   "share",
+                                               "video",     "week-of-logins"};
     EXPECT_EQ(stages, expected);
     const std::vector<std::string> played = checkpoints(a);
     ASSERT_EQ(played.size(), expected.size());
-    EXPECT_EQ(field(played.back(), "flow"), "3");
-    EXPECT_EQ(field(played.back(), "lap"), "1");
+    const auto at = [&played, &expected](const std::string& stage) {
+        return played[std::find(expected.begin(), expected.end(), stage) - expected.begin()];
+    };
+    EXPECT_EQ(field(at("video"), "flow"), "3");
+    EXPECT_EQ(field(at("video"), "lap"), "1");
     // The opening, three chapters (the tutorial's level-up plays one) and the login bonus's voice scene.
-    EXPECT_EQ(field(played.back(), "doneStory"), "6");
+    EXPECT_EQ(field(at("video"), "doneStory"), "6");
     // Talk: one conversation used, then refilled by the time away.
-    EXPECT_EQ(field(played[6], "talk"), "3");
-    EXPECT_EQ(field(played[7], "talk"), "4");
+    EXPECT_EQ(field(at("talk-1"), "talk"), "3");
+    EXPECT_EQ(field(at("away-1"), "talk"), "4");
     // The video: a conversation, then the watched video refills it and uses up one of the day's videos.
-    EXPECT_EQ(field(played.back(), "talk"), "4");
-    EXPECT_EQ(field(played.back(), "movies"),
-              std::to_string(std::stoi(field(played[played.size() - 2], "movies")) - 1));
-    for (const char* missing : {"week-of-logins"}) {
-        const std::string line = "autoplay: stage " + std::string(missing);
-        EXPECT_NE(joined(a.lines).find(line), std::string::npos) << missing << " is not listed";
-    }
+    EXPECT_EQ(field(at("video"), "talk"), "4");
+    EXPECT_EQ(field(at("video"), "movies"), std::to_string(std::stoi(field(at("share"), "movies")) - 1));
+    // The week: seven nights later, the day's videos back, a voice scene seen on each voice day.
+    EXPECT_GE(std::stoll(field(at("week-of-logins"), "saved")) - std::stoll(field(at("video"), "saved")), 7 * 86400);
+    EXPECT_EQ(field(at("week-of-logins"), "movies"), "8");
+    EXPECT_GT(std::stoi(field(at("week-of-logins"), "doneStory")), std::stoi(field(at("video"), "doneStory")));
+    EXPECT_EQ(joined(a.lines).find(" missing ("), std::string::npos) << joined(a.lines);
 }
 
 TEST(AutoplayRunTest, AnotherPolicyTakesAnotherRoute) {

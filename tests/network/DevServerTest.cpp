@@ -60,7 +60,10 @@ protected:
         engine::Clock::setFixedTime(dayStart + 10 * 60 * 60);
         ASSERT_TRUE(server_->start());
     }
-    void TearDown() override { engine::Clock::clearFixedTime(); }
+    void TearDown() override {
+        engine::Clock::clearFixedTime();
+        engine::Clock::setOffset(0);
+    }
 
     Reply post(const std::string& path, std::string body = {}) {
         return exchange(path, engine::HttpMethod::Post, std::move(body));
@@ -162,6 +165,54 @@ TEST_F(DevServerTest, AccountsOutliveARestart) {
     ASSERT_TRUE(server_->start());
     engine::Clock::advance(oneDay);
     EXPECT_EQ(loginCount(uuid), 2);
+}
+
+TEST_F(DevServerTest, KnowsNoClockControlUnlessAskedFor) {
+    const std::int32_t before = engine::Clock::now();
+    const Reply reply = post("/dev/clock", "now=" + std::to_string(before + 5 * oneDay));
+    EXPECT_EQ(reply.code, 404);
+    EXPECT_EQ(engine::Clock::now(), before);
+}
+
+TEST_F(DevServerTest, AControlledClockStandsWhereItIsSetAndMovesTheLoginDays) {
+    server_.reset();
+    server_ = std::make_unique<devserver::DevServer>(
+        devserver::DevServerSettings{.port = 0,
+                                     .databasePath = folder_.path() + "accounts.sqlite",
+                                     .packageFolder = {},
+                                     .limits = {},
+                                     .clockControl = true});
+    ASSERT_TRUE(server_->start());
+    engine::Clock::clearFixedTime();
+    engine::Clock::setOffset(-3600);
+    const std::string uuid = createAccount();
+    struct Step {
+        std::int32_t moment;
+        std::int64_t count;
+    };
+    const std::vector<Step> steps = {
+        {dayStart + 2 * oneDay + 60, 1}, // its offset dropped: the moment itself
+        {dayStart + 2 * oneDay + 120, 0}, {dayStart + 3 * oneDay, 2},
+        {dayStart + 4 * oneDay - 1, 0},   {dayStart + 9 * oneDay, 3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.moment);
+        const Reply set = post("/dev/clock", "now=" + std::to_string(step.moment));
+        EXPECT_EQ(set.code, 200) << set.body;
+        EXPECT_EQ(set.body, R"({"now":)" + std::to_string(step.moment) + "}");
+        EXPECT_EQ(engine::Clock::now(), step.moment);
+        // The clock stands still between two settings.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(loginCount(uuid), step.count);
+    }
+
+    const std::int32_t standing = engine::Clock::now();
+    for (const char* body : {"", "now=", "now=soon", "now=12x", "now=-", "now=99999999999", "then=5"}) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(post("/dev/clock", body).code, 400);
+        EXPECT_EQ(engine::Clock::now(), standing);
+    }
+    EXPECT_EQ(exchange("/dev/clock", engine::HttpMethod::Get).code, 405);
 }
 
 TEST_F(DevServerTest, ServesPackageFilesWholeAndByRange) {
@@ -394,6 +445,23 @@ TEST(DevServerProgramTest, StartsOnAFreePortAnswersAndStopsOnSigterm) {
     EXPECT_NE(reply.find("\"uuid\":"), std::string::npos) << reply;
     EXPECT_TRUE(fs::exists(folder.path() + "data/accounts.sqlite"));
     EXPECT_EQ(program.stop(), 0);
+}
+
+TEST(DevServerProgramTest, AnswersTheClockControlOnlyWithItsFlag) {
+    const std::string setClock =
+        "POST /dev/clock HTTP/1.1\r\nContent-Length: 14\r\nConnection: close\r\n\r\nnow=1800000000";
+    for (const bool controlled : {false, true}) {
+        SCOPED_TRACE(controlled);
+        testing_support::TemporaryFolder folder;
+        std::vector<std::string> arguments = {"--port", "0", "--data", folder.path() + "data"};
+        if (controlled) arguments.push_back("--clock-control");
+        RunningProgram program(arguments);
+        ASSERT_NE(program.port(), 0) << program.firstLine();
+        const std::string reply = rawExchange(program.port(), setClock);
+        EXPECT_EQ(reply.rfind(controlled ? "HTTP/1.1 200" : "HTTP/1.1 404", 0), 0u) << reply;
+        EXPECT_EQ(reply.find(R"({"now":1800000000})") != std::string::npos, controlled) << reply;
+        EXPECT_EQ(program.stop(), 0);
+    }
 }
 
 TEST(DevServerProgramTest, StreamsLargeFilesWithoutHoldingThemInMemory) {

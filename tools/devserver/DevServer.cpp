@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <optional>
 
@@ -17,6 +18,7 @@ namespace devserver {
 namespace {
 
 constexpr std::string_view packagePrefix = "/package/";
+constexpr std::string_view clockPath = "/dev/clock";
 
 ServerReply jsonReply(const picojson::value& value, int status = 200) {
     return {.status = status, .contentType = "application/json", .body = value.serialize(), .headers = {}};
@@ -143,6 +145,8 @@ void DevServer::handle(const ServerRequest& request, ServerConnection& connectio
         } else {
             reply = request.path == "/api/account/" ? createAccount() : login(request.body);
         }
+    } else if (request.path == clockPath && settings_.clockControl) {
+        reply = request.method == "POST" ? setClock(request.body) : textReply(405, "POST only");
     } else if (request.path.rfind(packagePrefix, 0) == 0 && request.method == "GET") {
         servePackageFile(request, connection);
         return;
@@ -182,6 +186,22 @@ ServerReply DevServer::login(const std::string& body) {
     picojson::object reply;
     reply["status"] = picojson::value(true);
     reply["data"] = picojson::value(data);
+    return jsonReply(picojson::value(reply));
+}
+
+ServerReply DevServer::setClock(const std::string& body) {
+    constexpr std::string_view prefix = "now=";
+    const std::string digits = body.rfind(prefix, 0) == 0 ? body.substr(prefix.size()) : std::string{};
+    std::int32_t moment = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), moment);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+        return textReply(400, "the body must be now=SECONDS (a moment of the 32-bit clock)");
+    // The moment itself, whatever --clock-offset said: the clock stands there until the next one.
+    engine::Clock::setOffset(0);
+    engine::Clock::setFixedTime(moment);
+    engine::logInfo("development server clock set to " + std::to_string(moment));
+    picojson::object reply;
+    reply["now"] = picojson::value(static_cast<std::int64_t>(moment));
     return jsonReply(picojson::value(reply));
 }
 

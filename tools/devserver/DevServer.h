@@ -11,6 +11,12 @@
 //   GET  /package/<path> -> a file of the package folder, streamed from disk;
 //                           "Range: bytes=a-" or "bytes=a-b" answers 206 with
 //                           Content-Range.
+//   POST /dev/clock      body "now=<seconds>" -> {"now": seconds}; only with
+//                           `clockControl` (off unless asked for): the
+//                           server's clock stands at that moment until the
+//                           next one, so a test that moves the game's clock
+//                           moves the login days with it. Without it the path
+//                           is unknown (404), as on any real server.
 //
 // Idle connections close after `idleTimeout`; at most `maxConnections` are
 // served at once (more are answered 503), so idle or hostile clients cannot
@@ -35,6 +41,8 @@ struct DevServerSettings {
     /// Folder served under "/package/"; empty serves nothing.
     std::string packageFolder;
     LoopbackServerLimits limits = {};
+    /// Answers POST /dev/clock (autoplay and tests of the login days); never for players.
+    bool clockControl = false;
 };
 
 class DevServer {
@@ -57,6 +65,7 @@ private:
     void handle(const ServerRequest& request, ServerConnection& connection);
     ServerReply createAccount();
     ServerReply login(const std::string& body);
+    ServerReply setClock(const std::string& body);
     void servePackageFile(const ServerRequest& request, ServerConnection& connection);
 
     DevServerSettings settings_;

@@ -1,5 +1,5 @@
 // pomeline-devserver: the development game server on 127.0.0.1.
-// Usage: pomeline-devserver [--port N] [--data FOLDER] [--package FOLDER] [--clock-offset S]
+// Usage: pomeline-devserver [--port N] [--data FOLDER] [--package FOLDER] [--clock-offset S] [--clock-control]
 // See tools/devserver/README.md.
 
 #include <csignal>
@@ -21,6 +21,7 @@ namespace {
 
 void printUsage() {
     std::fprintf(stderr, "usage: pomeline-devserver [--port N] [--data FOLDER] [--package FOLDER] [--clock-offset S]\n"
+                         "                          [--clock-control]\n"
                          "       pomeline-devserver --write-manifests VERSION [--port N] [--package FOLDER]\n"
                          "  --port     port on 127.0.0.1 (default 8765; 0 picks a free one)\n"
                          "  --data     folder of the accounts database (default ./devserver-data)\n"
@@ -28,6 +29,8 @@ void printUsage() {
                          "             (default: content/package of the source tree)\n"
                          "  --clock-offset  seconds added to the server's clock, as the game's own flag\n"
                          "             does, so a login tomorrow can be played today\n"
+                         "  --clock-control  answer POST /dev/clock (body now=SECONDS) by setting the\n"
+                         "             server's clock to that moment: for autoplay and tests only\n"
                          "  --write-manifests  rewrite package.manifest and version.manifest of the\n"
                          "             package folder for VERSION, with URLs on 127.0.0.1:PORT, and exit\n");
 }
@@ -39,6 +42,7 @@ int main(int argc, char** argv) {
     std::string dataFolder = "devserver-data";
     std::string packageFolder = std::string(POMELINE_SOURCE_DIR) + "/content/package";
     std::string manifestVersion;
+    bool clockControl = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view flag = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -62,6 +66,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             engine::Clock::setOffset(static_cast<std::int32_t>(value));
+        } else if (flag == "--clock-control") {
+            clockControl = true;
         } else if (flag == "--write-manifests" && hasValue) {
             manifestVersion = argv[++i];
         } else {
@@ -95,7 +101,9 @@ int main(int argc, char** argv) {
 
     devserver::DevServer server({.port = static_cast<std::uint16_t>(port),
                                  .databasePath = dataFolder + "/accounts.sqlite",
-                                 .packageFolder = packageFolder});
+                                 .packageFolder = packageFolder,
+                                 .limits = {},
+                                 .clockControl = clockControl});
     if (!server.start()) return 1;
     std::printf("listening on %s\n", server.getBaseUrl().c_str());
     std::fflush(stdout);

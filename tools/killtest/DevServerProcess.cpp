@@ -18,7 +18,8 @@ DevServerProcess::DevServerProcess(const std::string& program, const std::string
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDERR_FILENO);
         close(pipeEnds[0]);
-        execl(program.c_str(), program.c_str(), "--port", "0", "--data", dataDirectory.c_str(),
+        // Its clock follows the one autoplay moves (the login days), which no player's server would allow.
+        execl(program.c_str(), program.c_str(), "--port", "0", "--data", dataDirectory.c_str(), "--clock-control",
               static_cast<char*>(nullptr));
         _exit(127);
     }

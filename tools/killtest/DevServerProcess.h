@@ -1,8 +1,8 @@
 #pragma once
 // The development server (pomeline-devserver) in a process of its own on a
-// free port of 127.0.0.1, for runs of the game that download its package:
-// started by the constructor, stopped (SIGTERM, then waited for) by the
-// destructor.
+// free port of 127.0.0.1, for runs of the game that download its package,
+// with its clock under the control of autoplay (--clock-control): started by
+// the constructor, stopped (SIGTERM, then waited for) by the destructor.
 
 #include <sys/types.h>
 

@@ -209,8 +209,8 @@ int main(int argc, char** argv) {
         std::cerr << "pomeline-killtest: " << problem << "\n";
     std::printf("killtest: runs=%d killed=%d finished=%d failed=%d checkpoints=%d "
                 "restarts-checked=%d torn=%d lost=%d wall=%.1f s\n",
-                options.runs + 1, killed, finished, failed, checker.getCheckpointCount(),
-                checker.getResumesChecked(), checker.getTornCount(), checker.getLostCount(), seconds);
+                options.runs + 1, killed, finished, failed, checker.getCheckpointCount(), checker.getResumesChecked(),
+                checker.getTornCount(), checker.getLostCount(), seconds);
     const bool consistent = checker.getProblems().empty() && failed == 0;
     if (consistent) std::filesystem::remove_all(options.dataDirectory, error);
     server.reset();
