@@ -67,6 +67,10 @@ inline constexpr std::string_view kAdPacingAlbum = "ALBUM";
 inline constexpr float kCellWidth = 229;
 inline constexpr float kCellHeight = 354;
 inline constexpr int kCellsPerRow = 3;
+/// The cell's name, on the plate at the foot of its picture.
+inline constexpr float kCellNameFontSize = 17;
+inline constexpr engine::Vec2 kCellNamePosition{114.5f, 39};
+inline constexpr engine::Color4B kCellNameColor{90, 62, 68, 255};
 inline constexpr std::string_view kGridName = "CharactorLayout";
 inline constexpr std::string_view kCharaPopupName = "CharaPopup";
 inline constexpr std::string_view kLockedTitle = "？？？";

@@ -172,6 +172,18 @@ void AlbumScene::tabTapAction(engine::Widget* sender, engine::TouchEventType typ
 
 // ---- Personality grid ------------------------------------------------------------
 
+namespace {
+
+/// Names a cell on the name plate its picture leaves at its foot.
+void labelCell(engine::Node* cell, std::string name) {
+    engine::Text* label = engine::Text::create(std::move(name), std::string(cfg::kNameFont), cfg::kCellNameFontSize);
+    label->setTextColor(cfg::kCellNameColor);
+    label->setPosition(cfg::kCellNamePosition);
+    cell->addChild(label);
+}
+
+} // namespace
+
 engine::Button* AlbumScene::createCell(int index, const std::string& picture, float containerHeight) {
     engine::Button* cell = engine::Button::create(picture, picture);
     cell->ignoreContentAdaptWithSize(false);
@@ -199,6 +211,7 @@ void AlbumScene::createCharaLayer() {
 
     engine::Button* promotion = createCell(1, std::string(cfg::kPromotionCell), height);
     engine::addButtonFeedback(promotion, openPromotion);
+    labelCell(promotion, LanguageManager::getString("album_cell_promotion"));
     grid->addChild(promotion);
 
     engine::Button* freeTalk = createCell(2, std::string(cfg::kFreeTalkCell), height);
@@ -209,6 +222,7 @@ void AlbumScene::createCharaLayer() {
                 addChild(popup, cfg::kVoicePopupZOrder);
         },
         engine::ButtonFeedbackScale::Normal, engine::ButtonFeedbackSound::Silent);
+    labelCell(freeTalk, LanguageManager::getString("album_cell_free_talk"));
     grid->addChild(freeTalk);
 
     if (!data.doneChara.empty()) {
@@ -225,11 +239,13 @@ void AlbumScene::addPersonalityCell(const Character& character, int index, float
         engine::Button* locked = createCell(index, std::string(cfg::kLockedCell), containerHeight);
         locked->setTouchEnabled(false);
         locked->setOpacity(cfg::kLockedOpacity);
+        labelCell(locked, std::string(cfg::kLockedTitle));
         grid->addChild(locked);
         return;
     }
     engine::Button* cell =
         createCell(index, std::string(cfg::kThumbnailFolder) + character.getThumbnail(), containerHeight);
+    labelCell(cell, character.getName());
     const int id = character.getId();
     engine::addButtonFeedback(cell, [this, id] {
         for (const Character& c : DataManager::getInstance().characters)

@@ -26,6 +26,8 @@ bool NameEntryLayer::initWithName(const std::string& currentName, Accepted accep
     engine::Node* popup = engine::find(getMainView(), "Popup");
     if (auto* label = engine::find<engine::Text>(getMainView(), "Popup/OkBtn/Label"))
         label->setString(LanguageManager::getString("done_btn"));
+    if (auto* title = engine::find<engine::Text>(getMainView(), "Popup/TitleLabel"))
+        title->setString(LanguageManager::getString("title_name_entry"));
 
     engine::Node* place = engine::find(getMainView(), "Popup/NameLabel");
     field_ = engine::EditBox::create(place ? place->getContentSize() : engine::Size{400, 60});
