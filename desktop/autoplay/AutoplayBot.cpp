@@ -308,10 +308,11 @@ bool AutoplayBot::playScript(std::string& reason) {
 void AutoplayBot::answerChoice(ChoicePopup* popup) {
     engine::RefPtr<ChoicePopup> keep(popup);
     stepUntil([popup] { return popup->hasFadedIn(); }, 3.0);
-    int count = 0;
-    while (popup->getButton(count + 1) && popup->getButton(count + 1)->isVisible())
-        ++count;
-    if (count > 0) tap(popup->getButton(policy_.choose(count)));
+    // A replayed chapter offers only the choices taken before; the others take no touch.
+    std::vector<engine::Button*> open;
+    for (int index = 1; popup->getButton(index) && popup->getButton(index)->isVisible(); ++index)
+        if (popup->getButton(index)->isTouchEnabled()) open.push_back(popup->getButton(index));
+    if (!open.empty()) tap(open[static_cast<std::size_t>(policy_.choose(static_cast<int>(open.size())) - 1)]);
     stepUntil([popup] { return scriptOnTop().popup != popup; }, 5.0);
 }
 

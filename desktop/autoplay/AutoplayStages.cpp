@@ -17,6 +17,7 @@
 #include "game/album/MovieFinishPopupLayer.h"
 #include "game/album/MoviePopupLayer.h"
 #include "game/album/ReviewPopupLayer.h"
+#include "game/album/StoryPopupLayer.h"
 #include "game/download/DownloadScene.h"
 #include "game/room/Item.h"
 #include "game/room/LoginBonusLayer.h"
@@ -344,6 +345,70 @@ bool scrollIntoView(AutoplayBot& bot, engine::ScrollView& list, const engine::No
     return false;
 }
 
+/// The chapter the album replays: the first seen one with choices taken (so the replay's
+/// choices are the ones taken before), else the first seen one; none when nothing was seen.
+const StoryList* chapterToReplay() {
+    const StoryList* seen = nullptr;
+    for (const StoryList& chapter : data().storyLists) {
+        if (!hasSeen(chapter.getFileName())) continue;
+        const auto history = data().selectHistory.find(chapter.getFileName());
+        if (history != data().selectHistory.end() && !history->second.empty()) return &chapter;
+        if (!seen) seen = &chapter;
+    }
+    return seen;
+}
+
+/// The chapter list's row of `chapter` (the first row is the promotion banner); null when it has none.
+engine::Widget* chapterRow(AlbumScene& album, const StoryList& chapter) {
+    engine::Node* list = engine::find(album.getScrollView(), std::string(album_config::kGridName));
+    if (!list) return nullptr;
+    for (engine::Node* row : list->getChildren()) {
+        auto* number = dynamic_cast<engine::Text*>(row->findNode("ChapterLabel"));
+        if (number && number->getString() == chapter.getNo()) return dynamic_cast<engine::Widget*>(row);
+    }
+    return nullptr;
+}
+
+/// From the chapter tab: a seen chapter's row, "yes" in its popup, the replay pushed over the
+/// album and played with only the choices taken before, back in the same album.
+std::string replayChapter(AutoplayBot& bot, AlbumScene& album) {
+    const StoryList* chapter = chapterToReplay();
+    if (!chapter) return "the chapter tab lists no chapter seen";
+    const std::string file = chapter->getFileName();
+    engine::Widget* row = chapterRow(album, *chapter);
+    if (!row || !row->isTouchEnabled()) return "the seen chapter " + file + " has no row that takes a touch";
+    if (!scrollIntoView(bot, *album.getScrollView(), *row))
+        return "the row of " + file + " cannot be scrolled into view";
+    const std::vector<int> history = data().selectHistory[file];
+    const std::size_t seenBefore = data().doneStory.size();
+    const int flow = data().getCurrentFlow();
+    const int exp = data().getExp();
+    bot.tap(row);
+    const auto popup = [&album]() -> StoryPopupLayer* {
+        for (engine::Node* child : album.getChildren())
+            if (auto* found = dynamic_cast<StoryPopupLayer*>(child)) return found;
+        return nullptr;
+    };
+    if (!bot.stepUntil([&popup] { return popup() != nullptr; }, 2.0))
+        return "the row of " + file + " opened no replay popup";
+    bot.stepSeconds(1.0);
+    bot.tap(popup()->getPositiveButton());
+    if (!bot.stepUntil(isUp<SpecialScene>, kSceneChangeSeconds))
+        return "the replay popup of " + file + " played nothing (" + onScreen() + ")";
+    if (AutoplayBot::top<SpecialScene>()->getScriptFile() != file)
+        return "the replay of " + file + " played " + AutoplayBot::top<SpecialScene>()->getScriptFile();
+    std::string reason;
+    if (!bot.playScript(reason)) return "the replay of " + file + ": " + reason;
+    if (!bot.stepUntil(isUp<AlbumScene>, kSceneChangeSeconds) || AutoplayBot::top<AlbumScene>() != &album)
+        return "the replay of " + file + " did not come back to the album (" + onScreen() + ")";
+    if (popup()) return "the replay popup stayed over the album";
+    if (data().doneStory.size() != seenBefore) return "the replay of a seen chapter changed the chapters seen";
+    if (data().selectHistory[file] != history) return "the replay of " + file + " changed its choice history";
+    if (data().getCurrentFlow() != flow || data().getExp() != exp || data().getInStory())
+        return "the replay of " + file + " moved the story on";
+    return {};
+}
+
 std::string visitAlbum(AutoplayBot& bot) {
     MainScene* room = quietRoom(bot);
     if (!room) return "no room to open the album from";
@@ -380,6 +445,7 @@ std::string visitAlbum(AutoplayBot& bot) {
     bot.tap(engine::find(album->getMainView(), "TabNode/Tab2"));
     bot.stepSeconds(0.5);
     if (album->getSelectedTab() != "Tab2") return "the chapter tab did not open";
+    if (std::string failure = replayChapter(bot, *album); !failure.empty()) return failure;
     bot.tap(engine::find(album->getMainView(), "BackBtn"));
     if (!roomIsUp(bot)) return "the album's back button did not lead to the room";
     return {};
@@ -573,7 +639,8 @@ std::string takeDaysBonus(AutoplayBot& bot, MainScene& room, Week& week) {
     if (record->getItemName() == "voice") {
         if (!hasSeen(record->getFileName())) return record->getFileName() + " was not recorded when its bonus showed";
         bot.tap(bonus->getDayButton());
-        if (!bot.stepUntil(isUp<SpecialScene>, kSceneChangeSeconds)) return "the voice of " + dayName + " did not play (" + onScreen() + ")";
+        if (!bot.stepUntil(isUp<SpecialScene>, kSceneChangeSeconds))
+            return "the voice of " + dayName + " did not play (" + onScreen() + ")";
         std::string reason;
         if (!bot.playScript(reason)) return reason;
         if (!roomIsUp(bot)) return "no room after the voice of " + dayName;
