@@ -117,10 +117,11 @@ std::string joined(const std::vector<std::string>& lines) {
 } // namespace
 
 TEST(AutoplayRunTest, TwoRunsWithTheSameSeedPassEveryStageWithTheSameHashes) {
+    // The tutorial's level-up and three more: four personalities' chapters after the opening.
     testing_support::TemporaryFolder first;
     testing_support::TemporaryFolder second;
-    const GameRun a = autoplay("random:3", 2, first.path());
-    const GameRun b = autoplay("random:3", 2, second.path());
+    const GameRun a = autoplay("random:3", 3, first.path());
+    const GameRun b = autoplay("random:3", 3, second.path());
     ASSERT_EQ(a.status, 0) << joined(a.lines);
     ASSERT_EQ(b.status, 0) << joined(b.lines);
     EXPECT_EQ(checkpoints(a), checkpoints(b));
@@ -128,20 +129,22 @@ TEST(AutoplayRunTest, TwoRunsWithTheSameSeedPassEveryStageWithTheSameHashes) {
     std::vector<std::string> stages;
     for (const std::string& line : checkpoints(a))
         stages.push_back(stageName(line));
-    const std::vector<std::string> expected = {"download",  "opening",       "tutorial", "loginbonus", "levelup-1",
-                                               "chapter-1", "talk-1",        "away-1",   "levelup-2",  "chapter-2",
-                                               "talk-2",    "away-2",        "album",    "settings",   "share",
-                                               "video",     "week-of-logins"};
+    const std::vector<std::string> expected = {
+        "download", "opening",   "tutorial",  "loginbonus", "levelup-1", "chapter-1", "talk-1",
+        "away-1",   "levelup-2", "chapter-2", "talk-2",     "away-2",    "levelup-3", "chapter-3",
+        "talk-3",   "away-3",    "album",     "settings",   "share",     "video",     "week-of-logins"};
     EXPECT_EQ(stages, expected);
     const std::vector<std::string> played = checkpoints(a);
     ASSERT_EQ(played.size(), expected.size());
     const auto at = [&played, &expected](const std::string& stage) {
         return played[std::find(expected.begin(), expected.end(), stage) - expected.begin()];
     };
-    EXPECT_EQ(field(at("video"), "flow"), "3");
+    EXPECT_EQ(field(at("video"), "flow"), "4");
     EXPECT_EQ(field(at("video"), "lap"), "1");
-    // The opening, three chapters (the tutorial's level-up plays one) and the login bonus's voice scene.
-    EXPECT_EQ(field(at("video"), "doneStory"), "6");
+    // The opening's character and the four whose chapters were played.
+    EXPECT_EQ(field(at("video"), "doneChara"), "5");
+    // The opening, four chapters (the tutorial's level-up plays one) and the login bonus's voice scene.
+    EXPECT_EQ(field(at("video"), "doneStory"), "7");
     // Talk: one conversation used, then refilled by the time away.
     EXPECT_EQ(field(at("talk-1"), "talk"), "3");
     EXPECT_EQ(field(at("away-1"), "talk"), "4");
