@@ -24,6 +24,7 @@ Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer) {
     software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
                 (info.flags & SDL_RENDERER_TARGETTEXTURE);
     clips_.reserve(16);
+    rows_.reserve(1024);
     vertices_.reserve(4 * (cornerSegments + 1) + 1);
     indices_.reserve(3 * 4 * (cornerSegments + 1));
 }
@@ -162,44 +163,39 @@ void Painter::fillRoundedRect(const AffineTransform& world, const Rect& local, f
     drawGeometry(nullptr, color);
 }
 
-// The straight parts are plain rectangles (cheap for every renderer); only the four
-// corner squares are drawn as triangle fans. Everything is placed on whole pixels, so
-// the pieces meet without gaps or double-blended seams.
+// Everything is drawn as rectangles on whole pixels: the band between the corners, and
+// each corner row by row (the top and bottom rows of both corners in one rectangle), so
+// the pieces meet without gaps or double-blended seams. Not as triangles: SDL's software
+// renderer blends every translucent triangle through a temporary surface of its own.
 void Painter::fillAlignedRoundedRect(const PixelRect& rect, float pixelRadius, Color4B color) {
     const int radius = std::clamp(static_cast<int>(std::lround(pixelRadius)), 0, std::min(rect.width, rect.height) / 2);
     if (rect.width <= 0 || rect.height <= 0) return;
-    setDrawColor(color);
-    const SDL_Rect bands[] = {
-        {rect.x + radius, rect.y, rect.width - 2 * radius, rect.height},
-        {rect.x, rect.y + radius, radius, rect.height - 2 * radius},
-        {rect.x + rect.width - radius, rect.y + radius, radius, rect.height - 2 * radius},
-    };
-    SDL_RenderFillRects(renderer_, bands, radius > 0 ? 3 : 1);
-    if (radius == 0) return;
-    vertices_.clear();
-    indices_.clear();
+    rows_.clear();
+    const SDL_Rect band{rect.x, rect.y + radius, rect.width, rect.height - 2 * radius};
+    if (color.a == 255 || !blendLargeFill(band, color)) rows_.push_back(band);
     const auto r = static_cast<float>(radius);
-    // Corner centres in pixels (y down) and the angle where each quarter starts.
-    const struct {
-        float x, y, startAngle;
-    } corners[] = {
-        {static_cast<float>(rect.x + rect.width - radius), static_cast<float>(rect.y + radius), 0.0f},
-        {static_cast<float>(rect.x + radius), static_cast<float>(rect.y + radius), 0.5f},
-        {static_cast<float>(rect.x + radius), static_cast<float>(rect.y + rect.height - radius), 1.0f},
-        {static_cast<float>(rect.x + rect.width - radius), static_cast<float>(rect.y + rect.height - radius), 1.5f},
+    // How far row `row` (0 at the rounded edge) of a corner starts inside the rectangle's side.
+    const auto inset = [r](int row) {
+        const float fromCentre = r - static_cast<float>(row) - 0.5f;
+        return static_cast<int>(std::lround(r - std::sqrt(std::max(0.0f, r * r - fromCentre * fromCentre))));
     };
-    const SDL_Color sdlColor = toSdl(color);
-    for (const auto& corner : corners) {
-        const int centre = static_cast<int>(vertices_.size());
-        vertices_.push_back({{corner.x, corner.y}, sdlColor, {0, 0}});
-        for (int step = 0; step <= cornerSegments; ++step) {
-            const float angle =
-                (corner.startAngle + 0.5f * static_cast<float>(step) / cornerSegments) * std::numbers::pi_v<float>;
-            vertices_.push_back({{corner.x + r * std::cos(angle), corner.y - r * std::sin(angle)}, sdlColor, {0, 0}});
-            if (step > 0) indices_.insert(indices_.end(), {centre, centre + step, centre + step + 1});
-        }
+    for (int row = 0; row < radius;) {
+        const int rowInset = inset(row);
+        int rows = 1;
+        while (row + rows < radius && inset(row + rows) == rowInset)
+            ++rows;
+        const int width = rect.width - 2 * rowInset;
+        rows_.push_back({rect.x + rowInset, rect.y + row, width, rows});
+        rows_.push_back({rect.x + rowInset, rect.y + rect.height - row - rows, width, rows});
+        row += rows;
     }
-    drawGeometry(nullptr, color);
+    setDrawColor(color);
+    // A few at a time: SDL copies more rectangles than that through the heap.
+    constexpr std::size_t rectanglesPerCall = 4;
+    for (std::size_t first = 0; first < rows_.size(); first += rectanglesPerCall) {
+        const std::size_t count = std::min(rectanglesPerCall, rows_.size() - first);
+        SDL_RenderFillRects(renderer_, rows_.data() + first, static_cast<int>(count));
+    }
 }
 
 void Painter::drawTexture(SDL_Texture* texture, const AffineTransform& world, const Rect& local,

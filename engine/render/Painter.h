@@ -109,6 +109,8 @@ private:
     int pixelWidth_ = 0;
     int pixelHeight_ = 0;
     std::vector<PixelRect> clips_;
+    /// The rectangles of a rounded fill.
+    std::vector<SDL_Rect> rows_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
 };

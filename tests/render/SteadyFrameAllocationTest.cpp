@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "engine/scene/Scene.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/Sprite.h"
@@ -13,12 +15,11 @@
 
 namespace {
 
-/// Pictures at their own size, scaled and faded, rotated, outlined text, a rounded panel, a clip
-/// and sparks.
+/// Pictures at their own size, scaled and faded, rotated, outlined text, rounded panels (opaque,
+/// translucent small and large), a clip and sparks.
 // Not covered, as SDL's software renderer allocates there: mirrored pictures (its rotating
-// copy), translucent rounded corners (a temporary surface for each blended triangle), and a
-// picture whose copy mode changes within a frame (drawn both scaled and at its own size, or an
-// opaque one drawn both opaque and translucent).
+// copy), and a picture whose copy mode changes within a frame (drawn both scaled and at its own
+// size, or an opaque one drawn both opaque and translucent).
 engine::Scene* createBusyScene() {
     engine::Scene* scene = engine::Scene::create();
     engine::Node* panel = engine::Node::create();
@@ -44,6 +45,15 @@ engine::Scene* createBusyScene() {
     engine::Sprite* bar = engine::Sprite::create("images/bar.png");
     bar->setPosition(300, 30);
     panel->addChild(bar);
+    // Translucent rounded fills as the room's badges and the mood gauge have them.
+    for (const auto& [width, height, radius] : {std::tuple{120.0f, 60.0f, 22.0f}, std::tuple{700.0f, 300.0f, 75.0f}}) {
+        engine::Node* badge = engine::Node::create();
+        badge->setContentSize({width, height});
+        badge->setPosition(20, 1000);
+        badge->setFillColor({255, 90, 150, 160});
+        badge->setFillCornerRadius(radius);
+        scene->addChild(badge);
+    }
     engine::Text* title = engine::Text::create("Level 12 今日も", "ChiaroStd-B", 30);
     title->enableOutline({0, 0, 0, 255}, 2);
     title->setPosition(375, 1200);
