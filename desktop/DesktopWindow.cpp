@@ -130,6 +130,12 @@ WindowEvent DesktopWindow::handleEvent(const SDL_Event& event) {
 }
 
 void DesktopWindow::handleMouseButton(const SDL_MouseButtonEvent& button) {
+    // The mouse's side Back button is the screen's back button, as Escape is.
+    if (button.button == SDL_BUTTON_X1) {
+        if (button.type == SDL_MOUSEBUTTONDOWN)
+            engine::EventDispatcher::getInstance().dispatchCustomEvent(engine::key_commands::kBack);
+        return;
+    }
     // A touch screen arrives here too, as SDL's mouse emulation of the first finger.
     if (button.button != SDL_BUTTON_LEFT) return;
     const engine::Vec2 location =
@@ -198,12 +204,25 @@ void DesktopWindow::postKeyCommand(const SDL_KeyboardEvent& key) {
         // One press is one tap; a held key does not run through the script.
         if (down && key.repeat == 0) events.dispatchCustomEvent(engine::key_commands::kAdvance);
         break;
+    // A keyboard's Back key goes back too, as a phone's back button does. Backspace does not:
+    // pressed to delete in a box that had lost its focus, it would leave the screen.
     case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
         if (down && key.repeat == 0) events.dispatchCustomEvent(engine::key_commands::kBack);
         break;
     default:
+        if (const int choice = choiceNumber(key.keysym.sym); choice > 0 && down && key.repeat == 0) {
+            int number = choice;
+            events.dispatchCustomEvent(engine::key_commands::kChoose, &number);
+        }
         break;
     }
+}
+
+int DesktopWindow::choiceNumber(SDL_Keycode key) {
+    if (key >= SDLK_1 && key <= SDLK_9) return static_cast<int>(key - SDLK_1) + 1;
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return static_cast<int>(key - SDLK_KP_1) + 1;
+    return 0;
 }
 
 WindowEvent DesktopWindow::handleWindowEvent(const SDL_WindowEvent& event) {

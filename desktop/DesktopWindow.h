@@ -51,6 +51,8 @@ private:
     void handleKey(const SDL_KeyboardEvent& key);
     /// Keys for what the mouse does, as engine key commands (KeyCommands.h).
     void postKeyCommand(const SDL_KeyboardEvent& key);
+    /// The choice a digit key names (1 to 9, top row or keypad), 0 for any other key.
+    static int choiceNumber(SDL_Keycode key);
     WindowEvent handleWindowEvent(const SDL_WindowEvent& event);
     WindowEvent changeBackground(bool background);
     void updateViewport();

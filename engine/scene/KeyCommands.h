@@ -19,7 +19,9 @@ inline constexpr std::string_view kAdvance = "KeyAdvanceCommand";
 inline constexpr std::string_view kSkipPressed = "KeySkipPressedCommand";
 /// Ctrl came up: stop skipping.
 inline constexpr std::string_view kSkipReleased = "KeySkipReleasedCommand";
-/// Escape: the screen's home or back button.
+/// Escape (also a keyboard's Back key, the mouse's Back button): the screen's home or back button.
 inline constexpr std::string_view kBack = "KeyBackCommand";
+/// A digit key 1 to 9: the choice of that number on show; the event's userData points to the number (an int).
+inline constexpr std::string_view kChoose = "KeyChooseCommand";
 
 } // namespace engine::key_commands

@@ -4,6 +4,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/scene/Actions.h"
+#include "engine/scene/KeyCommands.h"
+#include "engine/scene/TouchDispatcher.h"
 #include "engine/ui/NodeLookup.h"
 #include "game/script/ScriptConfig.h"
 
@@ -25,6 +27,9 @@ ChoicePopup* ChoicePopup::create(std::string_view layout) {
 
 bool ChoicePopup::initWithChoices(std::string_view layout) {
     if (!initWithLayout(layout, "SelectPopup")) return false;
+    listen(std::string(engine::key_commands::kChoose), [this](const engine::CustomEvent& event) {
+        if (event.userData) chooseByKey(*static_cast<const int*>(event.userData));
+    });
     engine::Timeline* timeline = getTimeline();
     timeline->setLastFrameCallback([this] { onLastFrame(); });
     if (timeline->isAnimationInfoExists(script_config::kChoiceFadeIn)) {
@@ -34,6 +39,16 @@ bool ChoicePopup::initWithChoices(std::string_view layout) {
         fadedIn_ = true;
     }
     return true;
+}
+
+void ChoicePopup::chooseByKey(int index) {
+    engine::Button* button = getButton(index);
+    if (!isRunning() || !fadedIn_ || leaving_ || !button || !button->isTouchEnabled()) return;
+    for (const engine::Node* node = button; node && node != this; node = node->getParent())
+        if (!node->isVisible()) return;
+    // A tap on the button's middle, so the key plays what a click plays (its feedback and sound).
+    const engine::Size size = button->getContentSize();
+    engine::TouchDispatcher::getInstance().tap(button->convertToWorldSpace({size.width / 2, size.height / 2}));
 }
 
 engine::Button* ChoicePopup::getButton(int index) const {

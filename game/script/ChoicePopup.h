@@ -7,6 +7,7 @@
 //
 // Layout contract: "ALL/btn<i>/SelectBtn" (a button) with its label
 // "SelectBtn/SelectLabel", for i = 1 .. as many choices as scripts use.
+// Desktop keys: the digit keys take the choice of their number (KeyCommands.h).
 // Main thread only.
 
 #include <functional>
@@ -29,6 +30,8 @@ public:
     void hideButtonsFrom(int firstUnused);
     /// Every button stops taking touches (a choice has been taken).
     void lockButtons();
+    /// The desktop's digit key `index`: taps that choice when it is on show and takes touches.
+    void chooseByKey(int index);
 
     /// Runs `then` when FadeIn has played (at once when it has already ended).
     void onFadedIn(std::function<void()> then);

@@ -187,11 +187,40 @@ TEST_F(DesktopWindowTest, KeysBecomeKeyCommandsWhileNoEditBoxTakesThem) {
     key(SDL_KEYDOWN, SDLK_LCTRL, 1);
     key(SDL_KEYUP, SDLK_LCTRL);
     key(SDL_KEYDOWN, SDLK_ESCAPE);
-    const std::vector<std::string> expected{
-        std::string(engine::key_commands::kAdvance), std::string(engine::key_commands::kAdvance),
-        std::string(engine::key_commands::kSkipPressed), std::string(engine::key_commands::kSkipReleased),
-        std::string(engine::key_commands::kBack)};
+    key(SDL_KEYUP, SDLK_ESCAPE);
+    key(SDL_KEYDOWN, SDLK_BACKSPACE); // not a way back: it would leave a screen where a box lost its focus
+    key(SDL_KEYDOWN, SDLK_AC_BACK);
+    key(SDL_KEYDOWN, SDLK_AC_BACK, 1);
+    // The mouse's side Back button: one command per press, none for its release.
+    SDL_Event back = mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10);
+    back.button.button = SDL_BUTTON_X1;
+    window_->handleEvent(back);
+    back.type = SDL_MOUSEBUTTONUP;
+    window_->handleEvent(back);
+    const std::string goBack(engine::key_commands::kBack);
+    const std::vector<std::string> expected{std::string(engine::key_commands::kAdvance),
+                                            std::string(engine::key_commands::kAdvance),
+                                            std::string(engine::key_commands::kSkipPressed),
+                                            std::string(engine::key_commands::kSkipReleased),
+                                            goBack,
+                                            goBack,
+                                            goBack};
     EXPECT_EQ(harness_.getPosted(), expected);
+
+    // Digit keys name a choice, top row or keypad, once per press.
+    std::vector<int> chosen;
+    const engine::ListenerId chooser = engine::EventDispatcher::getInstance().addCustomEventListener(
+        std::string(engine::key_commands::kChoose),
+        [&chosen](const engine::CustomEvent& event) { chosen.push_back(*static_cast<const int*>(event.userData)); });
+    key(SDL_KEYDOWN, SDLK_1);
+    key(SDL_KEYDOWN, SDLK_1, 1);
+    key(SDL_KEYUP, SDLK_1);
+    key(SDL_KEYDOWN, SDLK_9);
+    key(SDL_KEYDOWN, SDLK_KP_3);
+    key(SDL_KEYDOWN, SDLK_0);
+    key(SDL_KEYDOWN, SDLK_a);
+    engine::EventDispatcher::getInstance().removeEventListener(chooser);
+    EXPECT_EQ(chosen, (std::vector<int>{1, 9, 3}));
 
     // While a box is edited, Return confirms it and posts nothing.
     engine::EditBox* box = engine::EditBox::create({300, 60});

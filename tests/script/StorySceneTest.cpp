@@ -246,6 +246,36 @@ TEST_F(StorySceneTest, ChoiceLineAtTwentyWithThreeChoicesUsesLinesTwentyToTwenty
     EXPECT_EQ(data().selectHistory[kFile], std::vector<int>{21});
 }
 
+TEST_F(StorySceneTest, DesktopDigitKeysTakeTheChoiceOfTheirNumberOnceItShows) {
+    std::string script = story({.id = 1, .text = "start", .jump = 20});
+    script += story({.id = 20, .name = "select:2", .text = "一", .jump = 30});
+    script += story({.id = 21, .name = "select:2", .text = "二", .jump = 31});
+    script += story({.id = 30, .text = "chose one", .jump = 40});
+    script += story({.id = 31, .text = "chose two", .jump = 40});
+    script += story({.id = 40, .name = "END"});
+    play(script);
+    next();
+    ChoicePopup* popup = scene()->getChoicePopup();
+    ASSERT_NE(popup, nullptr);
+    auto& events = engine::EventDispatcher::getInstance();
+    auto press = [&events](int digit) { events.dispatchCustomEvent(engine::key_commands::kChoose, &digit); };
+    press(2); // still fading in
+    EXPECT_FALSE(scene()->isChoiceTaken());
+    stepSeconds(0.5f);
+    ASSERT_TRUE(popup->hasFadedIn());
+    press(3);                                                  // the layout's third button is hidden for a line of two
+    press(9);                                                  // no such button
+    events.dispatchCustomEvent(engine::key_commands::kChoose); // no number
+    EXPECT_FALSE(scene()->isChoiceTaken());
+    press(2);
+    EXPECT_TRUE(scene()->isChoiceTaken());
+    press(1); // a choice taken locks the others
+    stepSeconds(0.5f);
+    EXPECT_EQ(scene()->getChoicePopup(), nullptr);
+    EXPECT_EQ(description()->getString(), "chose two");
+    EXPECT_EQ(data().selectHistory[kFile], std::vector<int>{21});
+}
+
 TEST_F(StorySceneTest, ChoiceTakenBeforeIsGreyAndNotRecordedTwice) {
     data().selectHistory[kFile] = {3};
     play(story({.id = 1, .text = "q"}) + story({.id = 2, .name = "select:2", .text = "A", .jump = 4}) +
