@@ -21,6 +21,7 @@
 #include "game/album/ConfigScene.h"
 #include "game/album/StoryPopupLayer.h"
 #include "game/album/VoicePopupLayer.h"
+#include "game/app/LanguageManager.h"
 #include "game/download/DownloadScene.h"
 #include "game/room/LoginBonusLayer.h"
 #include "game/room/MainScene.h"
@@ -226,7 +227,8 @@ std::string settingsNameEntry(ScreenTour& tour) {
     tour.step(1);
     field->setText("");
     field->beginEditing();
-    field->insertText("ハルの友だち");
+    field->insertText(LanguageManager::getCurrentLanguage() == LanguageManager::kJapanese ? "ハルの友だち"
+                                                                                          : "Haru's pal");
     tour.stepSeconds(kSettleSeconds);
     return {};
 }

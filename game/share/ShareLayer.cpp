@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/platform/Analytics.h"
+#include "engine/scene/KeyCommands.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonFeedback.h"
@@ -33,6 +34,10 @@ bool ShareLayer::init() {
     if (!initWithLayout(kLayout, kRootName)) return false;
     wireButtons();
     addScreenshot();
+    // The desktop's Escape is the close button.
+    listen(std::string(engine::key_commands::kBack), [this](const engine::CustomEvent&) {
+        if (isRunning() && !isDismissing()) removeLayer();
+    });
     return true;
 }
 

@@ -5,7 +5,7 @@
 //
 // Layout "layer/SharePopupLayer.csb", root named "ShareLayer": "Bg" with
 // "CloseBtn", "FbBtn", "TwBtn" and "SSPosition" (where the screenshot goes);
-// animations "In" and "Out". Main thread only.
+// animations "In" and "Out". The desktop's Escape closes it. Main thread only.
 
 #include <string_view>
 

@@ -6,6 +6,7 @@
 
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/scene/KeyCommands.h"
 #include "engine/scene/RenderTexture.h"
 #include "game/share/NativeLauncher.h"
 #include "game/share/ShareLayer.h"
@@ -103,6 +104,18 @@ TEST_F(ShareLayerTest, CloseDismissesThroughOutAndALateAnswerOnlyStartsTheFever)
     waitForAnswer();
     EXPECT_TRUE(harness->wasPosted(event_names::kFever));
     EXPECT_EQ(engine::EventDispatcher::getInstance().listenerCount(event_names::kTwitterResult), 0u);
+}
+
+TEST_F(ShareLayerTest, TheDesktopsEscapeClosesTheLayerAsItsCloseButtonDoes) {
+    ShareLayer* layer = openShareLayer();
+    ASSERT_NE(layer, nullptr);
+    engine::EventDispatcher::getInstance().dispatchCustomEvent(engine::key_commands::kBack);
+    EXPECT_TRUE(layer->isDismissing());
+    engine::EventDispatcher::getInstance().dispatchCustomEvent(
+        engine::key_commands::kBack); // a second press is ignored
+    advance(1.0f);
+    EXPECT_EQ(shareLayer(), nullptr);
+    EXPECT_FALSE(harness->wasPosted(event_names::kFever));
 }
 
 TEST_F(ShareLayerTest, TapsBesideThePanelNeverReachTheRoom) {
