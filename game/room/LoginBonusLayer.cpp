@@ -7,6 +7,8 @@
 #include "engine/layout/LayoutLoader.h"
 #include "engine/scene/Actions.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/KeyCommands.h"
+#include "engine/scene/TouchDispatcher.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/ui/ButtonFeedback.h"
 #include "engine/ui/NodeLookup.h"
@@ -115,6 +117,13 @@ void LoginBonusLayer::setUpButton() {
         },
         engine::ButtonFeedbackScale::Normal, engine::ButtonFeedbackSound::Silent);
     dayButton_->setTouchEnabled(false);
+    // The desktop's Space and Return press the one button, once it takes touches.
+    listen(std::string(engine::key_commands::kAdvance), [this](const engine::CustomEvent&) {
+        if (!isRunning() || isDismissing() || !dayButton_ || !dayButton_->isTouchEnabled()) return;
+        const engine::Size size = dayButton_->getContentSize();
+        engine::TouchDispatcher::getInstance().tap(
+            dayButton_->convertToWorldSpace(engine::Vec2{size.width / 2, size.height / 2}));
+    });
 }
 
 void LoginBonusLayer::setUpStrip() {

@@ -62,7 +62,8 @@ public:
     /// Adds up to `count` bubbles for the time away, in free-list order.
     void createItemComeBack(int count);
     int getItemTickCounter() const { return itemTicks_; }
-    /// The desktop's Space / Return: taps the bubble of the lowest place that takes a tap, as a touch would.
+    /// The desktop's Space / Return: taps the bubble of the lowest place that takes a tap, through the
+    /// touch dispatch (a popup over the room takes such a tap as it takes the mouse's).
     void tapNextItem();
 
     // Fever.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/Clock.h"
+#include "engine/scene/TouchDispatcher.h"
 #include "engine/ui/NodeLookup.h"
 #include "game/room/Item.h"
 #include "game/room/MainScene.h"
@@ -99,7 +100,12 @@ void MainScene::tapNextItem() {
             auto* item = dynamic_cast<Item*>(*child);
             if (!item || !item->acceptsTap()) continue;
             idleSeconds_ = 0;
-            item->touch();
+            // Through the touch dispatch, as the mouse would: a popup over the room (the login
+            // bonus, the share layer) takes the tap instead, and a tutorial step or the second
+            // lap's notice reads it as its own tap.
+            const engine::Size size = item->getContentSize();
+            engine::TouchDispatcher::getInstance().tap(
+                item->convertToWorldSpace(engine::Vec2{size.width / 2, size.height / 2}));
             return;
         }
     }

@@ -10,10 +10,13 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/KeyCommands.h"
+#include "engine/ui/ModalLayer.h"
 #include "engine/ui/Text.h"
 #include "game/room/Item.h"
 #include "game/room/PlaceShuffle.h"
 #include "game/room/PointLabel.h"
+#include "game/room/RoomLinks.h"
+#include "game/room/SecondRoundLayer.h"
 #include "game/state/EventNames.h"
 #include "game/state/StateConfig.h"
 #include "tests/room/RoomTestFixture.h"
@@ -268,6 +271,37 @@ TEST_F(ItemTest, SpaceOrReturnTapsTheNextBubbleThatTakesATap) {
     // A room covered by another screen ignores the keys.
     engine::Director::getInstance().pushScene(engine::Scene::create());
     harness->stepFrames(1);
+    key();
+    EXPECT_EQ(itemAt(1)->getStatus(), 1);
+}
+
+TEST_F(ItemTest, SpaceOrReturnTapLikeTheMouseSoAPopupOverTheRoomTakesTheTap) {
+    data().setTutorialNum(0);
+    data().setLaunchTime(kNow);
+    enterRoom();
+    auto key = [] { engine::EventDispatcher::getInstance().dispatchCustomEvent(engine::key_commands::kAdvance); };
+    ASSERT_NE(itemAt(1), nullptr);
+    // The review request over the room: its shield takes the tap, the bubble below stays untouched.
+    room_links::addReviewPopup(room());
+    harness->stepFrames(2);
+    key();
+    EXPECT_EQ(itemAt(1)->getStatus(), 0);
+    engine::ModalLayer* review = nullptr;
+    for (engine::Node* child : room()->getChildren())
+        if (auto* layer = dynamic_cast<engine::ModalLayer*>(child)) review = layer;
+    ASSERT_NE(review, nullptr);
+    review->removeFromParent(true);
+
+    // The second lap's notice reads the key as its own tap: the next page.
+    auto* notice = SecondRoundLayer::create();
+    ASSERT_NE(notice, nullptr);
+    room()->addChild(notice);
+    const int page = notice->getPage();
+    key();
+    EXPECT_EQ(notice->getPage(), page + 1);
+    EXPECT_EQ(itemAt(1)->getStatus(), 0);
+    notice->removeFromParent(true);
+
     key();
     EXPECT_EQ(itemAt(1)->getStatus(), 1);
 }

@@ -14,6 +14,8 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/network/HttpClient.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/KeyCommands.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
@@ -250,6 +252,23 @@ TEST_F(LoginBonusTest, TheButtonWaitsForTodaysCellThenPlaysTheVoiceScene) {
     waitForOpen();
     EXPECT_TRUE(layer->getDayButton()->isTouchEnabled());
     harness->tapAt(testing_support::SceneHarness::centreOf(*layer->getDayButton()));
+    harness->stepFrames(1);
+    auto* fade = dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance().getDrawnScene());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_NE(dynamic_cast<SpecialScene*>(fade->getIncomingScene()->getChildren().front()), nullptr);
+}
+
+TEST_F(LoginBonusTest, SpaceOrReturnPressTheButtonOnceItTakesTouches) {
+    LoginBonusLayer* layer = show(2);
+    ASSERT_NE(layer, nullptr);
+    engine::RefPtr<LoginBonusLayer> keep(layer);
+    auto key = [] { engine::EventDispatcher::getInstance().dispatchCustomEvent(engine::key_commands::kAdvance); };
+    key();
+    harness->stepFrames(1);
+    EXPECT_EQ(dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance().getDrawnScene()), nullptr)
+        << "inert before Open";
+    waitForOpen();
+    key();
     harness->stepFrames(1);
     auto* fade = dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance().getDrawnScene());
     ASSERT_NE(fade, nullptr);
