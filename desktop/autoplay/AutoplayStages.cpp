@@ -24,6 +24,7 @@
 #include "game/room/MainScene.h"
 #include "game/room/SecondRoundLayer.h"
 #include "game/room/TutorialLayer.h"
+#include "game/script/MovieRecommendScene.h"
 #include "game/script/SpecialScene.h"
 #include "game/script/StoryScene.h"
 #include "game/script/TalkScene.h"
@@ -575,6 +576,61 @@ std::string watchVideo(AutoplayBot& bot) {
     return {};
 }
 
+/// The room's thanks for a watched video, over the room; null when there is none.
+MovieFinishPopupLayer* videoThanks(MainScene& room) {
+    for (engine::Node* child : room.getChildren())
+        if (auto* popup = dynamic_cast<MovieFinishPopupLayer*>(child)) return popup;
+    return nullptr;
+}
+
+std::string watchOfferedVideo(AutoplayBot& bot) {
+    // Every conversation of the count used up: the end of the last one offers a video.
+    while (data().getTalkCount() > 1)
+        if (std::string failure = talk(bot); !failure.empty()) return failure;
+    MainScene* room = quietRoom(bot);
+    if (!room) return "no room for the last conversation";
+    const int moviesBefore = data().getMovieCount();
+    bot.tap(engine::find(room->getMainView(), "Footer/TalkBtn"));
+    if (!bot.stepUntil(isUp<TalkScene>, kSceneChangeSeconds))
+        return "the talk button opened no conversation (" + onScreen() + ")";
+    std::string reason;
+    if (!bot.playScript(reason)) return reason;
+    if (!bot.stepUntil(isUp<MovieRecommendScene>, kSceneChangeSeconds))
+        return "the last conversation offered no video (" + onScreen() + ")";
+    auto* offer = AutoplayBot::top<MovieRecommendScene>();
+    // The hero's few lines, tapped through, end with the offer.
+    if (!bot.stepUntil(
+            [&bot, offer] {
+                if (offer->getPopup()) return true;
+                bot.tapAt(kScreenMiddle);
+                return false;
+            },
+            kMostVideoSeconds))
+        return "the video offer's lines never ended in its popup";
+    bot.stepSeconds(1.0);
+    bot.tap(engine::find(offer->getPopup()->getPanel(), "PositiveBtn"));
+    // A new room starts the video once it is shown; the desktop host plays it to its end.
+    if (!bot.stepUntil(
+            [] {
+                auto* current = isUp<MainScene>() ? AutoplayBot::top<MainScene>() : nullptr;
+                return current && videoThanks(*current);
+            },
+            kSceneChangeSeconds + kMostVideoSeconds))
+        return "the accepted offer led to no watched video (" + onScreen() + ")";
+    room = AutoplayBot::top<MainScene>();
+    if (data().needShowVideoRewardedAfterBackToMainSceneFromMovieRecommendScene())
+        return "the room that played the offered video still holds the request";
+    if (data().getTalkCount() != data().getMaxTalkCount())
+        return "the offered video left " + std::to_string(data().getTalkCount()) + " conversations";
+    if (data().getMovieCount() != moviesBefore - 1)
+        return "videos left " + std::to_string(data().getMovieCount()) + " after " + std::to_string(moviesBefore);
+    bot.stepSeconds(1.0);
+    bot.tap(engine::find(videoThanks(*room)->getMainView(), "Bg/PositiveBtn"));
+    if (!bot.stepUntil([room] { return videoThanks(*room) == nullptr; }, kSceneChangeSeconds))
+        return "the thanks for the offered video did not close";
+    return {};
+}
+
 /// The login day the bonus shows for today ("DAY n" in the strip's today cell); 0 when unreadable.
 int shownLoginDay(LoginBonusLayer& bonus) {
     auto* label = engine::find<engine::Text>(bonus.getMainView(), "Container/ScrollNode/Cell4/Container/DayLabel");
@@ -700,6 +756,7 @@ std::vector<Stage> autoplayStages(int flows) {
     stages.push_back({"settings", visitSettings, {}});
     stages.push_back({"share", shareToTwitter, {}});
     stages.push_back({"video", watchVideo, {}});
+    stages.push_back({"video-offer", watchOfferedVideo, {}});
     stages.push_back({"week-of-logins", playWeekOfLogins, {}});
     return stages;
 }

@@ -130,9 +130,9 @@ TEST(AutoplayRunTest, TwoRunsWithTheSameSeedPassEveryStageWithTheSameHashes) {
     for (const std::string& line : checkpoints(a))
         stages.push_back(stageName(line));
     const std::vector<std::string> expected = {
-        "download", "opening",   "tutorial",  "loginbonus", "levelup-1", "chapter-1", "talk-1",
-        "away-1",   "levelup-2", "chapter-2", "talk-2",     "away-2",    "levelup-3", "chapter-3",
-        "talk-3",   "away-3",    "album",     "settings",   "share",     "video",     "week-of-logins"};
+        "download",  "opening",   "tutorial", "loginbonus", "levelup-1",   "chapter-1",     "talk-1", "away-1",
+        "levelup-2", "chapter-2", "talk-2",   "away-2",     "levelup-3",   "chapter-3",     "talk-3", "away-3",
+        "album",     "settings",  "share",    "video",      "video-offer", "week-of-logins"};
     EXPECT_EQ(stages, expected);
     const std::vector<std::string> played = checkpoints(a);
     ASSERT_EQ(played.size(), expected.size());
@@ -151,10 +151,14 @@ TEST(AutoplayRunTest, TwoRunsWithTheSameSeedPassEveryStageWithTheSameHashes) {
     // The video: a conversation, then the watched video refills it and uses up one of the day's videos.
     EXPECT_EQ(field(at("video"), "talk"), "4");
     EXPECT_EQ(field(at("video"), "movies"), std::to_string(std::stoi(field(at("share"), "movies")) - 1));
+    // The offered video: every conversation used, the offer accepted, the video watched in the new room.
+    EXPECT_EQ(field(at("video-offer"), "talk"), "4");
+    EXPECT_EQ(field(at("video-offer"), "movies"), std::to_string(std::stoi(field(at("video"), "movies")) - 1));
     // The week: seven nights later, the day's videos back, a voice scene seen on each voice day.
-    EXPECT_GE(std::stoll(field(at("week-of-logins"), "saved")) - std::stoll(field(at("video"), "saved")), 7 * 86400);
+    EXPECT_GE(std::stoll(field(at("week-of-logins"), "saved")) - std::stoll(field(at("video-offer"), "saved")),
+              7 * 86400);
     EXPECT_EQ(field(at("week-of-logins"), "movies"), "8");
-    EXPECT_GT(std::stoi(field(at("week-of-logins"), "doneStory")), std::stoi(field(at("video"), "doneStory")));
+    EXPECT_GT(std::stoi(field(at("week-of-logins"), "doneStory")), std::stoi(field(at("video-offer"), "doneStory")));
     EXPECT_EQ(joined(a.lines).find(" missing ("), std::string::npos) << joined(a.lines);
 }
 
