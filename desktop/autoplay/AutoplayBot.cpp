@@ -9,6 +9,7 @@
 
 #include "desktop/autoplay/AutoplayStages.h"
 #include "desktop/autoplay/SavedState.h"
+#include "desktop/autoplay/TrackedPngSaves.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/json/JsonText.h"
@@ -57,6 +58,8 @@ char moodBand(int mood) {
 
 AutoplayBot::AutoplayBot(desktop::DesktopLoop& loop, ChoicePolicy policy, int flows)
     : loop_(loop), policy_(std::move(policy)), flows_(flows) {}
+
+AutoplayBot::~AutoplayBot() = default;
 
 bool AutoplayBot::applicationDidFinishLaunching() {
     startClock();
@@ -140,10 +143,11 @@ void AutoplayBot::followServerClock() {
             "); it counts login days by its own clock");
     });
     engine::HttpClient::getInstance().send(request);
-    settleNetwork();
+    settleOtherThreads();
 }
 
 int AutoplayBot::play() {
+    pngSaves_ = std::make_unique<TrackedPngSaves>();
     followServerClock();
     for (const Stage& stage : autoplayStages(flows_)) {
         if (!stage.play) {
@@ -187,7 +191,7 @@ void AutoplayBot::report(const std::string& stage, double milliseconds) {
 
 void AutoplayBot::step(int frames) {
     for (int frame = 0; frame < frames; ++frame) {
-        settleNetwork();
+        settleOtherThreads();
         playFrame(drawing_);
         if (++frames_ % kFramesPerSecond == 0) advanceClock(1);
     }
@@ -214,15 +218,19 @@ bool AutoplayBot::stepUntil(const std::function<bool()>& done, double seconds) {
     return done();
 }
 
-void AutoplayBot::settleNetwork() {
+void AutoplayBot::settleOtherThreads() {
     engine::HttpClient& client = engine::HttpClient::getInstance();
-    if (client.getPendingCount() == 0) return;
-    // A reply must land on the same frame in every run, whatever the server's pace: the game
-    // holds still (a paused Director only hands over the replies) until every request is answered.
+    const auto busy = [this, &client] {
+        return client.getPendingCount() > 0 || (pngSaves_ && pngSaves_->getInFlight() > 0);
+    };
+    if (!busy()) return;
+    // A reply or a written picture must land on the same frame in every run, whatever the pace of
+    // the server or the worker: the game holds still (a paused Director only hands over their
+    // results) until every one is in.
     engine::Director& director = engine::Director::getInstance();
     director.stopAnimation();
     const auto deadline = std::chrono::steady_clock::now() + kMostNetworkWait;
-    while (client.getPendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+    while (busy() && std::chrono::steady_clock::now() < deadline) {
         loop_.stepFrame(false);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "desktop/autoplay/ChoicePolicy.h"
@@ -34,6 +35,8 @@ class StoryScene;
 
 namespace autoplay {
 
+class TrackedPngSaves;
+
 /// Sees every frame the bot plays (a benchmark times them and names the screen on show).
 class FrameObserver {
 public:
@@ -48,6 +51,9 @@ class AutoplayBot : public engine::ApplicationDelegate {
 public:
     /// Plays with `policy`; `flows` level-ups (each with its chapter, a conversation and a time away).
     AutoplayBot(desktop::DesktopLoop& loop, ChoicePolicy policy, int flows);
+    ~AutoplayBot() override;
+    AutoplayBot(const AutoplayBot&) = delete;
+    AutoplayBot& operator=(const AutoplayBot&) = delete;
 
     engine::SurfaceAttributes getSurfaceAttributes() const override { return game_.getSurfaceAttributes(); }
     bool applicationDidFinishLaunching() override;
@@ -102,7 +108,7 @@ private:
     void startClock();
     void advanceClock(int seconds);
     void followServerClock();
-    void settleNetwork();
+    void settleOtherThreads();
     void report(const std::string& stage, double milliseconds);
     void playFrame(bool draw);
 
@@ -119,6 +125,7 @@ private:
     /// The UTC day the server's clock was last set in.
     std::int64_t serverDay_ = 0;
     std::string skipped_;
+    std::unique_ptr<TrackedPngSaves> pngSaves_;
 };
 
 } // namespace autoplay
