@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/autoplay/TrackedPngSaves.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/RenderDevice.h"
@@ -44,6 +45,8 @@ TEST(TrackedPngSavesTest, CountsASaveUntilItsResultRanOnTheMainThreadAndPutsTheB
         EXPECT_EQ(tracked.getInFlight(), 0);
         EXPECT_TRUE(std::filesystem::exists(folder.path() + "second.png"));
     }
+    // The picture was handed out autoreleased, as a frame would release it.
+    engine::AutoreleasePool::getInstance().drain();
     EXPECT_EQ(engine::RenderTextureBackend::get(), &capture);
     engine::RenderTextureBackend::install(nullptr);
 }
