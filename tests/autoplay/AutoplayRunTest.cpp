@@ -6,69 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/autoplay/AutoplayRuns.h"
 #include "tests/support/TestSupport.h"
-#include "tools/killtest/DevServerProcess.h"
 
 namespace {
 
-struct GameRun {
-    int status = -1;
-    std::vector<std::string> lines;
-};
-
-/// The development server every run downloads its package from.
-const std::string& serverUrl() {
-    static testing_support::TemporaryFolder folder;
-    static killtest::DevServerProcess server(DEVSERVER_PROGRAM, folder.path());
-    return server.getUrl();
-}
-
-GameRun autoplay(const std::string& policy, int flows, const std::string& dataDirectory) {
-    const std::string command = "SDL_AUDIODRIVER=dummy '" + std::string(POMELINE_EXECUTABLE) +
-                                "' --headless --autoplay '" + policy + "' --autoplay-flows " + std::to_string(flows) +
-                                " --data-dir '" + dataDirectory + "' --server-url '" + serverUrl() + "' 2>/dev/null";
-    GameRun run;
-    FILE* output = popen(command.c_str(), "r");
-    if (!output) return run;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, output)) {
-        std::string line(buffer);
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        run.lines.push_back(line);
-    }
-    const int status = pclose(output);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-/// The checkpoint lines without their wall time, which differs from run to run.
-std::vector<std::string> checkpoints(const GameRun& run) {
-    static const std::regex wallTime(" ok +[0-9]+ ms ");
-    std::vector<std::string> found;
-    for (const std::string& line : run.lines)
-        if (line.rfind("autoplay: stage ", 0) == 0 && line.find(" ok ") != std::string::npos)
-            found.push_back(std::regex_replace(line, wallTime, " ok "));
-    return found;
-}
-
-std::string field(const std::string& line, const std::string& name) {
-    std::smatch match;
-    if (!std::regex_search(line, match, std::regex(" " + name + "=([^ ]+)"))) return {};
-    return match[1];
-}
-
-std::string stageName(const std::string& line) {
-    std::smatch match;
-    return std::regex_search(line, match, std::regex("stage ([a-z0-9-]+)")) ? std::string(match[1]) : std::string();
-}
+using autoplay_testing::autoplay;
+using autoplay_testing::checkpoints;
+using autoplay_testing::field;
+using autoplay_testing::GameRun;
+using autoplay_testing::joined;
+using autoplay_testing::stageName;
 
 /// The game's store in a played data folder, opened as the game opens it (one key a row).
 class StoreFile {
@@ -106,13 +60,6 @@ private:
     }
     sqlite3* database_ = nullptr;
 };
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
 
 } // namespace
 

@@ -1,0 +1,29 @@
+#pragma once
+// Runs of `pomeline --autoplay` for the tests: each a process of its own on a
+// data folder, downloading from one development server (with its clock under
+// autoplay's control) that lives as long as the test program; and readers of
+// the lines the runs print.
+
+#include <string>
+#include <vector>
+
+namespace autoplay_testing {
+
+struct GameRun {
+    /// The exit code; -1 when the run did not end normally.
+    int status = -1;
+    std::vector<std::string> lines;
+};
+
+/// Plays `flows` level-ups with `policy` on `dataDirectory`.
+GameRun autoplay(const std::string& policy, int flows, const std::string& dataDirectory);
+/// The checkpoint lines without their wall time, which differs from run to run.
+std::vector<std::string> checkpoints(const GameRun& run);
+/// The value of " NAME=" in `line`; empty when it has none.
+std::string field(const std::string& line, const std::string& name);
+/// The stage a checkpoint line names.
+std::string stageName(const std::string& line);
+/// The lines as one text, for failure messages.
+std::string joined(const std::vector<std::string>& lines);
+
+} // namespace autoplay_testing
