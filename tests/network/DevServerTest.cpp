@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -485,6 +486,36 @@ TEST(DevServerProgramTest, StreamsLargeFilesWithoutHoldingThemInMemory) {
     const long peakKilobytes = program.statusValue("VmHWM");
     EXPECT_GT(peakKilobytes, 0);
     EXPECT_LT(peakKilobytes, 96 * 1024) << "peak resident memory in kB";
+    EXPECT_EQ(program.stop(), 0);
+}
+
+TEST(DevServerProgramTest, AClientLeavingMidFileLeavesTheServerServing) {
+    testing_support::TemporaryFolder folder;
+    // Far more than the socket buffers hold, so the server is still sending when the client goes.
+    const std::string big = folder.write("package/big.bin", "");
+    ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(64ull * 1024 * 1024)), 0);
+    RunningProgram program({"--port", "0", "--data", folder.path() + "data", "--package", folder.path() + "package"});
+    ASSERT_NE(program.port(), 0) << program.firstLine();
+    for (int client = 0; client < 3; ++client) {
+        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(program.port());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const std::string request = "GET /package/big.bin HTTP/1.1\r\n\r\n";
+        ::send(socket, request.data(), request.size(), MSG_NOSIGNAL);
+        char buffer[4096];
+        EXPECT_GT(::recv(socket, buffer, sizeof buffer, 0), 0); // the head and the first bytes, then it goes
+        ::close(socket);
+    }
+    // Give the server the moment it needs to run into the closed sockets.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The departed clients' files ran into closed sockets; the server answers on.
+    const std::string reply =
+        rawExchange(program.port(), "POST /api/account/ HTTP/1.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    EXPECT_NE(reply.find("\"uuid\":"), std::string::npos) << reply;
+    EXPECT_TRUE(program.isRunning());
     EXPECT_EQ(program.stop(), 0);
 }
 

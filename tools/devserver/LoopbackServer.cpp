@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "engine/base/Log.h"
@@ -279,6 +281,13 @@ void LoopbackServer::reapFinishedConnections() {
 }
 
 void LoopbackServer::serve(Connection& connection) {
+    // sendfile() has no MSG_NOSIGNAL: a client that leaves in the middle of a file would raise
+    // SIGPIPE, whose default ends the whole server. Blocked on this thread, the write fails with
+    // EPIPE and only this connection ends.
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
     std::string buffer;
     ServerConnection client(*this, connection.socket);
     try {
