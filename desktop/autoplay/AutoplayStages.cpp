@@ -54,8 +54,9 @@ constexpr double kMostDownloadSeconds = 30.0;
 constexpr double kMostVideoSeconds = 60.0;
 /// Days of logins in a row the week stage plays.
 constexpr int kWeekDays = 7;
+constexpr int kSecondsPerDay = 24 * 60 * 60;
 /// A night away: the player comes back the next day at the same hour.
-constexpr int kNightAwaySeconds = 24 * 60 * 60;
+constexpr int kNightAwaySeconds = kSecondsPerDay;
 /// Time away between two personalities: long enough to refill the one conversation made.
 constexpr int kAwaySeconds = state_config::kTalkRecoverySeconds;
 
@@ -677,14 +678,17 @@ std::string takeDaysBonus(AutoplayBot& bot, MainScene& room, Week& week) {
     week.lastDay = day;
     const std::string dayName = "login day " + std::to_string(day);
     const int loginTime = engine::KeyValueStore::getInstance().getIntegerForKey(state_config::kLoginTimeKey);
-    if (loginTime / 86400 != engine::Clock::now() / 86400)
+    // Both clocks count UTC days, as the server counts its login days.
+    if (loginTime / kSecondsPerDay != engine::Clock::now() / kSecondsPerDay)
         return "the server answered " + dayName + " at " + std::to_string(loginTime) +
                ", another day than the game's " + std::to_string(engine::Clock::now());
-    for (const char* point : {"Login3", "Login7"}) {
-        if (day != std::atoi(point + 5)) continue;
-        if (hasReviewPoint(point)) return std::string(point) + " was not consumed";
+    // The login days that ask for a store review, and the review point each one uses up.
+    const std::pair<int, std::string> reviewDays[] = {{3, "Login3"}, {7, "Login7"}};
+    for (const auto& [reviewDay, point] : reviewDays) {
+        if (day != reviewDay) continue;
+        if (hasReviewPoint(point)) return point + " was not consumed";
         // The request waits for the room's next entry.
-        if (!data().getReviewFlg()) return std::string(point) + " asked for no review";
+        if (!data().getReviewFlg()) return point + " asked for no review";
     }
     const LoginBonus* record = bonus->recordForDay(day);
     if (!record) return "no bonus record for " + dayName;
