@@ -17,13 +17,13 @@
 //   --server-url URL        the game server's base URL (development servers)
 //   --renderer auto|software|gpu   window renderer choice (default auto)
 //   --game                  run the game (the default; kept for older scripts)
-//   --scene NAME            run the game and open a script scene at once (implies --game):
-//                           story (the next chapter), talk, movie, or special:FILE
+//   --scene NAME            run the game and open one of its scenes at once:
+//                           room, story (the next chapter), talk, movie, album, settings, special:FILE
 //   --share-answer posted|cancelled|failed   how every share ends, without asking
 //   --ad-fill LIST          which simulated ad networks fill which sizes (see DesktopAdFill.h)
 //   --video-answer watched|closed   how rewarded videos end when nobody is there to close them
 //   --pictures-dir DIR      where saved pictures go (default: the XDG Pictures folder)
-//   --autoplay POLICY       a bot plays the game (implies --game) through its stages, making
+//   --autoplay POLICY       a bot plays the game through its stages, making
 //                           choices first, last or random:SEED; exit code 0 when every stage passed
 //   --autoplay-flows N      with --autoplay: level-ups (personalities) to play (default 3)
 //   --tour SHOT             open one screen in the state the screen tour shows (see ScreenTour.h);
