@@ -52,6 +52,9 @@ constexpr double kMostTutorialSeconds = 1800;
 constexpr double kMostDownloadSeconds = 30.0;
 /// Game time a rewarded video may take, from the tap on "watch" to the room's thanks.
 constexpr double kMostVideoSeconds = 60.0;
+/// The pages of the second lap's notice, and the game time the bot may take to turn them.
+constexpr int kSecondRoundPages = 3;
+constexpr double kMostNoticeSeconds = 30.0;
 /// Days of logins in a row the week stage plays.
 constexpr int kWeekDays = 7;
 constexpr int kSecondsPerDay = 24 * 60 * 60;
@@ -256,18 +259,45 @@ std::string levelUp(AutoplayBot& bot) {
     return {};
 }
 
+/// The second lap's notice over the room a lap's last chapter led to: paged through to its end.
+std::string readSecondRoundNotice(AutoplayBot& bot) {
+    const auto notice = []() -> SecondRoundLayer* {
+        auto* room = AutoplayBot::top<MainScene>();
+        return room ? dynamic_cast<SecondRoundLayer*>(openPopup(room)) : nullptr;
+    };
+    if (!bot.stepUntil([&notice] { return notice() != nullptr; }, 1.0))
+        return "the second lap began without its notice (" + onScreen() + ")";
+    int lastPage = 0;
+    const bool read = bot.stepUntil(
+        [&bot, &notice, &lastPage] {
+            SecondRoundLayer* layer = notice();
+            if (!layer) return true;
+            lastPage = std::max(lastPage, layer->getPage());
+            if (!layer->isDismissing()) bot.tapAt(kScreenMiddle);
+            return false;
+        },
+        kMostNoticeSeconds);
+    if (!read) return "the second lap's notice stayed at page " + std::to_string(lastPage);
+    if (lastPage != kSecondRoundPages)
+        return "the second lap's notice left after page " + std::to_string(lastPage) + " of " +
+               std::to_string(kSecondRoundPages);
+    return {};
+}
+
 std::string playChapter(AutoplayBot& bot) {
     auto* chapter = AutoplayBot::top<StoryScene>();
     if (!chapter) return "no chapter after the level-up";
     const std::string file = chapter->getScriptFile();
     const int flow = data().getCurrentFlow();
+    const int lap = data().getLapCount();
     std::string reason;
     if (!bot.playScript(reason)) return reason;
     if (!roomIsUp(bot)) return file + " did not lead back to the room";
     if (!hasSeen(file)) return file + " is not among the chapters seen";
     if (data().getInStory()) return "still marked as in a story after " + file;
-    if (data().getCurrentFlow() < flow && data().getLapCount() == 1)
+    if (data().getCurrentFlow() < flow && data().getLapCount() == lap)
         return "flow went back from " + std::to_string(flow) + " to " + std::to_string(data().getCurrentFlow());
+    if (data().getLapCount() == 2 && lap == 1) return readSecondRoundNotice(bot);
     return {};
 }
 
