@@ -3,6 +3,7 @@
 #include "engine/platform/Analytics.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/render/MessageBox.h"
+#include "engine/scene/KeyCommands.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonFeedback.h"
 #include "engine/ui/NodeLookup.h"
@@ -47,6 +48,10 @@ bool NameEntryLayer::initWithName(const std::string& currentName, Accepted accep
 
     okButton_ = engine::find<engine::Button>(getMainView(), "Popup/OkBtn");
     engine::addButtonFeedback(okButton_, [this] { confirm(); });
+    // The desktop's Space and Return (while the box is not being edited) are the OK button.
+    listen(std::string(engine::key_commands::kAdvance), [this](const engine::CustomEvent&) {
+        if (isRunning() && okButton_ && okButton_->isTouchEnabled()) confirm();
+    });
     return true;
 }
 

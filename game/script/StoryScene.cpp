@@ -6,6 +6,7 @@
 #include "engine/platform/Analytics.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/KeyCommands.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/ui/ButtonFeedback.h"
 #include "engine/ui/NodeLookup.h"
@@ -83,6 +84,12 @@ void StoryScene::showOpening() {
     opening_->runAction(timeline);
     timeline->gotoFrameAndPlay(0, false);
     getMainView()->addChild(opening_, script_config::kOverlayZOrder);
+    // The desktop's Space, Return and Escape skip the opening, as its skip button does.
+    for (std::string_view key : {engine::key_commands::kAdvance, engine::key_commands::kBack}) {
+        opening_->listen(std::string(key), [this](const engine::CustomEvent&) {
+            if (isRunning()) closeOpening();
+        });
+    }
 }
 
 void StoryScene::closeOpening() {

@@ -470,6 +470,31 @@ TEST_F(StorySceneTest, OpeningAndNameEntryOfTheFirstChapter) {
     EXPECT_EQ(events.back().label, "あいうえおかきくけこ");
 }
 
+TEST_F(StorySceneTest, TheDesktopKeysSkipTheOpeningAndConfirmTheNameEntry) {
+    data().setTutorialNum(1);
+    data().setNextFlow(0);
+    data().setCurrentFlow(0);
+    harness->runScene(StoryScene::createScene("STORY", ""));
+    ASSERT_NE(scene()->getOpening(), nullptr);
+    auto& events = engine::EventDispatcher::getInstance();
+    events.dispatchCustomEvent(engine::key_commands::kAdvance);
+    EXPECT_EQ(scene()->getOpening(), nullptr) << "Space or Return skips the opening";
+    ASSERT_NE(scene()->getNameLayer(), nullptr);
+    stepSeconds(0.5f);
+    events.dispatchCustomEvent(engine::key_commands::kAdvance);
+    EXPECT_EQ(scene()->getNameLayer(), nullptr) << "Space or Return is the name entry's OK";
+    EXPECT_EQ(engine::KeyValueStore::getInstance().getStringForKey("YourName"), "さくら");
+
+    // Escape skips an opening too.
+    data().setTutorialNum(1);
+    data().setNextFlow(0);
+    harness->runScene(StoryScene::createScene("STORY", ""));
+    harness->stepFrames(1);
+    ASSERT_NE(scene()->getOpening(), nullptr);
+    events.dispatchCustomEvent(engine::key_commands::kBack);
+    EXPECT_EQ(scene()->getOpening(), nullptr);
+}
+
 TEST_F(StorySceneTest, AnEmptyMusicNameIsPassedOnToTheMusicChannel) {
     play(story({.id = 1, .text = "a", .bgm = "story_calm.mp3"}) + story({.id = 2, .text = "b"}) +
          story({.id = 3, .text = "c"}));
