@@ -109,8 +109,9 @@ if [ -n "$sheet" ]; then
     while read -r name _; do pictures+=("$out/ja/$name.png"); done <<<"$shots"
     while read -r name _; do pictures+=("$out/en/$name.png"); done <<<"$shots"
     count="$(wc -l <<<"$shots")"
-    montage "${pictures[@]}" -tile "$((count / 2 + count % 2))x4" -geometry 150x267+3+3 -background '#f4eee8' \
-        "$work/sheet.png"
+    # Each picture is labelled with its shot's name (the file name without .png).
+    montage -label '%t' -font DejaVu-Sans -pointsize 11 "${pictures[@]}" -tile "$((count / 2 + count % 2))x4" \
+        -geometry 150x267+3+3 -background '#f4eee8' "$work/sheet.png"
     pngquant --force --quality 60-85 --output "$sheet" "$work/sheet.png"
     echo "screen-tour: contact sheet $sheet ($(stat -c %s "$sheet") bytes)"
 fi
