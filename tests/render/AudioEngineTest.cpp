@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/platform/audio/AudioEngine.h"
 #include "engine/platform/audio/SdlMixerAudioEngine.h"
@@ -229,6 +230,36 @@ TEST_F(SdlMixerAudioEngineTest, ANewEffectTakesTheOldestChannelWhenAllAreBusy) {
         newest = audio.playEffect("tap.wav", false, 1, 0, 1);
     EXPECT_FALSE(audio.isPlaying(oldest));
     EXPECT_TRUE(audio.isPlaying(newest));
+}
+
+// A headless run of hours records tens of thousands of sounds: the recorder keeps the recent
+// ones and what still loops, so its memory (and every stop's walk) stays bounded.
+TEST(RecordingAudioEngine, ALongRunKeepsTheRecentPlaybacksAndWhatStillLoops) {
+    using Player = engine::RecordingAudioEngine::Player;
+    engine::RecordingAudioEngine audio;
+    audio.playBackgroundMusic("sounds/bgm/room.mp3", true);
+    const SoundId hum = audio.playEffect("sounds/se/hum.mp3", true, 1, 0, 1);
+    const SoundId stoppedLoop = audio.playEffect("sounds/se/rain.mp3", true, 1, 0, 1);
+    audio.stopEffect(stoppedLoop);
+    SoundId last = 0;
+    for (int tap = 0; tap < 50'000; ++tap) {
+        last = tap % 10 == 0 ? audio.playVoice("sounds/voice/line.mp3", false, 1)
+                             : audio.playEffect("sounds/se/tap.mp3", false, 1, 0, 1);
+        if (tap % 7 == 0) audio.stopVoice(last);
+    }
+    EXPECT_LE(audio.playbacks().size(), 2 * engine::RecordingAudioEngine::recentPlaybacks);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    std::vector<SoundId> loops;
+    for (const auto& playback : audio.playing(Player::Effect))
+        if (playback.loop) loops.push_back(playback.id);
+    EXPECT_EQ(loops, std::vector<SoundId>{hum});
+    // The last recentPlaybacks are all there, in order.
+    const auto& kept = audio.playbacks();
+    ASSERT_GE(kept.size(), engine::RecordingAudioEngine::recentPlaybacks);
+    for (std::size_t back = 0; back < engine::RecordingAudioEngine::recentPlaybacks; ++back)
+        EXPECT_EQ(kept[kept.size() - 1 - back].id, last - static_cast<SoundId>(back));
+    audio.stopBackgroundMusic();
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
 }
 
 } // namespace

@@ -72,21 +72,28 @@ void FrameMeter::sampleMemory() { lap_.peakKilobytes = std::max(lap_.peakKilobyt
 void FrameMeter::followLap() {
     // The game's state is read from the first frame on: before the launch it has not been loaded.
     const int lap = DataManager::getInstance().getLapCount();
-    if (lap_.lap == 0) lap_.lap = lap;
+    if (lap_.lap == 0) {
+        lap_.lap = lap;
+        lapStart_ = Clock::now();
+    }
     if (lap == lap_.lap) return;
-    lap_.endKilobytes = residentKilobytes();
-    lap_.peakKilobytes = std::max(lap_.peakKilobytes, lap_.endKilobytes);
-    lap_.complete = true;
-    laps_.push_back(lap_);
-    lap_ = LapMemory{};
+    closeLap(true);
     lap_.lap = lap;
 }
 
-void FrameMeter::finish() {
+void FrameMeter::closeLap(bool complete) {
     lap_.endKilobytes = residentKilobytes();
+    lap_.endHeapKilobytes = heapInUseKilobytes();
     lap_.peakKilobytes = std::max(lap_.peakKilobytes, lap_.endKilobytes);
+    lap_.complete = complete;
+    const Clock::time_point now = Clock::now();
+    lap_.wallSeconds = std::chrono::duration<double>(now - lapStart_).count();
     laps_.push_back(lap_);
+    lap_ = LapFigures{};
+    lapStart_ = now;
 }
+
+void FrameMeter::finish() { closeLap(false); }
 
 std::vector<const ScreenStats*> FrameMeter::getScreens() const { return screenOrder_; }
 

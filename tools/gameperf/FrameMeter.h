@@ -2,8 +2,8 @@
 // Watches every frame the autoplay bot plays and charges it to the screen on
 // show (ScreenOnShow.h): its time (update + draw), and for steady frames its
 // heap allocations on the main thread. It also samples the resident memory
-// once per game second and notes it per lap, and the time to the first
-// picture.
+// once per game second and notes it per lap with the lap's wall time, and
+// the time to the first picture.
 //
 // Drawing. A lap steps millions of frames, most of them in the room while
 // the bot waits hours of game time for the next bubble; drawing every one of
@@ -34,11 +34,15 @@ namespace gameperf {
 
 enum class DrawEvery { Frame, Sampled };
 
-struct LapMemory {
+struct LapFigures {
     int lap = 0;
     /// The most resident memory sampled while the lap was played, and at its end.
     long peakKilobytes = 0;
     long endKilobytes = 0;
+    /// The heap the game holds at the lap's end.
+    long endHeapKilobytes = 0;
+    /// Wall time from the lap's first frame to its end.
+    double wallSeconds = 0;
     /// False for the lap the run ended in (the album, settings and share stages came after its flows).
     bool complete = false;
 };
@@ -57,7 +61,7 @@ public:
 
     /// Per screen, in the order they first showed.
     std::vector<const ScreenStats*> getScreens() const;
-    const std::vector<LapMemory>& getLaps() const { return laps_; }
+    const std::vector<LapFigures>& getLaps() const { return laps_; }
     /// From `startedAt` to the end of the first frame that put a picture on the canvas.
     std::optional<double> getStartupMilliseconds() const { return startupMilliseconds_; }
     long getSteppedFrames() const { return frames_; }
@@ -74,6 +78,7 @@ private:
     ScreenStats& statsFor(const std::string& name);
     void sampleMemory();
     void followLap();
+    void closeLap(bool complete);
 
     const desktop::DesktopLoop& loop_;
     DrawEvery drawEvery_;
@@ -92,8 +97,9 @@ private:
     Clock::time_point frameStart_;
     long allocationsAtStart_ = 0;
 
-    std::vector<LapMemory> laps_;
-    LapMemory lap_;
+    std::vector<LapFigures> laps_;
+    LapFigures lap_;
+    Clock::time_point lapStart_;
 };
 
 } // namespace gameperf

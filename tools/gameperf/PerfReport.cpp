@@ -19,12 +19,12 @@ void printScreens(const FrameMeter& meter) {
     }
 }
 
-void printMemory(const FrameMeter& meter, long peakKilobytes) {
+void printLaps(const FrameMeter& meter, long peakKilobytes) {
+    for (const LapFigures& lap : meter.getLaps())
+        std::printf("lap %d %-10s %6.1f s; memory peak %.1f MB, at its end %.1f MB resident, %.1f MB of heap in use\n",
+                    lap.lap, lap.complete ? "(complete)" : "(partial)", lap.wallSeconds, megabytes(lap.peakKilobytes),
+                    megabytes(lap.endKilobytes), megabytes(lap.endHeapKilobytes));
     std::printf("memory: peak resident %.1f MB over the whole run\n", megabytes(peakKilobytes));
-    for (const LapMemory& lap : meter.getLaps())
-        std::printf("memory: lap %d %-10s peak %.1f MB, at its end %.1f MB\n", lap.lap,
-                    lap.complete ? "(complete)" : "(partial)", megabytes(lap.peakKilobytes),
-                    megabytes(lap.endKilobytes));
 }
 
 /// Every frame at its screen's mean time: what drawing the whole run frame by frame would take.
@@ -44,7 +44,7 @@ void printReport(const FrameMeter& meter, const RunFigures& figures) {
                 figures.drawEvery == DrawEvery::Frame ? "every one" : "each screen's first 10 s, then 1 s a minute");
     printScreens(meter);
     std::printf("frames: %ld stepped, %ld drawn\n", meter.getSteppedFrames(), meter.getDrawnFrames());
-    printMemory(meter, figures.peakKilobytes);
+    printLaps(meter, figures.peakKilobytes);
     if (const std::optional<double> startup = meter.getStartupMilliseconds())
         std::printf("start-up: %.0f ms to the first picture\n", *startup);
     else

@@ -7,5 +7,8 @@ namespace gameperf {
 long residentKilobytes();
 /// The peak resident set size of the process so far, in kilobytes.
 long peakResidentKilobytes();
+/// Heap memory the program holds now (allocated and not freed), in kilobytes: resident memory that
+/// grows while this does not is the allocator keeping freed pages, not the program keeping memory.
+long heapInUseKilobytes();
 
 } // namespace gameperf

@@ -39,7 +39,7 @@ constexpr int kFlowsPerLap = 12;
 
 struct Options {
     std::string policy = "first";
-    int flows = 2 * kFlowsPerLap;
+    int flows = 3 * kFlowsPerLap;
     gameperf::DrawEvery drawEvery = gameperf::DrawEvery::Sampled;
     bool headlessLap = true;
     std::string pomeline = POMELINE_EXECUTABLE;

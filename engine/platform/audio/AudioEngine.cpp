@@ -1,5 +1,7 @@
 #include "engine/platform/audio/AudioEngine.h"
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 
@@ -18,7 +20,17 @@ void AudioEngine::install(std::shared_ptr<AudioEngine> engine) {
 
 void RecordingAudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
     stopBackgroundMusic();
-    playbacks_.push_back({Player::Music, path, loop, musicVolume_, 1, 0, 1, nextId_++, false});
+    record({Player::Music, path, loop, musicVolume_, 1, 0, 1, nextId_++, false});
+}
+
+void RecordingAudioEngine::record(Playback playback) {
+    playbacks_.push_back(std::move(playback));
+    if (playbacks_.size() < 2 * recentPlaybacks) return;
+    // Forgotten in batches, so a playback costs the same on average however long the run.
+    const auto older = playbacks_.end() - static_cast<std::ptrdiff_t>(recentPlaybacks);
+    const auto kept =
+        std::remove_if(playbacks_.begin(), older, [](const Playback& old) { return old.stopped || !old.loop; });
+    playbacks_.erase(kept, older);
 }
 
 void RecordingAudioEngine::stopBackgroundMusic() { stopWhere(Player::Music, 0); }
@@ -26,7 +38,7 @@ void RecordingAudioEngine::stopBackgroundMusic() { stopWhere(Player::Music, 0); 
 bool RecordingAudioEngine::isBackgroundMusicPlaying() const { return !playing(Player::Music).empty(); }
 
 SoundId RecordingAudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
-    playbacks_.push_back({Player::Effect, path, loop, effectsVolume_, pitch, pan, gain, nextId_, false});
+    record({Player::Effect, path, loop, effectsVolume_, pitch, pan, gain, nextId_, false});
     return nextId_++;
 }
 
@@ -35,7 +47,7 @@ void RecordingAudioEngine::stopEffect(SoundId id) { stopWhere(Player::Effect, id
 void RecordingAudioEngine::stopAllEffects() { stopWhere(Player::Effect, 0); }
 
 SoundId RecordingAudioEngine::playVoice(const std::string& path, bool loop, float volume) {
-    playbacks_.push_back({Player::Voice, path, loop, volume, 1, 0, 1, nextId_, false});
+    record({Player::Voice, path, loop, volume, 1, 0, 1, nextId_, false});
     return nextId_++;
 }
 

@@ -5,6 +5,7 @@
 // nothing and reports nothing to the caller. Volumes are 0..1.
 // Main thread only.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,8 +51,11 @@ public:
     static void install(std::shared_ptr<AudioEngine> engine);
 };
 
-/// Plays nothing and remembers everything: what was played, looped, at what
-/// volume, and what was stopped. The default engine and the tests' engine.
+/// Plays nothing and remembers what was played, looped, at what volume, and
+/// what was stopped. The default engine (headless runs) and the tests' engine.
+/// It keeps the last `recentPlaybacks` in full; of older ones only what still
+/// plays in a loop: a one-shot sound that old has long ended, and a run of
+/// hours (the autoplay) keeps a bounded history.
 class RecordingAudioEngine : public AudioEngine {
 public:
     enum class Player { Music, Effect, Voice };
@@ -89,7 +93,9 @@ public:
     void resumeAll() override;
     bool isPaused() const override { return paused_; }
 
-    /// Every playback in starting order, with whether it has been stopped since.
+    static constexpr std::size_t recentPlaybacks = 1024;
+
+    /// The playbacks in starting order (see above), with whether each has been stopped since.
     const std::vector<Playback>& playbacks() const { return playbacks_; }
     /// Playbacks of one player that were started and not stopped.
     std::vector<Playback> playing(Player player) const;
@@ -97,6 +103,7 @@ public:
 
 private:
     void stopWhere(Player player, SoundId id);
+    void record(Playback playback);
 
     std::vector<Playback> playbacks_;
     float musicVolume_ = 1;
