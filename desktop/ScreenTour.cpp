@@ -37,7 +37,6 @@
 namespace desktop {
 namespace {
 
-constexpr int kFramesPerSecond = 60;
 /// The middle of the design area, where a tap advances a script.
 constexpr engine::Vec2 kScreenMiddle{375, 700};
 constexpr double kSceneSeconds = 3.0;
@@ -335,34 +334,6 @@ void ScreenTour::step(int frames) {
     }
 }
 
-void ScreenTour::stepSeconds(double seconds) { step(static_cast<int>(std::lround(seconds * kFramesPerSecond))); }
-
-bool ScreenTour::stepUntil(const std::function<bool()>& done, double seconds) {
-    const long frames = std::lround(seconds * kFramesPerSecond);
-    for (long frame = 0; frame < frames; ++frame) {
-        if (done()) return true;
-        step(1);
-    }
-    return done();
-}
-
-bool ScreenTour::waitOnWorkers(const std::function<bool()>& done, double wallSeconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        loop_.stepFrame(false);
-        // Results arrive from other threads; racing through frames would only burn the core they need.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
-
-void ScreenTour::tapAt(engine::Vec2 point) { engine::TouchDispatcher::getInstance().tap(point); }
-
-bool ScreenTour::tap(const engine::Node* node) {
-    if (!node) return false;
-    const engine::Size size = node->getContentSize();
-    tapAt(node->convertToWorldSpace(engine::Vec2{size.width / 2, size.height / 2}));
-    return true;
-}
+void ScreenTour::stepFrameWithoutClock() { loop_.stepFrame(false); }
 
 } // namespace desktop

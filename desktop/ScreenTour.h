@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop/DesktopLoop.h"
+#include "desktop/SteppedPlay.h"
 #include "engine/base/Geometry.h"
 #include "engine/platform/ApplicationDelegate.h"
 #include "game/app/GameApplication.h"
@@ -22,7 +23,7 @@ class Node;
 
 namespace desktop {
 
-class ScreenTour : public engine::ApplicationDelegate {
+class ScreenTour : public engine::ApplicationDelegate, public SteppedPlay {
 public:
     struct Shot {
         std::string name;
@@ -47,17 +48,11 @@ public:
     int play();
 
     // What the shots are made of.
-    void step(int frames);
-    void stepSeconds(double seconds);
-    /// Steps until `done` (at most `seconds` of game time); true when it came.
-    bool stepUntil(const std::function<bool()>& done, double seconds);
-    /// Frames without game time passing, paced by the wall clock, while other threads work.
-    bool waitOnWorkers(const std::function<bool()>& done, double wallSeconds);
-    void tapAt(engine::Vec2 point);
-    /// Taps the middle of `node`; false when there is none.
-    bool tap(const engine::Node* node);
+    void step(int frames) override;
 
 private:
+    void stepFrameWithoutClock() override;
+
     DesktopLoop& loop_;
     GameApplication game_;
     std::string shotName_;

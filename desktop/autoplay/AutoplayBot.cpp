@@ -32,7 +32,6 @@ namespace {
 
 /// The first moment of a run from a fresh data folder (mid-January 2027): fixed, so runs repeat.
 constexpr std::int32_t kFirstMoment = 1'800'000'000;
-constexpr int kFramesPerSecond = 60;
 /// The middle of the design area, where a tap advances a script.
 constexpr engine::Vec2 kScreenMiddle{375, 700};
 constexpr int kMostTapsPerScript = 4000;
@@ -207,17 +206,6 @@ void AutoplayBot::playFrame(bool draw) {
     observer_->frameEnded(drawn);
 }
 
-void AutoplayBot::stepSeconds(double seconds) { step(static_cast<int>(std::lround(seconds * kFramesPerSecond))); }
-
-bool AutoplayBot::stepUntil(const std::function<bool()>& done, double seconds) {
-    const long frames = std::lround(seconds * kFramesPerSecond);
-    for (long frame = 0; frame < frames; ++frame) {
-        if (done()) return true;
-        step(1);
-    }
-    return done();
-}
-
 void AutoplayBot::settleOtherThreads() {
     engine::HttpClient& client = engine::HttpClient::getInstance();
     const auto busy = [this, &client] {
@@ -237,17 +225,6 @@ void AutoplayBot::settleOtherThreads() {
     director.startAnimation();
 }
 
-bool AutoplayBot::waitOnWorkers(const std::function<bool()>& done, double wallSeconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        playFrame(false);
-        // Results arrive from other threads; racing through frames would only burn the core they need.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 void AutoplayBot::tapAt(engine::Vec2 point) {
     // An interstitial or video covers the game until it closes itself (the host's scripted answer).
     stepUntil(
@@ -257,13 +234,6 @@ void AutoplayBot::tapAt(engine::Vec2 point) {
         },
         kMostAdSeconds);
     engine::TouchDispatcher::getInstance().tap(point);
-}
-
-bool AutoplayBot::tap(const engine::Node* node) {
-    if (!node) return false;
-    const engine::Size size = node->getContentSize();
-    tapAt(node->convertToWorldSpace(engine::Vec2{size.width / 2, size.height / 2}));
-    return true;
 }
 
 void AutoplayBot::leaveAndComeBack(int awaySeconds) {

@@ -23,6 +23,7 @@
 
 #include "desktop/autoplay/ChoicePolicy.h"
 #include "desktop/DesktopLoop.h"
+#include "desktop/SteppedPlay.h"
 #include "engine/base/Geometry.h"
 #include "engine/platform/ApplicationDelegate.h"
 #include "game/app/GameApplication.h"
@@ -47,7 +48,7 @@ public:
     virtual void frameEnded(bool drawn) = 0;
 };
 
-class AutoplayBot : public engine::ApplicationDelegate {
+class AutoplayBot : public engine::ApplicationDelegate, public desktop::SteppedPlay {
 public:
     /// Plays with `policy`; `flows` level-ups (each with its chapter, a conversation and a time away).
     AutoplayBot(desktop::DesktopLoop& loop, ChoicePolicy policy, int flows);
@@ -72,20 +73,11 @@ public:
     /// that only wait for the development server's replies are not the game's and are not handed over.
     void setFrameObserver(FrameObserver* observer) { observer_ = observer; }
     /// Steps `frames` frames (the clock follows).
-    void step(int frames);
-    void stepSeconds(double seconds);
-    /// Steps until `done` holds, at most `seconds` of game time; returns whether it held.
-    bool stepUntil(const std::function<bool()>& done, double seconds);
-    /// Steps frames without moving the game clock until `done` holds, at most
-    /// `wallSeconds` of real time: for work of other threads (the package
-    /// download), whose pace must not change the game's time.
-    bool waitOnWorkers(const std::function<bool()>& done, double wallSeconds);
+    void step(int frames) override;
     /// The last message box the game showed; empty when none.
     const std::string& getLastMessage() const { return lastMessage_; }
-    /// A touch began and ended at a point of the design area, as the mouse makes it.
-    void tapAt(engine::Vec2 point);
-    /// A tap at the centre of a node; false when there is none.
-    bool tap(const engine::Node* node);
+    /// Waits for an interstitial or video to close itself before it taps.
+    void tapAt(engine::Vec2 point) override;
     /// The scene's first child when it is a `T` (the screen on top), else null.
     template <class T> static T* top();
     /// Taps through the script scene on top to its end, answering choices by
@@ -111,6 +103,7 @@ private:
     void settleOtherThreads();
     void report(const std::string& stage, double milliseconds);
     void playFrame(bool draw);
+    void stepFrameWithoutClock() override { playFrame(false); }
 
     desktop::DesktopLoop& loop_;
     GameApplication game_;
