@@ -188,9 +188,8 @@ void LoginRequests(benchmark::State& state) {
 }
 BENCHMARK(LoginRequests)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
 
-void ApplyPackage(benchmark::State& state) {
-    Environment& env = environment();
-    env.publish(200, 4096);
+/// Times whole package updates from what `env` publishes, each by a fresh downloader.
+void timeUpdates(benchmark::State& state, Environment& env) {
     for (auto _ : state) {
         state.PauseTiming();
         std::optional<Code> ending;
@@ -202,6 +201,12 @@ void ApplyPackage(benchmark::State& state) {
         if (*ending != Code::UpdateFinished) state.SkipWithError("the update did not finish");
     }
 }
+
+void ApplyPackage(benchmark::State& state) {
+    Environment& env = environment();
+    env.publish(200, 4096);
+    timeUpdates(state, env);
+}
 BENCHMARK(ApplyPackage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 constexpr int kBigFiles = 4;
@@ -210,16 +215,7 @@ constexpr std::size_t kBigFileBytes = 8u << 20;
 void PackageBytes(benchmark::State& state) {
     Environment& env = environment();
     env.publishRandom(kBigFiles, kBigFileBytes);
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::optional<Code> ending;
-        auto downloader = env.freshDownloader(ending);
-        state.ResumeTiming();
-        downloader->update();
-        while (!ending)
-            runMainThread();
-        if (*ending != Code::UpdateFinished) state.SkipWithError("the update did not finish");
-    }
+    timeUpdates(state, env);
     state.SetBytesProcessed(state.iterations() * kBigFiles * static_cast<std::int64_t>(kBigFileBytes));
 }
 BENCHMARK(PackageBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
@@ -266,16 +262,7 @@ std::int64_t packageBytes(Environment& env, const std::vector<std::string>& path
 void ShippedPackage(benchmark::State& state) {
     Environment& env = environment();
     const std::vector<std::string> paths = env.publishShipped();
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::optional<Code> ending;
-        auto downloader = env.freshDownloader(ending);
-        state.ResumeTiming();
-        downloader->update();
-        while (!ending)
-            runMainThread();
-        if (*ending != Code::UpdateFinished) state.SkipWithError("the update did not finish");
-    }
+    timeUpdates(state, env);
     state.SetBytesProcessed(state.iterations() * packageBytes(env, paths));
     state.counters["files"] = static_cast<double>(paths.size());
 }
