@@ -1,5 +1,6 @@
 #include "tools/gameperf/PerfReport.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace gameperf {
@@ -20,10 +21,13 @@ void printScreens(const FrameMeter& meter) {
 }
 
 void printLaps(const FrameMeter& meter, long peakKilobytes) {
-    for (const LapFigures& lap : meter.getLaps())
+    for (const LapFigures& lap : meter.getLaps()) {
         std::printf("lap %d %-10s %6.1f s; memory peak %.1f MB, at its end %.1f MB resident, %.1f MB of heap in use\n",
                     lap.lap, lap.complete ? "(complete)" : "(partial)", lap.wallSeconds, megabytes(lap.peakKilobytes),
                     megabytes(lap.endKilobytes), megabytes(lap.endHeapKilobytes));
+        // The kernel's peak and the meter's samples are taken differently; the larger one counts.
+        peakKilobytes = std::max(peakKilobytes, lap.peakKilobytes);
+    }
     std::printf("memory: peak resident %.1f MB over the whole run\n", megabytes(peakKilobytes));
 }
 

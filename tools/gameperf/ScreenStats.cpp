@@ -28,7 +28,8 @@ double ScreenStats::getPercentileMilliseconds(double fraction) const {
     long seen = 0;
     for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
         seen += histogram_[bucket];
-        if (seen >= wanted && seen > 0) return static_cast<double>(bucket + 1) * kBucketMilliseconds;
+        if (seen >= wanted && seen > 0)
+            return std::min(static_cast<double>(bucket + 1) * kBucketMilliseconds, slowest_);
     }
     return slowest_;
 }
