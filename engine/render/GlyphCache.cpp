@@ -10,8 +10,18 @@ namespace engine {
 
 GlyphCache::~GlyphCache() { clear(); }
 
-const GlyphCache::Glyph& GlyphCache::get(TTF_Font* font, char32_t codepoint) {
-    const Key key{font, codepoint};
+namespace {
+
+char32_t tintKind(Color4B modulate) {
+    const bool coloured = modulate.r != 255 || modulate.g != 255 || modulate.b != 255;
+    const bool fading = modulate.a != 255;
+    return (coloured ? 1u : 0u) | (fading ? 2u : 0u);
+}
+
+} // namespace
+
+const GlyphCache::Glyph& GlyphCache::get(TTF_Font* font, char32_t codepoint, Color4B modulate) {
+    const Key key{font, codepoint | tintKind(modulate) << 24};
     if (auto found = glyphs_.find(key); found != glyphs_.end()) return found->second;
     return glyphs_.emplace(key, rasterise(font, codepoint)).first->second;
 }

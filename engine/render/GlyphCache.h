@@ -3,6 +3,12 @@
 // SDL2_ttf and tinted at draw time, so text never re-rasterises while its
 // letters are on screen, whatever its colour, opacity or reveal state.
 //
+// Copy modes. SDL's software renderer rebuilds a texture's copy routine, on the
+// heap, whenever the kind of tint it is drawn with changes (white or coloured,
+// opaque or fading), as when one letter is drawn fully shown and fading in in the
+// same frame. Each kind of tint so gets a texture of its own; a steady frame then
+// allocates nothing.
+//
 // A glyph texture is the font's whole line box (TTF_FontHeight rows, the
 // glyph's advance wide); an outlined font's box is larger by the outline on
 // every side.
@@ -13,6 +19,8 @@
 #include <functional>
 #include <unordered_map>
 #include <utility>
+
+#include "engine/base/Geometry.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -32,12 +40,14 @@ public:
     GlyphCache(const GlyphCache&) = delete;
     GlyphCache& operator=(const GlyphCache&) = delete;
 
-    /// The letter's texture; a null texture when the font cannot draw it. Owned by the cache.
-    const Glyph& get(TTF_Font* font, char32_t codepoint);
+    /// The letter's texture for drawing tinted with `modulate`; a null texture when the font cannot
+    /// draw it. Owned by the cache.
+    const Glyph& get(TTF_Font* font, char32_t codepoint, Color4B modulate);
     int getRasterisedCount() const { return rasterisedCount_; }
     void clear();
 
 private:
+    /// The font and the codepoint, with the kind of tint above the codepoints' 21 bits.
     using Key = std::pair<TTF_Font*, char32_t>;
     struct KeyHash {
         std::size_t operator()(const Key& key) const {

@@ -225,7 +225,7 @@ void SceneRenderer::drawSoftDot(const AffineTransform& world, const Rect& local,
 void SceneRenderer::drawLetter(const LetterStyle& letter, const AffineTransform& world) {
     // The font's line box sits centred in the glyph's line.
     if (letter.outlineSize > 0) {
-        const GlyphCache::Glyph& border = glyphs_.get(getOutlinedFont(letter), letter.codepoint);
+        const GlyphCache::Glyph& border = glyphs_.get(getOutlinedFont(letter), letter.codepoint, letter.outlineColor);
         if (border.texture) {
             const auto borderHeight = static_cast<float>(border.height);
             recording_->picture(border.texture, world,
@@ -234,7 +234,7 @@ void SceneRenderer::drawLetter(const LetterStyle& letter, const AffineTransform&
                                 TextureRegion{}, letter.outlineColor, PictureBlend::AsLoaded);
         }
     }
-    const GlyphCache::Glyph& glyph = glyphs_.get(letter.font, letter.codepoint);
+    const GlyphCache::Glyph& glyph = glyphs_.get(letter.font, letter.codepoint, letter.color);
     if (!glyph.texture) return;
     const auto glyphHeight = static_cast<float>(glyph.height);
     recording_->picture(glyph.texture, world,

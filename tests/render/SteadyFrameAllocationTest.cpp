@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <utility>
 
 #include "engine/scene/Scene.h"
 #include "engine/ui/ParticleSystem.h"
@@ -15,8 +16,8 @@
 
 namespace {
 
-/// Pictures at their own size, scaled and faded, rotated, outlined text, rounded panels (opaque,
-/// translucent small and large), a clip and sparks.
+/// Pictures at their own size, scaled and faded, rotated, outlined text, the same letters white,
+/// coloured and fading, rounded panels (opaque, translucent small and large), a clip and sparks.
 // Not covered, as SDL's software renderer allocates there: mirrored pictures (its rotating
 // copy), and a picture whose copy mode changes within a frame (drawn both scaled and at its own
 // size, or an opaque one drawn both opaque and translucent).
@@ -53,6 +54,17 @@ engine::Scene* createBusyScene() {
         badge->setFillColor({255, 90, 150, 160});
         badge->setFillCornerRadius(radius);
         scene->addChild(badge);
+    }
+    // The same letters white and coloured, shown and fading in, in one frame (a text being revealed).
+    for (const auto& [opacity, colour] : {std::pair<std::uint8_t, engine::Color4B>{255, {255, 255, 255, 255}},
+                                          std::pair<std::uint8_t, engine::Color4B>{120, {255, 255, 255, 255}},
+                                          std::pair<std::uint8_t, engine::Color4B>{255, {90, 62, 68, 255}},
+                                          std::pair<std::uint8_t, engine::Color4B>{120, {90, 62, 68, 255}}}) {
+        engine::Text* line = engine::Text::create("今日も Level", "ChiaroStd-B", 30);
+        line->setOpacity(opacity);
+        line->setTextColor(colour);
+        line->setPosition(375, static_cast<float>(1100 - 40 * scene->getChildrenCount()));
+        scene->addChild(line);
     }
     engine::Text* title = engine::Text::create("Level 12 今日も", "ChiaroStd-B", 30);
     title->enableOutline({0, 0, 0, 255}, 2);
