@@ -4,9 +4,9 @@
 // with its clock under the control of autoplay (--clock-control): started by
 // the constructor, stopped (SIGTERM, then waited for) by the destructor.
 
-#include <sys/types.h>
-
 #include <string>
+
+#include "tools/killtest/PipedChild.h"
 
 namespace killtest {
 
@@ -14,7 +14,6 @@ class DevServerProcess {
 public:
     /// Starts `program` with its accounts database in `dataDirectory`.
     DevServerProcess(const std::string& program, const std::string& dataDirectory);
-    ~DevServerProcess();
     DevServerProcess(const DevServerProcess&) = delete;
     DevServerProcess& operator=(const DevServerProcess&) = delete;
 
@@ -22,7 +21,7 @@ public:
     const std::string& getUrl() const { return url_; }
 
 private:
-    pid_t pid_ = -1;
+    PipedChild process_;
     std::string url_;
 };
 

@@ -14,10 +14,7 @@
 // or lost save and no run failed a stage, whether it started on a fresh
 // folder or resumed after a kill.
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,6 +29,7 @@
 #include <vector>
 
 #include "tools/killtest/DevServerProcess.h"
+#include "tools/killtest/PipedChild.h"
 #include "tools/killtest/ResumeChecker.h"
 
 namespace {
@@ -78,71 +76,14 @@ std::optional<Options> parse(int argc, char** argv) {
     return options;
 }
 
-/// One run of the game; its output is read line by line.
-class GameRun {
-public:
-    GameRun(const Options& options, int flows) {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(pipeEnds[1], STDOUT_FILENO);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDERR_FILENO);
-            close(pipeEnds[0]);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            std::vector<std::string> arguments = {
-                options.pomeline,   "--headless",          "--autoplay", "random:" + std::to_string(options.seed),
-                "--autoplay-flows", std::to_string(flows), "--data-dir", options.dataDirectory};
-            if (!options.serverUrl.empty()) arguments.insert(arguments.end(), {"--server-url", options.serverUrl});
-            std::vector<char*> argv;
-            for (std::string& argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(pipeEnds[1]);
-        output_ = pipeEnds[0];
-    }
-    ~GameRun() {
-        if (output_ >= 0) close(output_);
-    }
-    GameRun(const GameRun&) = delete;
-    GameRun& operator=(const GameRun&) = delete;
-
-    bool started() const { return pid_ > 0; }
-
-    /// Hands each line to `read` until the run ends or `deadline` passes; true when it ended.
-    template <class Read> bool readUntil(std::chrono::steady_clock::time_point deadline, Read read) {
-        for (;;) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
-            pollfd watched{output_, POLLIN, 0};
-            if (poll(&watched, 1, static_cast<int>(left.count())) <= 0) continue;
-            char buffer[4096];
-            const ssize_t got = ::read(output_, buffer, sizeof buffer);
-            if (got <= 0) return true;
-            pending_.append(buffer, static_cast<std::size_t>(got));
-            for (std::size_t end; (end = pending_.find('\n')) != std::string::npos; pending_.erase(0, end + 1))
-                read(pending_.substr(0, end));
-        }
-    }
-
-    /// SIGKILL (when `kill`), then the exit status; -1 after a signal.
-    int finish(bool kill) {
-        if (kill) ::kill(pid_, SIGKILL);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int output_ = -1;
-    std::string pending_;
-};
+/// The command line of one run of the game.
+std::vector<std::string> gameRun(const Options& options, int flows) {
+    std::vector<std::string> arguments = {
+        options.pomeline,   "--headless",          "--autoplay", "random:" + std::to_string(options.seed),
+        "--autoplay-flows", std::to_string(flows), "--data-dir", options.dataDirectory};
+    if (!options.serverUrl.empty()) arguments.insert(arguments.end(), {"--server-url", options.serverUrl});
+    return arguments;
+}
 
 } // namespace
 
@@ -153,6 +94,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     Options options = *parsed;
+    // The game's runs need no sound device.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (options.dataDirectory.empty())
         options.dataDirectory =
             (std::filesystem::temp_directory_path() / ("pomeline-killtest-" + std::to_string(getpid()))).string();
@@ -178,7 +121,7 @@ int main(int argc, char** argv) {
     // The last run is not killed: it checks the restart after the last kill and plays to its end.
     for (int run = 0; run <= options.runs; ++run) {
         const bool last = run == options.runs;
-        GameRun game(options, last ? 0 : options.flows);
+        killtest::PipedChild game(gameRun(options, last ? 0 : options.flows));
         if (!game.started()) {
             std::cerr << "pomeline-killtest: could not start " << options.pomeline << "\n";
             return 1;
@@ -186,11 +129,12 @@ int main(int argc, char** argv) {
         const auto deadline = std::chrono::steady_clock::now() +
                               (last ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(killAfter(random)));
         std::string failure;
-        const bool ended = game.readUntil(deadline, [&](const std::string& line) {
+        const bool ended = game.readLines(deadline, [&](const std::string& line) {
             checker.readLine(line);
             if (line.find(" FAILED: ") != std::string::npos) failure = line;
+            return true;
         });
-        const int status = game.finish(!ended);
+        const int status = game.finish(ended ? 0 : SIGKILL);
         if (!ended && last) {
             // The last run is never killed on purpose: one that does not end in its time is stuck.
             ++failed;
