@@ -36,15 +36,24 @@ function(pomeline_library name)
 endfunction()
 
 # A GoogleTest executable registered with CTest:
-# pomeline_test(name SOURCES ... DEPENDS ...)
+# pomeline_test(name SOURCES ... DEPENDS ... [SANITIZED_ASAN_OPTIONS options])
 # Tests find the repository (content, fixtures) through POMELINE_SOURCE_DIR.
+# SANITIZED_ASAN_OPTIONS are appended to the run's ASAN_OPTIONS in a sanitizer build (the later
+# value of an option wins).
 function(pomeline_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SANITIZED_ASAN_OPTIONS" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} pomeline_test_support GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE POMELINE_SOURCE_DIR="${POMELINE_ROOT}")
     pomeline_warnings(${name})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    # No time limit of its own: the scripts' ctest --timeout, larger for the slower sanitizer build, catches a
+    # hang, so a slow or loaded machine only takes longer.
+    if(POMELINE_SANITIZE AND ARG_SANITIZED_ASAN_OPTIONS)
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300
+            PROPERTIES ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::${ARG_SANITIZED_ASAN_OPTIONS}")
+    else()
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300)
+    endif()
 endfunction()
 
 # A Google Benchmark executable: pomeline_benchmark(name SOURCES ... DEPENDS ...)

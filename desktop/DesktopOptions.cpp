@@ -116,6 +116,7 @@ const std::map<std::string, ValueSetter>& valueFlags() {
         {"--video-answer", setVideoAnswer},
         {"--autoplay", setText(&DesktopOptions::autoplayPolicy)},
         {"--autoplay-flows", setAutoplayFlows},
+        {"--autoplay-until", setText(&DesktopOptions::autoplayLastStage)},
         {"--tour", setText(&DesktopOptions::tourShot)},
     };
     return flags;
@@ -199,7 +200,8 @@ const char* desktopUsage() {
            "room|story|talk|movie|album|settings|special:FILE]\n"
            "                [--share-answer posted|cancelled|failed] [--pictures-dir DIR]\n"
            "                [--ad-fill LIST] [--video-answer watched|closed]\n"
-           "                [--autoplay first|last|random:SEED [--autoplay-flows N]] [--tour SHOT|list]\n"
+           "                [--autoplay first|last|random:SEED [--autoplay-flows N] [--autoplay-until STAGE]]\n"
+           "                [--tour SHOT|list]\n"
            "With no flags it plays the game.\n";
 }
 

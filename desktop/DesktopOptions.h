@@ -26,6 +26,7 @@
 //   --autoplay POLICY       a bot plays the game through its stages, making
 //                           choices first, last or random:SEED; exit code 0 when every stage passed
 //   --autoplay-flows N      with --autoplay: level-ups (personalities) to play (default 3)
+//   --autoplay-until STAGE  with --autoplay: stop after the stage of that name (a quick run)
 //   --tour SHOT             open one screen in the state the screen tour shows (see ScreenTour.h);
 //                           `--tour list` prints the shots
 //   --help                  print this and exit
@@ -66,6 +67,8 @@ struct DesktopOptions {
     /// --autoplay as given; empty when the player plays.
     std::string autoplayPolicy;
     int autoplayFlows = 3;
+    /// --autoplay-until as given; empty plays every stage.
+    std::string autoplayLastStage;
     /// --tour as given; empty when the player plays.
     std::string tourShot;
     bool showHelp = false;

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
             autoplay::AutoplayBot bot(loop, *policy, options.autoplayFlows);
+            bot.setLastStage(options.autoplayLastStage);
             return loop.drive(bot, [&bot] { return bot.play(); });
         }
         if (!options.tourShot.empty()) {

@@ -146,9 +146,19 @@ void AutoplayBot::followServerClock() {
 }
 
 int AutoplayBot::play() {
+    std::vector<Stage> stages = autoplayStages(flows_);
+    if (!lastStage_.empty()) {
+        const auto last = std::find_if(stages.begin(), stages.end(),
+                                       [this](const Stage& stage) { return stage.name == lastStage_; });
+        if (last == stages.end()) {
+            std::printf("autoplay: no stage is named %s\n", lastStage_.c_str());
+            return 1;
+        }
+        stages.erase(last + 1, stages.end());
+    }
     pngSaves_ = std::make_unique<TrackedPngSaves>();
     followServerClock();
-    for (const Stage& stage : autoplayStages(flows_)) {
+    for (const Stage& stage : stages) {
         if (!stage.play) {
             std::printf("autoplay: stage %-14s missing (%s)\n", stage.name.c_str(), stage.note.c_str());
             continue;

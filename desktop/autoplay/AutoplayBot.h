@@ -61,8 +61,10 @@ public:
     void applicationDidEnterBackground() override { game_.applicationDidEnterBackground(); }
     void applicationWillEnterForeground() override { game_.applicationWillEnterForeground(); }
 
-    /// Plays every stage; 0 when all passed, 1 at the first failure.
+    /// Plays every stage, or those up to and including `stage` when one was named (a quick run);
+    /// 0 when all passed, 1 at the first failure or when no stage has the name given.
     int play();
+    void setLastStage(std::string stage) { lastStage_ = std::move(stage); }
 
     // What the stages use.
     int getFlowsToPlay() const { return flows_; }
@@ -118,6 +120,7 @@ private:
     /// The UTC day the server's clock was last set in.
     std::int64_t serverDay_ = 0;
     std::string skipped_;
+    std::string lastStage_;
     std::unique_ptr<TrackedPngSaves> pngSaves_;
 };
 

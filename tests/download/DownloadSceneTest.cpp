@@ -105,10 +105,9 @@ protected:
         auto* text = dynamic_cast<engine::Text*>(scene_->getMainView()->findNode("ProgressLabel"));
         return text ? text->getString() : "(none)";
     }
-    /// Frames (game time) with real time for the network, until `done` or 60 s of wall time.
+    /// Frames (game time) with real time for the network, until `done`.
     bool stepUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
+        while (!done()) {
             harness->stepFrames(1);
             frameSeconds_ += testing_support::SceneHarness::kFrameSeconds;
             std::this_thread::sleep_for(std::chrono::microseconds(300));

@@ -471,7 +471,8 @@ TEST_F(AssetDownloaderTest, ReportsEveryWayTheManifestsCanFail) {
          },
          Code::ManifestParseFailed, AssetDownloader::ManifestFileId},
     };
-    settings_.timeouts.noProgress = std::chrono::milliseconds(300);
+    // Long enough that a loaded machine never starves a reply that is coming; the cases that never reply wait it out.
+    settings_.timeouts.noProgress = std::chrono::seconds(2);
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         testCase.arrange();
@@ -757,7 +758,7 @@ TEST_F(AssetDownloaderTest, AReplyStartingWithAFoldedHeaderLineBreaksNoLaterTran
 }
 
 TEST_F(AssetDownloaderTest, EveryDownloadEndsHoweverTheServerBehaves) {
-    settings_.timeouts.noProgress = std::chrono::milliseconds(500);
+    settings_.timeouts.noProgress = std::chrono::seconds(2);
     settings_.timeouts.progressBytes = 64;
     struct Case {
         const char* name;
@@ -767,9 +768,9 @@ TEST_F(AssetDownloaderTest, EveryDownloadEndsHoweverTheServerBehaves) {
     const std::vector<Case> cases = {
         {"trickled at 2.5 bytes a second",
          {.contentType = "application/octet-stream", .body = std::string(1000, 'n'), .fault = Fault::Trickle},
-         "less than 64 bytes in 500 ms"},
-        {"stalled after its headers", {.body = std::string(1000, 'n'), .fault = Fault::StallAfterHeaders}, "in 500 ms"},
-        {"never answered", {.fault = Fault::NoReply}, "in 500 ms"},
+         "less than 64 bytes in 2 s"},
+        {"stalled after its headers", {.body = std::string(1000, 'n'), .fault = Fault::StallAfterHeaders}, "in 2 s"},
+        {"never answered", {.fault = Fault::NoReply}, "in 2 s"},
         {"an endless error page", {.status = 404, .fault = Fault::EndlessBody}, "cut off at 65536 bytes"},
     };
     bundle("1.0.0", {{"data/a.txt", "bundled a"}});

@@ -16,11 +16,12 @@ using network_testing::FaultServer;
 using network_testing::StagedReply;
 using network_testing::stepFramesUntil;
 
-// Short limits keep the stall and size cases quick; the rules are those of the defaults.
+// A short no-progress limit keeps the stall cases quick, yet long enough that a loaded machine never starves a
+// reply that is coming; a TLS handshake under the sanitizers gets all the time of the defaults.
 engine::HttpClientSettings testSettings() {
     engine::HttpClientSettings settings;
-    settings.timeouts = {.connect = std::chrono::seconds(5),
-                         .noProgress = std::chrono::seconds(1),
+    settings.timeouts = {.connect = std::chrono::seconds(30),
+                         .noProgress = std::chrono::seconds(2),
                          .progressBytes = 1,
                          .overall = std::chrono::seconds(20)};
     settings.maxBodyBytes = 64 * 1024;
@@ -171,7 +172,7 @@ TEST_F(HttpClientTest, FramesKeepSteppingWhileARequestHangs) {
     server_.stage("/stall", {.body = "{}", .fault = Fault::StallAfterHeaders});
     const Outcome outcome = send(server_.url("/stall"));
     EXPECT_FALSE(outcome.succeeded);
-    // The low-speed limit (1 s here) ended the request while the frames went on.
+    // The no-progress limit (2 s here) ended the request while the frames went on.
     EXPECT_GT(outcome.framesWaited, 30);
 }
 
@@ -316,9 +317,9 @@ TEST_F(HttpClientTest, TimeLimitsEndRequestsWhenTheyAreDue) {
         const auto elapsed = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
         EXPECT_NE(outcome.error.find(testCase.reason), std::string::npos)
             << outcome.error << " after " << elapsed.count() << " ms";
-        // Ended when due: not before, and not seconds later as an averaged speed check would.
+        // Not before it was due; that it ends on time rather than as an averaged speed check would is
+        // ProgressWatchTest's, on a clock of its own, since a loaded machine may answer late.
         EXPECT_GE(elapsed, testCase.due);
-        EXPECT_LT(elapsed, testCase.due + milliseconds(900));
     }
 }
 

@@ -228,9 +228,8 @@ void SelfSignedTlsServer::serve() {
 }
 
 int stepFramesUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int frames = 0;
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
+    while (!done()) {
         engine::Director::getInstance().step(1.0f / 60.0f);
         ++frames;
         // Real time for the worker threads and the sockets; game time only moves by the steps.

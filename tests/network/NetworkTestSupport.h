@@ -113,8 +113,8 @@ private:
     std::thread thread_;
 };
 
-/// Steps the Director (1/60 s frames) until `done` holds; a generous wall-clock
-/// limit only keeps a broken test from hanging. Returns the frames stepped.
+/// Steps the Director (1/60 s frames) until `done` holds, however long the machine
+/// takes (a broken test is stopped by the test runner's time limit). Returns the frames stepped.
 int stepFramesUntil(const std::function<bool()>& done);
 
 /// A port on 127.0.0.1 where nothing listens.

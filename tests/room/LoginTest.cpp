@@ -32,10 +32,10 @@ engine::KeyValueStore& keys() { return engine::KeyValueStore::getInstance(); }
 
 class LoginTest : public RoomTest {
 protected:
-    /// Frames until `done` or 20 s of wall time (the replies come from worker threads).
+    /// Frames until `done` (the replies come from worker threads; a reply that never comes is the test
+    /// runner's time limit, never a deadline of ours that a loaded machine could miss).
     bool stepUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
+        while (!done()) {
             harness->stepFrames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -186,9 +186,7 @@ TEST_F(TutorialLayerTest, TheLastTapCompletesTheTutorialAndLogsInFromTheRoom) {
     EXPECT_EQ(data().getTutorialNum(), 0);
     EXPECT_EQ(engine::KeyValueStore::getInstance().getIntegerForKey("Tutorial", -1), 0);
     EXPECT_TRUE(analytics().events().empty()) << "the closing tap logs no Complete";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (engine::HttpClient::getInstance().getPendingCount() > 0 && std::chrono::steady_clock::now() < deadline)
-        harness->stepFrames(1);
+    harness->answerRequestsInFlight();
     ASSERT_EQ(server.requests().size(), 1u) << "the first server login starts";
     EXPECT_EQ(server.requests()[0].path, "/api/account/");
 }

@@ -30,10 +30,9 @@ SceneHarness::~SceneHarness() {
 
 void SceneHarness::answerRequestsInFlight() {
     // A screen's request holds the screen until its reply is handled, so a test that ends
-    // with one in flight would leave both behind. Replies from loopback come within moments.
+    // with one in flight would leave both behind. Every request ends, answered or timed out.
     engine::HttpClient& client = engine::HttpClient::getInstance();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (client.getPendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+    while (client.getPendingCount() > 0) {
         stepFrames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

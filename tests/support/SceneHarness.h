@@ -52,10 +52,10 @@ public:
     bool wasPosted(std::string_view name) const;
     std::size_t countPosted(std::string_view name) const;
     void clearPosted() { posted_.clear(); }
+    /// Steps frames until every HTTP request sent has had its reply handled.
+    void answerRequestsInFlight();
 
 private:
-    /// Steps frames until every HTTP request sent has had its reply handled (20 s at most).
-    void answerRequestsInFlight();
 
     std::vector<std::string> posted_;
 };

@@ -18,12 +18,13 @@ extern char** environ;
 namespace gameperf {
 
 std::optional<HeadlessLap> playHeadlessLap(const std::string& pomeline, const std::string& serverUrl,
-                                           const std::string& policy, int flows) {
+                                           const std::string& policy, int flows, const std::string& lastStage) {
     ScratchFolder data;
     if (data.path().empty()) return std::nullopt;
     std::vector<std::string> arguments = {
         pomeline,     "--headless", "--autoplay",   policy,   "--autoplay-flows", std::to_string(flows),
         "--data-dir", data.path(),  "--server-url", serverUrl};
+    if (!lastStage.empty()) arguments.insert(arguments.end(), {"--autoplay-until", lastStage});
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());

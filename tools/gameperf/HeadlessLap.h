@@ -13,8 +13,9 @@ struct HeadlessLap {
     long peakKilobytes = 0;
 };
 
-/// Plays `flows` level-ups with `policy` against `serverUrl`; none when the run failed (its lines go to stderr).
+/// Plays `flows` level-ups with `policy` against `serverUrl`, up to the stage `lastStage` when one is named;
+/// none when the run failed (its lines go to stderr).
 std::optional<HeadlessLap> playHeadlessLap(const std::string& pomeline, const std::string& serverUrl,
-                                           const std::string& policy, int flows);
+                                           const std::string& policy, int flows, const std::string& lastStage);
 
 } // namespace gameperf

@@ -1,7 +1,7 @@
 // pomeline-gameperf: the performance of the whole game, measured along the
 // autoplay's route (README.md of this folder says what each figure means).
 //
-//   pomeline-gameperf [--policy first|last|random:SEED] [--laps N | --flows N]
+//   pomeline-gameperf [--policy first|last|random:SEED] [--laps N | --flows N] [--until STAGE]
 //                     [--draw sampled|every-frame] [--no-headless-lap]
 //                     [--pomeline PATH] [--devserver PATH | --server-url URL]
 //
@@ -45,9 +45,12 @@ struct Options {
     std::string pomeline = POMELINE_EXECUTABLE;
     std::string devserver = DEVSERVER_PROGRAM;
     std::string serverUrl;
+    /// The autoplay stage both plays stop after; empty plays them all.
+    std::string lastStage;
 };
 
 const char* const kUsage = "usage: pomeline-gameperf [--policy first|last|random:SEED] [--laps N | --flows N]\n"
+                           "                         [--until STAGE]\n"
                            "                         [--draw sampled|every-frame] [--no-headless-lap]\n"
                            "                         [--pomeline PATH] [--devserver PATH | --server-url URL]\n";
 
@@ -71,7 +74,8 @@ std::optional<Options> parse(int argc, char** argv) {
         const std::map<std::string, std::string*> texts = {{"--policy", &options.policy},
                                                            {"--pomeline", &options.pomeline},
                                                            {"--devserver", &options.devserver},
-                                                           {"--server-url", &options.serverUrl}};
+                                                           {"--server-url", &options.serverUrl},
+                                                           {"--until", &options.lastStage}};
         if (auto text = texts.find(flag); text != texts.end()) {
             *text->second = value;
         } else if (flag == "--laps" || flag == "--flows") {
@@ -112,6 +116,7 @@ int playMeasured(const Options& options, gameperf::RunFigures& figures) {
     const auto began = gameperf::FrameMeter::Clock::now();
     desktop::DesktopLoop loop(gameOptions(options, data.path() + "/"));
     autoplay::AutoplayBot bot(loop, *autoplay::ChoicePolicy::parse(options.policy), options.flows);
+    bot.setLastStage(options.lastStage);
     gameperf::FrameMeter meter(loop, options.drawEvery, began);
     bot.setFrameObserver(&meter);
     const int result = loop.drive(bot, [&bot] { return bot.play(); });
@@ -149,7 +154,8 @@ int main(int argc, char** argv) {
         // One lap as the game's own command plays it, before the measured play (a machine at rest).
         figures.headlessLapFlows = std::min(options.flows, kFlowsPerLap);
         figures.headlessLap =
-            gameperf::playHeadlessLap(options.pomeline, options.serverUrl, options.policy, figures.headlessLapFlows);
+            gameperf::playHeadlessLap(options.pomeline, options.serverUrl, options.policy, figures.headlessLapFlows,
+                                      options.lastStage);
         if (!figures.headlessLap) return 1;
     }
     return playMeasured(options, figures);

@@ -4,14 +4,13 @@ namespace killtest {
 
 namespace {
 constexpr char kListening[] = "listening on ";
-constexpr std::chrono::seconds kMostStartSeconds{10};
 } // namespace
 
 // Its clock follows the one autoplay moves (the login days), which no player's server would allow.
 DevServerProcess::DevServerProcess(const std::string& program, const std::string& dataDirectory)
     : process_({program, "--port", "0", "--data", dataDirectory, "--clock-control"}) {
     // Its first line on standard output names the address: "listening on http://127.0.0.1:PORT".
-    process_.readLines(std::chrono::steady_clock::now() + kMostStartSeconds, [this](std::string line) {
+    process_.readLines(PipedChild::kNoDeadline, [this](std::string line) {
         while (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.rfind(kListening, 0) == 0) url_ = line.substr(sizeof kListening - 1);

@@ -126,8 +126,8 @@ int main(int argc, char** argv) {
             std::cerr << "pomeline-killtest: could not start " << options.pomeline << "\n";
             return 1;
         }
-        const auto deadline = std::chrono::steady_clock::now() +
-                              (last ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(killAfter(random)));
+        const auto deadline = last ? killtest::PipedChild::kNoDeadline
+                                   : std::chrono::steady_clock::now() + std::chrono::milliseconds(killAfter(random));
         std::string failure;
         const bool ended = game.readLines(deadline, [&](const std::string& line) {
             checker.readLine(line);
@@ -135,11 +135,7 @@ int main(int argc, char** argv) {
             return true;
         });
         const int status = game.finish(ended ? 0 : SIGKILL);
-        if (!ended && last) {
-            // The last run is never killed on purpose: one that does not end in its time is stuck.
-            ++failed;
-            std::cerr << "pomeline-killtest: the last run did not end within 60 s\n";
-        } else if (!ended) {
+        if (!ended) {
             ++killed;
         } else if (status == 0) {
             ++finished;

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace killtest {
 
 PipedChild::PipedChild(std::vector<std::string> arguments) {
@@ -50,7 +52,9 @@ PipedChild::Got PipedChild::readSome(std::chrono::steady_clock::time_point deadl
         if (output_ < 0) return Got::Ended;
         if (left.count() <= 0) return Got::TimedOut;
         pollfd watched{output_, POLLIN, 0};
-        if (poll(&watched, 1, static_cast<int>(left.count())) <= 0) continue;
+        // Waits in slices, so a deadline that never comes (kNoDeadline) needs no special case.
+        const int slice = static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), 60'000));
+        if (poll(&watched, 1, slice) <= 0) continue;
         char buffer[4096];
         const ssize_t got = ::read(output_, buffer, sizeof buffer);
         if (got <= 0) return Got::Ended;

@@ -19,6 +19,10 @@ public:
     PipedChild(const PipedChild&) = delete;
     PipedChild& operator=(const PipedChild&) = delete;
 
+    /// For `readLines` that waits as long as the program runs: a program that signals its readiness, or one
+    /// that must end, is waited for whatever the machine's pace (the test runner's time limit catches a hang).
+    static constexpr std::chrono::steady_clock::time_point kNoDeadline = std::chrono::steady_clock::time_point::max();
+
     bool started() const { return pid_ > 0; }
     /// Hands each output line to `read` until `read` returns false, the output ends (true) or
     /// `deadline` passes (false).
