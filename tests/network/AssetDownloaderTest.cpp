@@ -793,6 +793,25 @@ TEST_F(AssetDownloaderTest, EveryDownloadEndsHoweverTheServerBehaves) {
     EXPECT_LT(server_.endlessBytesSent(), 16u * 1024 * 1024);
 }
 
+TEST_F(AssetDownloaderTest, AFileWhoseServerRefusesTheConnectionIsLoggedWithTheConnectionError) {
+    bundle("1.0.0");
+    publish("1.1.0", {{"data/a.txt", "a"}});
+    // The manifests come from the server; the files are on a host where nothing listens.
+    const std::string refused = "http://127.0.0.1:" + std::to_string(network_testing::refusedPort()) + "/package/";
+    std::string error;
+    ASSERT_TRUE(devserver::PackageManifestWriter::write(
+        {.folder = packageFolder_, .version = "1.1.0", .packageUrl = refused}, error))
+        << error;
+    EXPECT_EQ(update(*start()).back().event.code, Code::UpdateFailed);
+    const std::vector<std::string>& lines = log_.lines();
+    const auto warning = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("package update: data/a.txt") != std::string::npos;
+    });
+    ASSERT_NE(warning, lines.end());
+    EXPECT_EQ(warning->find("HTTP status"), std::string::npos) << *warning;
+    EXPECT_NE(warning->find("onnect"), std::string::npos) << *warning;
+}
+
 TEST_F(AssetDownloaderTest, ACancelledUpdateEndsAtOnceAndKeepsThePackageInUse) {
     bundle("1.0.0");
     publish("1.1.0", {{"data/a.txt", "version 1.1"}});

@@ -503,7 +503,8 @@ PackageUpdateJob::Fetch PackageUpdateJob::transferAsset(const std::string& path,
         error = url + (transfer.tooLarge ? ": larger than the manifest says" : ": the server sent another range");
         return Fetch::Failed;
     }
-    if (transfer.status < 200 || transfer.status > 299) {
+    // No status at all: the server was never reached, and the transfer error says why.
+    if (transfer.status != 0 && (transfer.status < 200 || transfer.status > 299)) {
         error =
             url + ": HTTP status " + std::to_string(transfer.status) +
             (transfer.errorBodyCut ? ", its body cut off at " + std::to_string(transfer.maxErrorBodyBytes) + " bytes"
