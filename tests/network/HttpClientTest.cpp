@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <picojson.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "engine/base/AutoreleasePool.h"
@@ -258,6 +259,20 @@ TEST_F(HttpClientTest, APostIsNeverRedirectedToAnotherHostOrPort) {
         }
     }
     EXPECT_EQ(elsewhere.acceptedConnections(), 0);
+}
+
+TEST_F(HttpClientTest, ServerBytesReachTheLogEscaped) {
+    // A Location header that would clear the terminal showing the log and retitle its window.
+    const std::string hostile = "https://evil.test/\x1b[2J\x1b]0;owned\x07";
+    server_.stage("/api/login/", {.status = 307, .body = "", .headers = {{"Location", hostile}}});
+    const Outcome outcome = send(server_.url("/api/login/"), engine::HttpMethod::Post, "uuid=secret");
+    EXPECT_NE(outcome.error.find(hostile), std::string::npos) << "the game still gets the bytes as sent";
+    const std::vector<std::string>& lines = log_.lines();
+    const auto logged = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("https://evil.test/") != std::string::npos;
+    });
+    ASSERT_NE(logged, lines.end());
+    EXPECT_NE(logged->find("https://evil.test/\\x1b[2J\\x1b]0;owned\\x07"), std::string::npos) << *logged;
 }
 
 TEST_F(HttpClientTest, TimeLimitsEndRequestsWhenTheyAreDue) {
