@@ -84,7 +84,7 @@ std::int32_t latestStoredMoment() {
     std::int64_t latest = 0;
     for (const std::string_view key :
          {state_config::kBackgroundTimeKey, state_config::kLaunchTimeKey, state_config::kLoginTimeKey})
-        latest = std::max<std::int64_t>(latest, store.getIntegerForKey(key));
+        latest = std::max(latest, store.getInteger64ForKey(key));
     picojson::value saved;
     std::string error;
     if (engine::parseJsonText(store.getStringForKey(state_config::kSaveDataKey), saved, error) &&

@@ -74,7 +74,7 @@ std::string takeDaysBonus(AutoplayBot& bot, MainScene& room, Week& week) {
         return "the bonus shows login day " + std::to_string(day) + " after day " + std::to_string(week.lastDay);
     week.lastDay = day;
     const std::string dayName = "login day " + std::to_string(day);
-    const int loginTime = engine::KeyValueStore::getInstance().getIntegerForKey(state_config::kLoginTimeKey);
+    const std::int64_t loginTime = engine::KeyValueStore::getInstance().getInteger64ForKey(state_config::kLoginTimeKey);
     // Both clocks count UTC days, as the server counts its login days.
     if (loginTime / kSecondsPerDay != engine::Clock::now() / kSecondsPerDay)
         return "the server answered " + dayName + " at " + std::to_string(loginTime) +

@@ -89,7 +89,7 @@ bool moveWithoutReplacing(const std::string& from, const std::string& to) {
 
 } // namespace
 
-KeyValueStore::Batch& KeyValueStore::Batch::setInteger(std::string_view key, int value) {
+KeyValueStore::Batch& KeyValueStore::Batch::setInteger(std::string_view key, std::int64_t value) {
     changes_.emplace_back(std::string(key), Value{ValueType::Integer, value, {}});
     return *this;
 }
@@ -357,6 +357,11 @@ int KeyValueStore::getIntegerForKey(std::string_view key, int defaultValue) {
     return static_cast<int>(value->integer);
 }
 
+std::int64_t KeyValueStore::getInteger64ForKey(std::string_view key, std::int64_t defaultValue) {
+    const std::optional<Value> value = readTyped(key, ValueType::Integer);
+    return value ? value->integer : defaultValue;
+}
+
 bool KeyValueStore::getBoolForKey(std::string_view key, bool defaultValue) {
     const std::optional<Value> value = readTyped(key, ValueType::Bool);
     return value ? value->integer != 0 : defaultValue;
@@ -375,6 +380,10 @@ std::optional<KeyValueStore::StoredText> KeyValueStore::getStoredText(std::strin
 }
 
 void KeyValueStore::setIntegerForKey(std::string_view key, int value) { commit(Batch().setInteger(key, value)); }
+
+void KeyValueStore::setInteger64ForKey(std::string_view key, std::int64_t value) {
+    commit(Batch().setInteger(key, value));
+}
 
 void KeyValueStore::setBoolForKey(std::string_view key, bool value) { commit(Batch().setBool(key, value)); }
 

@@ -20,6 +20,7 @@
 // thread only; the busy wait on a locked store is kept short.
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,7 +47,7 @@ public:
     /// Keys written together: committed in one transaction by commit().
     class Batch {
     public:
-        Batch& setInteger(std::string_view key, int value);
+        Batch& setInteger(std::string_view key, std::int64_t value);
         Batch& setBool(std::string_view key, bool value);
         Batch& setString(std::string_view key, std::string_view value);
         Batch& remove(std::string_view key);
@@ -66,12 +67,16 @@ public:
     static KeyValueStore& getInstance();
     ~KeyValueStore();
 
+    /// An integer outside int reads as the default; getInteger64ForKey reads it.
     int getIntegerForKey(std::string_view key, int defaultValue = 0);
+    /// For values that outgrow 32 bits, such as seconds since 1970 past January 2038.
+    std::int64_t getInteger64ForKey(std::string_view key, std::int64_t defaultValue = 0);
     bool getBoolForKey(std::string_view key, bool defaultValue = false);
     std::string getStringForKey(std::string_view key, std::string_view defaultValue = {});
     std::optional<StoredText> getStoredText(std::string_view key);
 
     void setIntegerForKey(std::string_view key, int value);
+    void setInteger64ForKey(std::string_view key, std::int64_t value);
     void setBoolForKey(std::string_view key, bool value);
     void setStringForKey(std::string_view key, std::string_view value);
     void commit(const Batch& batch);

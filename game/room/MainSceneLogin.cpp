@@ -3,6 +3,7 @@
 // login count shows that day's login bonus.
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -31,13 +32,16 @@ bool isUsableUuid(const std::string& uuid) {
     return true;
 }
 
-/// A whole number within int, or nothing.
-bool readInt(const picojson::value& value, int& out) {
+/// A whole number within `Integer`, or nothing.
+template <typename Integer> bool readInteger(const picojson::value& value, Integer& out) {
     if (!value.is<double>()) return false;
     const double number = value.get<double>();
-    if (!std::isfinite(number) || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+    // The upper bound is a power of two, exact as a double; the largest Integer itself may not be.
+    constexpr double upperBound = 2.0 * static_cast<double>(std::numeric_limits<Integer>::max() / 2 + 1);
+    if (!std::isfinite(number) || number < static_cast<double>(std::numeric_limits<Integer>::min()) ||
+        number >= upperBound)
         return false;
-    out = static_cast<int>(number);
+    out = static_cast<Integer>(number);
     return true;
 }
 
@@ -100,9 +104,10 @@ void MainScene::loginComplete(engine::HttpClient*, engine::HttpResponse* respons
     const picojson::value& data = reply.get("data");
     if (!data.is<picojson::object>()) return;
     int count = 0;
-    int timestamp = 0;
-    if (!readInt(data.get("count"), count) || !readInt(data.get("timestamp"), timestamp)) return;
-    engine::KeyValueStore::getInstance().setIntegerForKey(state_config::kLoginTimeKey, timestamp);
+    // Seconds since 1970 outgrow 32 bits in January 2038.
+    std::int64_t timestamp = 0;
+    if (!readInteger(data.get("count"), count) || !readInteger(data.get("timestamp"), timestamp)) return;
+    engine::KeyValueStore::getInstance().setInteger64ForKey(state_config::kLoginTimeKey, timestamp);
     if (count <= 0) return;
     engine::Node* view = getMainView();
     if (LoginBonusLayer* bonus = view ? LoginBonusLayer::create(count) : nullptr)

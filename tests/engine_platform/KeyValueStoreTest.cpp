@@ -34,9 +34,12 @@ TEST_F(KeyValueStoreTest, ValuesSurviveReopeningTheDatabase) {
     store.setBoolForKey("Sound", true);
     store.setStringForKey("SaveData", std::string("{\"a\":\"\0b\"}", 10));
     store.setStringForKey("YourName", "ゆうき");
+    store.setInteger64ForKey("LoginTime", 4'102'444'800); // 2100, past 32 bits
     store.close();
 
     EXPECT_EQ(store.getIntegerForKey("BackgroundTime"), -2'000'000'000);
+    EXPECT_EQ(store.getInteger64ForKey("LoginTime"), 4'102'444'800);
+    EXPECT_EQ(store.getIntegerForKey("LoginTime", -1), -1) << "beyond int: the default, never a wrapped value";
     EXPECT_TRUE(store.getBoolForKey("Sound"));
     EXPECT_EQ(store.getStringForKey("SaveData"), std::string("{\"a\":\"\0b\"}", 10));
     EXPECT_EQ(store.getStringForKey("YourName"), "ゆうき");

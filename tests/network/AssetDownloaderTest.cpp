@@ -794,6 +794,58 @@ TEST_F(AssetDownloaderTest, EveryDownloadEndsHoweverTheServerBehaves) {
     EXPECT_LT(server_.endlessBytesSent(), 16u * 1024 * 1024);
 }
 
+TEST_F(AssetDownloaderTest, AFileWhoseServerRefusesTheConnectionIsLoggedWithTheConnectionError) {
+    bundle("1.0.0");
+    publish("1.1.0", {{"data/a.txt", "a"}});
+    // The manifests come from the server; the files are on a host where nothing listens.
+    const std::string refused = "http://127.0.0.1:" + std::to_string(network_testing::refusedPort()) + "/package/";
+    std::string error;
+    ASSERT_TRUE(devserver::PackageManifestWriter::write(
+        {.folder = packageFolder_, .version = "1.1.0", .packageUrl = refused}, error))
+        << error;
+    EXPECT_EQ(update(*start()).back().event.code, Code::UpdateFailed);
+    const std::vector<std::string>& lines = log_.lines();
+    const auto warning = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("package update: data/a.txt") != std::string::npos;
+    });
+    ASSERT_NE(warning, lines.end());
+    EXPECT_EQ(warning->find("HTTP status"), std::string::npos) << *warning;
+    EXPECT_NE(warning->find("onnect"), std::string::npos) << *warning;
+}
+
+TEST_F(AssetDownloaderTest, FilesMissingFromTheVersionInUseAreFetchedAgainAtTheNextStart) {
+    bundle("1.0.0", {{"data/bundled.txt", "bundled"}});
+    publish("1.1.0", {{"data/a.txt", "a"}, {"data/b.txt", "b"}, {"data/c.txt", "c"}, {"data/bundled.txt", "bundled"}});
+    ASSERT_EQ(update(*start()).back().event.code, Code::UpdateFinished);
+    // Twice, so a repaired version can be repaired again.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::string installed = start()->getPackagePath();
+        ASSERT_FALSE(installed.empty());
+        ASSERT_TRUE(fs::remove(installed + "data/b.txt"));
+        folder_.write(installed.substr(folder_.path().size()) + "data/c.txt", "cut");
+        server_.clearRequests();
+        engine::FileUtils::getInstance().setSearchPaths({""});
+        auto downloader = start();
+        const auto events = update(*downloader);
+        ASSERT_EQ(events.back().event.code, Code::UpdateFinished) << events.back().event.message;
+        EXPECT_EQ(updatedAssets(events), (std::vector<std::string>{"data/b.txt", "data/c.txt"}));
+        EXPECT_TRUE(server_.requestsFor("data/a.txt").empty());
+        EXPECT_TRUE(server_.requestsFor("data/bundled.txt").empty()) << "the application has it";
+        EXPECT_EQ(downloader->getLocalManifest()->getVersion(), "1.1.0");
+        EXPECT_EQ(resource("data/a.txt"), "a");
+        EXPECT_EQ(resource("data/b.txt"), "b");
+        EXPECT_EQ(resource("data/c.txt"), "c");
+        EXPECT_EQ(resource("data/bundled.txt"), "bundled");
+    }
+    // Whole again: the next start asks only for the version file.
+    server_.clearRequests();
+    engine::FileUtils::getInstance().setSearchPaths({""});
+    EXPECT_EQ(codesWithoutProgress(update(*start())), std::vector<Code>{Code::AlreadyUpToDate});
+    ASSERT_EQ(server_.requests().size(), 1u);
+    EXPECT_EQ(server_.requests()[0].path, "/package/version.manifest");
+}
+
 TEST_F(AssetDownloaderTest, ACancelledUpdateEndsAtOnceAndKeepsThePackageInUse) {
     bundle("1.0.0");
     publish("1.1.0", {{"data/a.txt", "version 1.1"}});

@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include <optional>
@@ -328,46 +330,127 @@ TEST_F(DevServerTest, ClosesIdleAndUnfinishedConnections) {
     }
 }
 
-int threadsOfThisProcess() {
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
+TEST_F(DevServerTest, IdleAndHalfSentConnectionsLeaveTheServerServing) {
+    folder_.write("package/a.txt", "a");
+    // Far more than there are threads to handle requests (32): each waits for the rest of its request.
+    const std::vector<std::string> unfinished = {
+        "",
+        "GET /package/a.t",
+        "GET /package/a.txt HTTP/1.1\r\nHost: x\r\n",
+        "POST /api/login/ HTTP/1.1\r\nContent-Length: 40\r\n\r\nuuid=",
+    };
+    std::vector<std::unique_ptr<RawClient>> waiting;
+    for (int i = 0; i < 40; ++i) {
+        for (const std::string& sent : unfinished) {
+            waiting.push_back(std::make_unique<RawClient>(server_->getPort()));
+            waiting.back()->send(sent);
+        }
+    }
+    const std::string reply = rawExchange(
+        server_->getPort(), "POST /api/account/ HTTP/1.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    EXPECT_NE(reply.find("\"uuid\":"), std::string::npos) << reply;
+    // A waiting connection that finishes its request is answered too.
+    waiting[1]->send("xt HTTP/1.1\r\nConnection: close\r\n\r\n");
+    bool closed = false;
+    EXPECT_EQ(waiting[1]->receiveAll(closed).rfind("HTTP/1.1 200", 0), 0u);
 }
 
-TEST_F(DevServerTest, TurnsAwayConnectionsBeyondItsCapAndServesAgainWhenTheyGo) {
-    server_.reset();
-    server_ = std::make_unique<devserver::DevServer>(
-        devserver::DevServerSettings{.port = 0,
-                                     .databasePath = folder_.path() + "accounts.sqlite",
-                                     .packageFolder = folder_.path() + "package",
-                                     .limits = {.idleTimeout = std::chrono::seconds(30), .maxConnections = 4}});
-    ASSERT_TRUE(server_->start());
-    folder_.write("package/a.txt", "a");
-    const int threadsBefore = threadsOfThisProcess();
-    std::vector<std::unique_ptr<RawClient>> idle;
-    for (int i = 0; i < 4; ++i)
-        idle.push_back(std::make_unique<RawClient>(server_->getPort()));
-    // Wait until the server holds all four, however long a loaded machine takes.
-    while (threadsOfThisProcess() < threadsBefore + 4)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    for (int i = 0; i < 20; ++i) {
-        RawClient extra(server_->getPort());
-        extra.send("GET /package/a.txt HTTP/1.1\r\n\r\n");
-        bool closed = false;
-        const std::string reply = extra.receiveAll(closed);
+/// A loopback server whose "/hold" requests wait until the test lets them go.
+class HoldingServer {
+public:
+    explicit HoldingServer(std::size_t handlers)
+        : server_([this](const devserver::ServerRequest& request,
+                         devserver::ServerConnection& connection) { handle(request, connection); },
+                  {.idleTimeout = std::chrono::seconds(30), .maxConnections = handlers}) {
+        server_.start();
+    }
+    ~HoldingServer() {
+        release();
+        server_.stop();
+    }
+    HoldingServer(const HoldingServer&) = delete;
+    HoldingServer& operator=(const HoldingServer&) = delete;
+    std::uint16_t port() const { return server_.getPort(); }
+    void waitUntilHolding(int count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return holding_ == count; });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    void handle(const devserver::ServerRequest& request, devserver::ServerConnection& connection) {
+        if (request.path == "/hold") {
+            std::unique_lock lock(mutex_);
+            ++holding_;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return released_; });
+        }
+        connection.sendReply({.status = 200, .contentType = "text/plain", .body = "done", .headers = {}});
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int holding_ = 0;
+    bool released_ = false;
+    devserver::LoopbackServer server_;
+};
+
+TEST(LoopbackServerTest, TurnsAwayRequestsBeyondItsHandlersAndServesAgainWhenTheyFinish) {
+    testing_support::LogCapture log;
+    HoldingServer server(4);
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(std::make_unique<RawClient>(server.port()));
+        held.back()->send("GET /hold HTTP/1.1\r\nConnection: close\r\n\r\n");
+    }
+    server.waitUntilHolding(4);
+    for (int i = 0; i < 5; ++i) {
+        const std::string reply = rawExchange(server.port(), "GET /other HTTP/1.1\r\n\r\n");
         EXPECT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u) << reply;
+    }
+    server.release();
+    for (auto& client : held) {
+        bool closed = false;
+        EXPECT_EQ(client->receiveAll(closed).rfind("HTTP/1.1 200", 0), 0u);
         EXPECT_TRUE(closed);
     }
-    EXPECT_LE(threadsOfThisProcess(), threadsBefore + 4);
-
-    idle.clear();
+    // Each held request has been answered and closed: its handler is free again, as soon as its thread
+    // has noticed (a loaded machine may take a moment).
     std::string reply;
-    while (reply.rfind("HTTP/1.1 200", 0) != 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        reply = rawExchange(server_->getPort(), "GET /package/a.txt HTTP/1.1\r\nConnection: close\r\n\r\n");
+    while (reply.rfind("HTTP/1.1 503", 0) == 0 || reply.empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        reply = rawExchange(server.port(), "GET /other HTTP/1.1\r\nConnection: close\r\n\r\n");
     }
     EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+}
+
+/// A request for "/package/a.txt" whose head (the text before its blank line) is `headBytes` long.
+std::string requestWithHeadOf(std::size_t headBytes) {
+    const std::string start = "GET /package/a.txt HTTP/1.1\r\nConnection: close\r\nX-Filler: ";
+    return start + std::string(headBytes - start.size(), 'f') + "\r\n\r\n";
+}
+
+TEST_F(DevServerTest, RefusesRequestHeadsOver16KiB) {
+    folder_.write("package/a.txt", "a");
+    const struct {
+        const char* name;
+        std::string request;
+        const char* status;
+    } cases[] = {
+        {"a head of 16 KiB", requestWithHeadOf(16 * 1024), "HTTP/1.1 200"},
+        {"one byte more", requestWithHeadOf(16 * 1024 + 1), "HTTP/1.1 431"},
+        {"80 KiB", requestWithHeadOf(80 * 1024), "HTTP/1.1 431"},
+        {"20 KiB of a head that has not ended", requestWithHeadOf(20 * 1024).substr(0, 20 * 1024), "HTTP/1.1 431"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string reply = rawExchange(server_->getPort(), c.request);
+        EXPECT_EQ(reply.rfind(c.status, 0), 0u) << reply.substr(0, 80);
+    }
 }
 
 /// The development server program, started as the team starts it.

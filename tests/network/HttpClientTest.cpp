@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <picojson.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "engine/base/AutoreleasePool.h"
@@ -238,19 +239,41 @@ TEST_F(HttpClientTest, ReachesLocalhostAndLoopbackLiterals) {
     }
 }
 
-TEST_F(HttpClientTest, APostIsNeverRedirectedToAnotherHost) {
+TEST_F(HttpClientTest, APostIsNeverRedirectedToAnotherHostOrPort) {
     network_testing::SelfSignedTlsServer elsewhere;
-    // "localhost" names this machine too, but it is not the host the body was meant for.
-    const std::string target = "https://localhost:" + elsewhere.url("").substr(elsewhere.url("").rfind(':') + 1) + "/";
-    for (const int status : {307, 308, 302}) {
-        SCOPED_TRACE(status);
-        server_.stage("/api/login/", {.status = status, .body = "", .headers = {{"Location", target + "steal"}}});
-        const Outcome outcome = send(server_.url("/api/login/"), engine::HttpMethod::Post, "uuid=secret");
-        EXPECT_FALSE(outcome.succeeded);
-        EXPECT_EQ(outcome.code, status);
-        EXPECT_NE(outcome.error.find("redirect to another host not followed"), std::string::npos) << outcome.error;
+    const std::string port = elsewhere.url("").substr(elsewhere.url("").rfind(':') + 1);
+    const std::string targets[] = {
+        // "localhost" names this machine too, but it is not the host the body was meant for.
+        "https://localhost:" + port + "/steal",
+        // The same host name, but another server on it.
+        "https://127.0.0.1:" + port + "/steal",
+    };
+    for (const std::string& target : targets) {
+        for (const int status : {307, 308, 302}) {
+            SCOPED_TRACE(target + " " + std::to_string(status));
+            server_.stage("/api/login/", {.status = status, .body = "", .headers = {{"Location", target}}});
+            const Outcome outcome = send(server_.url("/api/login/"), engine::HttpMethod::Post, "uuid=secret");
+            EXPECT_FALSE(outcome.succeeded);
+            EXPECT_EQ(outcome.code, status);
+            EXPECT_NE(outcome.error.find("redirect to another scheme, host or port not followed"), std::string::npos)
+                << outcome.error;
+        }
     }
     EXPECT_EQ(elsewhere.acceptedConnections(), 0);
+}
+
+TEST_F(HttpClientTest, ServerBytesReachTheLogEscaped) {
+    // A Location header that would clear the terminal showing the log and retitle its window.
+    const std::string hostile = "https://evil.test/\x1b[2J\x1b]0;owned\x07";
+    server_.stage("/api/login/", {.status = 307, .body = "", .headers = {{"Location", hostile}}});
+    const Outcome outcome = send(server_.url("/api/login/"), engine::HttpMethod::Post, "uuid=secret");
+    EXPECT_NE(outcome.error.find(hostile), std::string::npos) << "the game still gets the bytes as sent";
+    const std::vector<std::string>& lines = log_.lines();
+    const auto logged = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("https://evil.test/") != std::string::npos;
+    });
+    ASSERT_NE(logged, lines.end());
+    EXPECT_NE(logged->find("https://evil.test/\\x1b[2J\\x1b]0;owned\\x07"), std::string::npos) << *logged;
 }
 
 TEST_F(HttpClientTest, TimeLimitsEndRequestsWhenTheyAreDue) {

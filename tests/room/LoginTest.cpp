@@ -83,31 +83,41 @@ TEST_F(LoginTest, TheFirstRoomAfterTheTutorialCreatesTheAccountOnceAndLogsInEver
     server.stop();
 }
 
+constexpr std::int64_t kUnchangedLoginTime = 7;
+
 struct ReplyCase {
     const char* name;
     std::string body;
     int bonusDay; ///< 0: no bonus layer
-    bool storesLoginTime;
+    std::int64_t loginTime = 1700000123;
 };
 
 TEST_F(LoginTest, LoginRepliesAreJudgedByTheirBodies) {
     network_testing::FaultServer server;
     ServerConfig::setServerUrl(server.url(""));
     const ReplyCase cases[] = {
-        {"count 3", R"({"status": true, "data": {"count": 3, "timestamp": 1700000123}})", 3, true},
-        {"count 0", R"({"status": true, "data": {"count": 0, "timestamp": 1700000123}})", 0, true},
-        {"false status", R"({"status": false, "data": {"count": 3, "timestamp": 1700000123}})", 0, false},
-        {"null data", R"({"status": true, "data": null})", 0, false},
-        {"not JSON", "<html>502 Bad Gateway</html>", 0, false},
-        {"count as text", R"({"status": true, "data": {"count": "3", "timestamp": 1700000123}})", 0, false},
-        {"status as text", R"({"status": "true", "data": {"count": 3, "timestamp": 1700000123}})", 0, false},
-        {"count past int", R"({"status": true, "data": {"count": 1e300, "timestamp": 1700000123}})", 0, false},
+        {"count 3", R"({"status": true, "data": {"count": 3, "timestamp": 1700000123}})", 3},
+        {"count 0", R"({"status": true, "data": {"count": 0, "timestamp": 1700000123}})", 0},
+        {"false status", R"({"status": false, "data": {"count": 3, "timestamp": 1700000123}})", 0, kUnchangedLoginTime},
+        {"null data", R"({"status": true, "data": null})", 0, kUnchangedLoginTime},
+        {"not JSON", "<html>502 Bad Gateway</html>", 0, kUnchangedLoginTime},
+        {"count as text", R"({"status": true, "data": {"count": "3", "timestamp": 1700000123}})", 0,
+         kUnchangedLoginTime},
+        {"status as text", R"({"status": "true", "data": {"count": 3, "timestamp": 1700000123}})", 0,
+         kUnchangedLoginTime},
+        {"count past int", R"({"status": true, "data": {"count": 1e300, "timestamp": 1700000123}})", 0,
+         kUnchangedLoginTime},
+        // Past 19 January 2038, when seconds since 1970 no longer fit 32 bits.
+        {"timestamp of 2038", R"({"status": true, "data": {"count": 3, "timestamp": 2147483648}})", 3, 2147483648},
+        {"timestamp of 2106", R"({"status": true, "data": {"count": 4, "timestamp": 4294967296}})", 4, 4294967296},
+        {"timestamp past any clock", R"({"status": true, "data": {"count": 3, "timestamp": 1e300}})", 0,
+         kUnchangedLoginTime},
     };
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);
         harness.emplace();
         keys().setStringForKey("UUID", "0d6d0d62-8b4e-4d0b-9a33-2b1d6f0f7a01");
-        keys().setIntegerForKey("LoginTime", 7);
+        keys().setInteger64ForKey("LoginTime", kUnchangedLoginTime);
         server.clearRequests();
         server.stage("/api/login/", {.body = c.body});
         startAfterTutorial();
@@ -117,7 +127,10 @@ TEST_F(LoginTest, LoginRepliesAreJudgedByTheirBodies) {
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].path, "/api/login/");
         EXPECT_EQ(requests[0].body, "uuid=0d6d0d62-8b4e-4d0b-9a33-2b1d6f0f7a01");
-        EXPECT_EQ(keys().getIntegerForKey("LoginTime"), c.storesLoginTime ? 1700000123 : 7);
+        EXPECT_EQ(keys().getInteger64ForKey("LoginTime"), c.loginTime);
+        const auto stored = keys().getStoredText("LoginTime");
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_FALSE(stored->isString) << "stored as a number, as it always was";
         if (c.bonusDay == 0) {
             EXPECT_EQ(bonus(), nullptr);
         } else {

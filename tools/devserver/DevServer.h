@@ -18,9 +18,10 @@
 //                           moves the login days with it. Without it the path
 //                           is unknown (404), as on any real server.
 //
-// Idle connections close after `idleTimeout`; at most `maxConnections` are
-// served at once (more are answered 503), so idle or hostile clients cannot
-// use up threads or memory.
+// Idle connections close after `idleTimeout` and wait for their requests
+// without a thread each; at most `maxConnections` requests are handled at
+// once (more are answered 503), and request heads are at most 16 KiB, so idle
+// or hostile clients cannot use up threads or memory or lock others out.
 //
 // Time comes from engine::Clock, so tests move the server through days.
 

@@ -2,27 +2,34 @@
 // A small HTTP/1.1 server bound to 127.0.0.1, for the development server and
 // for test fixtures that stage replies of their own.
 //
-// One thread accepts; every connection runs on a thread of its own and may
-// carry several requests (keep-alive). The handler answers through the
-// connection: with a whole reply, a file streamed from disk, or raw bytes
-// when a test needs a broken one. stop() closes every connection and wakes
-// handlers that wait for it, so a stalled reply never keeps the process alive.
+// One thread waits on every connection at once (poll) and reads each
+// request whole; only then is the request handed to a handler thread, of
+// which there are at most `maxConnections`. A connection may carry several
+// requests (keep-alive): between them it goes back to the waiting thread, so
+// idle or half-sent connections hold no handler and cannot lock others out.
+// The handler answers through the connection: with a whole reply, a file
+// streamed from disk, or raw bytes when a test needs a broken one. stop()
+// closes every connection and wakes handlers that wait for it, so a stalled
+// reply never keeps the process alive.
 //
 // Limits keep idle or hostile clients from using the machine up: a request
 // must arrive whole within `idleTimeout` of the previous one (or of the
-// connection), a client must take the reply within that time too, and at most
-// `maxConnections` are served at once; one more is answered 503 and closed, as
-// is one the system cannot give a thread. A handler that throws closes only
-// its own connection.
+// connection), with a head (request line and headers) of at most 16 KiB
+// (431 otherwise); a client must take the reply within that time too. A
+// whole request that finds every handler busy, or the system without a
+// thread for one, is answered 503 and closed. At most `maxIdleConnections`
+// wait for a request; one more closes the one that has waited longest. A
+// handler that throws closes only its own connection.
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <list>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -88,7 +95,10 @@ std::string_view reasonPhrase(int status);
 
 struct LoopbackServerLimits {
     std::chrono::milliseconds idleTimeout{30'000};
+    /// Requests handled at once, each on a thread of its own.
     std::size_t maxConnections = 32;
+    /// Connections waiting for a request, all on one thread.
+    std::size_t maxIdleConnections = 512;
 };
 
 class LoopbackServer {
@@ -111,28 +121,57 @@ public:
 
 private:
     friend class ServerConnection;
-    struct Connection {
-        int socket;
-        std::thread thread;
-        std::atomic<bool> finished{false};
+    using Clock = std::chrono::steady_clock;
+    /// A connection between requests: what it has sent of the next one, and when that must be whole.
+    struct IdleConnection {
+        int socket = -1;
+        std::string received;
+        Clock::time_point deadline;
+        /// Answered with an error and shut for writing: what else it sends is read and dropped until it closes.
+        bool closing = false;
     };
+    struct Job {
+        IdleConnection connection;
+        ServerRequest request;
+    };
+    // On the waiting thread. A connection it lets go of (handed to a handler, or closed) has its socket set to -1.
+    void waitLoop();
+    void acceptClients(std::vector<IdleConnection>& idle);
+    /// Reads what `connection` sent, and takes a request that is whole.
+    void readFrom(IdleConnection& connection);
+    /// Hands the whole request at the start of `connection.received` to a handler, or refuses it.
+    void takeRequest(IdleConnection& connection);
+    /// Null when a handler can take one more request (one is started when none is free); else why not.
+    const char* reserveHandler();
+    /// Answers `connection` with `status` (400, 431, 503) and lets it close.
+    void refuse(IdleConnection& connection, int status, const char* why);
 
-    void acceptLoop();
-    void serve(Connection& connection);
-    /// Answers a connection that cannot be served now with 503 and closes it.
-    void turnAway(int client, const char* why);
-    void reapFinishedConnections();
+    // On handler threads.
+    void handlerLoop();
+    /// Runs the handler; true when the connection stays open for another request.
+    bool handle(Job& job);
+
+    void wake();
+    static void closeSocket(int socket);
 
     RequestHandler handler_;
     LoopbackServerLimits limits_;
     int listenSocket_ = -1;
+    int wakeSocket_ = -1;
     std::uint16_t port_ = 0;
-    std::thread acceptThread_;
+    std::thread waitThread_;
     std::atomic<bool> stopping_{false};
     std::atomic<std::uint64_t> requestCount_{0};
     std::mutex mutex_;
+    std::condition_variable jobReady_;
     std::condition_variable stopped_;
-    std::list<Connection> connections_;
+    std::deque<Job> jobs_;
+    /// Connections whose request was answered, on their way back to the waiting thread.
+    std::vector<IdleConnection> returned_;
+    /// Sockets of the requests being handled, which stop() shuts.
+    std::set<int> busySockets_;
+    std::vector<std::thread> handlers_;
+    std::size_t freeHandlers_ = 0;
 };
 
 } // namespace devserver

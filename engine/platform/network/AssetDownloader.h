@@ -5,9 +5,14 @@
 //
 // Order of events after update():
 //   Progress(VersionFileId)*            while the version file arrives
-//   AlreadyUpToDate                     end: the remote version is not newer
+//   AlreadyUpToDate                     end: the remote version is not newer,
+//                                       and the stored version in use is whole
 //   | NewVersionFound                   then
 //     Progress(ManifestFileId)*         while the remote manifest arrives
+//   | (nothing)                         the version in use lacks files listed in
+//                                       its manifest (a stat each: missing, or of
+//                                       another size): they are fetched and the
+//                                       same version is assembled again
 //     (Progress(asset) | AssetUpdated(asset))*   one AssetUpdated per file fetched
 //     UpdateFinished                    end: the new version is in use
 //     | UpdateFailed                    end: some files failed (a refused reply,

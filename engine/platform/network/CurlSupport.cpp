@@ -76,12 +76,13 @@ bool isPermittedUrl(const std::string& url, std::string& reason) {
     return false;
 }
 
-std::string hostOf(const std::string& url) {
+std::string originOf(const std::string& url) {
     UrlParts parts;
     if (!splitUrl(url, parts)) return {};
-    std::transform(parts.host.begin(), parts.host.end(), parts.host.begin(),
+    std::string origin = parts.scheme + "://" + parts.host + ":" + parts.port;
+    std::transform(origin.begin(), origin.end(), origin.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return parts.host;
+    return origin;
 }
 
 std::string resolveUrl(const std::string& base, const std::string& reference) {

@@ -23,8 +23,9 @@ void ensureCurlInitialised();
 /// True when `url` may be fetched; otherwise `reason` says why.
 bool isPermittedUrl(const std::string& url, std::string& reason);
 
-/// The host of `url` in lower case; empty on a malformed URL.
-std::string hostOf(const std::string& url);
+/// "scheme://host:port" of `url`, in lower case and with the scheme's default
+/// port filled in; empty on a malformed URL.
+std::string originOf(const std::string& url);
 /// `reference` (a Location header: absolute, or relative to `base`) as an absolute URL; empty when malformed.
 std::string resolveUrl(const std::string& base, const std::string& reference);
 

@@ -35,7 +35,7 @@ struct Transfer {
     long status = 0;
     std::string body;
     bool overCap = false;
-    /// Where a redirect off the original host would have sent the request's body.
+    /// Where a redirect off the original scheme, host and port would have sent the request's body.
     std::string refusedRedirect;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -51,15 +51,16 @@ std::string headerValue(std::string_view line, std::size_t nameLength) {
     return std::string(value);
 }
 
-// A body is never carried to another host: a redirect there ends the request.
-bool isRedirectOffHost(Transfer& transfer, std::string_view line) {
+// A body is never carried to another server: a redirect to another scheme, host
+// or port (another server on the same machine) ends the request.
+bool isRedirectOffOrigin(Transfer& transfer, std::string_view line) {
     constexpr std::string_view location = "location:";
     if (transfer.method != HttpMethod::Post || transfer.status < 300 || transfer.status > 399) return false;
     if (line.size() < location.size() || strncasecmp(line.data(), location.data(), location.size()) != 0) return false;
     char* current = nullptr;
     curl_easy_getinfo(transfer.easy(), CURLINFO_EFFECTIVE_URL, &current);
     const std::string target = resolveUrl(current ? current : transfer.url, headerValue(line, location.size()));
-    if (!target.empty() && hostOf(target) == hostOf(transfer.url)) return false;
+    if (!target.empty() && originOf(target) == originOf(transfer.url)) return false;
     transfer.refusedRedirect = target.empty() ? headerValue(line, location.size()) : target;
     return true;
 }
@@ -75,7 +76,7 @@ std::size_t readHeader(char* data, std::size_t size, std::size_t count, void* us
             space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
         return bytes;
     }
-    return isRedirectOffHost(*transfer, line) ? 0 : bytes;
+    return isRedirectOffOrigin(*transfer, line) ? 0 : bytes;
 }
 
 std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -238,7 +239,8 @@ void HttpClient::Worker::finish(Transfer* transfer, CURLcode result) {
     transfer->curl.reset();
 
     if (!transfer->refusedRedirect.empty()) {
-        deliver(transfer, code, false, "redirect to another host not followed: " + transfer->refusedRedirect, {});
+        deliver(transfer, code, false,
+                "redirect to another scheme, host or port not followed: " + transfer->refusedRedirect, {});
     } else if (transfer->overCap || result == CURLE_FILESIZE_EXCEEDED) {
         deliver(transfer, code, false, "reply body larger than " + std::to_string(transfer->maxBodyBytes) + " bytes",
                 {});

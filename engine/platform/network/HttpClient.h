@@ -11,7 +11,8 @@
 // off and reported as a failure. No cookies are kept and no headers are added
 // beyond libcurl's own. TLS is always verified; plain http only to loopback
 // addresses and "localhost"; redirects only to https, and a POST is never
-// redirected to another host (its body stays with the host it was meant for).
+// redirected to another scheme, host or port (its body stays with the server
+// it was meant for).
 
 #include <cstddef>
 #include <memory>

@@ -79,4 +79,9 @@ std::string PackageStorage::folderNameFor(const std::string& version, const std:
     return "v" + version + "-" + Md5::ofBytes(manifestText).substr(0, 8);
 }
 
+std::string PackageStorage::unusedFolderNameFor(const std::string& version, const std::string& manifestText) const {
+    const std::string name = folderNameFor(version, manifestText);
+    return name == currentName() ? name + "-repaired" : name;
+}
+
 } // namespace engine

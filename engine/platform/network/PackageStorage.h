@@ -30,6 +30,9 @@ public:
 
     /// A folder name for a version: its number and a digest of its manifest.
     static std::string folderNameFor(const std::string& version, const std::string& manifestText);
+    /// folderNameFor(), or another name when that one is in use (the version
+    /// in use assembled again with files it lacked).
+    std::string unusedFolderNameFor(const std::string& version, const std::string& manifestText) const;
 
 private:
     std::string pointerPath() const { return storagePath_ + "current"; }

@@ -11,6 +11,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/network/InstalledVersionCheck.h"
 #include "engine/platform/network/Md5.h"
 #include "engine/platform/network/PackageStorage.h"
 #include "engine/platform/network/ZipExtractor.h"
@@ -260,7 +261,14 @@ AssetDownloadEvent PackageUpdateJob::runSteps() {
     fs::remove_all(input_.stagingPath, ignored);
     currentFolder_ = storage.currentFolder();
     if (input_.kind == PackageUpdateKind::Full) {
-        if (std::optional<AssetDownloadEvent> ending = checkForNewVersion()) return *ending;
+        if (std::optional<AssetDownloadEvent> ending = checkForNewVersion()) {
+            if (ending->code != AssetDownloadEventCode::AlreadyUpToDate) return *ending;
+            // Current, but with files gone from it: the same version is assembled again.
+            std::optional<VersionRepair> repair = findVersionRepair(input_, currentFolder_);
+            if (!repair) return *ending;
+            input_.remoteManifest = std::move(repair->manifest);
+            input_.remoteManifestText = std::move(repair->manifestText);
+        }
     }
     // A retry plans again too: besides the files that failed, an earlier run
     // cut short (a full disk) may have left files it never reached.
@@ -503,7 +511,8 @@ PackageUpdateJob::Fetch PackageUpdateJob::transferAsset(const std::string& path,
         error = url + (transfer.tooLarge ? ": larger than the manifest says" : ": the server sent another range");
         return Fetch::Failed;
     }
-    if (transfer.status < 200 || transfer.status > 299) {
+    // No status at all: the server was never reached, and the transfer error says why.
+    if (transfer.status != 0 && (transfer.status < 200 || transfer.status > 299)) {
         error =
             url + ": HTTP status " + std::to_string(transfer.status) +
             (transfer.errorBodyCut ? ", its body cut off at " + std::to_string(transfer.maxErrorBodyBytes) + " bytes"
@@ -522,7 +531,8 @@ AssetDownloadEvent PackageUpdateJob::install() {
     if (std::optional<AssetDownloadEvent> ending = extractArchives()) return *ending;
     syncFileSystemOf(input_.stagingPath);
     const AssetManifest& remote = *input_.remoteManifest;
-    const std::string name = PackageStorage::folderNameFor(remote.getVersion(), input_.remoteManifestText);
+    const std::string name =
+        PackageStorage(input_.storagePath).unusedFolderNameFor(remote.getVersion(), input_.remoteManifestText);
     std::string error;
     if (!PackageStorage(input_.storagePath).install(input_.stagingPath, name, error))
         return failure(AssetDownloadEventCode::UpdatingError, {}, error);
