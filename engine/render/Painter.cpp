@@ -3,11 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
+#include <utility>
 
 namespace engine {
 namespace {
 
 constexpr int cornerSegments = 8;
+
+// Pixel coordinates are kept this far from the target at most, so a huge scale cannot overflow them.
+constexpr float farthestPixel = 1 << 20;
+
+int roundToPixel(float value) {
+    return static_cast<int>(std::lround(std::clamp(value, -farthestPixel, farthestPixel)));
+}
 
 SDL_Color toSdl(Color4B color) { return {color.r, color.g, color.b, color.a}; }
 
@@ -61,10 +70,10 @@ Painter::PixelRect Painter::toPixelRect(const AffineTransform& world, const Rect
     toPixels(world, local.getMinX(), local.getMinY(), x0, y0);
     toPixels(world, local.getMaxX(), local.getMaxY(), x1, y1);
     // Whole pixels: every renderer then covers exactly the same pixels.
-    const int left = static_cast<int>(std::lround(std::min(x0, x1)));
-    const int right = static_cast<int>(std::lround(std::max(x0, x1)));
-    const int top = static_cast<int>(std::lround(std::min(y0, y1)));
-    const int bottom = static_cast<int>(std::lround(std::max(y0, y1)));
+    const int left = roundToPixel(std::min(x0, x1));
+    const int right = roundToPixel(std::max(x0, x1));
+    const int top = roundToPixel(std::min(y0, y1));
+    const int bottom = roundToPixel(std::max(y0, y1));
     return {left, top, right - left, bottom - top};
 }
 
@@ -230,14 +239,14 @@ void Painter::drawAlignedTexture(SDL_Texture* texture, const AffineTransform& wo
     SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
     const int sourceLeft = static_cast<int>(std::lround(region.left * textureWidth));
     const int sourceTop = static_cast<int>(std::lround(region.top * textureHeight));
-    const SDL_Rect source{sourceLeft, sourceTop,
-                          static_cast<int>(std::lround(region.right * textureWidth)) - sourceLeft,
-                          static_cast<int>(std::lround(region.bottom * textureHeight)) - sourceTop};
+    SDL_Rect source{sourceLeft, sourceTop, static_cast<int>(std::lround(region.right * textureWidth)) - sourceLeft,
+                    static_cast<int>(std::lround(region.bottom * textureHeight)) - sourceTop};
     if (source.w <= 0 || source.h <= 0) return;
     keepUnscaledSize(world, local, source, rect);
-    const SDL_Rect destination{rect.x, rect.y, rect.width, rect.height};
+    SDL_Rect destination{rect.x, rect.y, rect.width, rect.height};
     // A negative scale mirrors the picture.
     const int flip = (world.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (world.d < 0 ? SDL_FLIP_VERTICAL : 0);
+    if (!clipToTarget(source, destination, flip)) return;
     // An opaque picture is copied, which would ignore its opacity: fading it blends.
     const SDL_BlendMode pictureMode = blendModeOf(texture);
     const SDL_BlendMode mode =
@@ -251,6 +260,48 @@ void Painter::drawAlignedTexture(SDL_Texture* texture, const AffineTransform& wo
         copy(texture, source, destination, flip, mode, modulate);
         SDL_SetTextureBlendMode(texture, pictureMode);
     }
+}
+
+namespace {
+
+// One axis of clipToTarget: `start`/`length` of the destination, `sourceStart`/`sourceLength` of the picture.
+bool clipAxis(int& start, int& length, int& sourceStart, int& sourceLength, int targetLength, bool mirrored) {
+    const int visibleStart = std::max(start, 0);
+    const int visibleEnd = std::min(start + length, targetLength);
+    if (visibleStart >= visibleEnd) return false;
+    // Up to twice the target the copy stays SDL's own, pixel for pixel as ever.
+    if (length <= 2 * targetLength) return true;
+    const double destinationLength = length;
+    double from = (visibleStart - start) / destinationLength;
+    double to = (visibleEnd - start) / destinationLength;
+    if (mirrored) std::tie(from, to) = std::pair(1 - to, 1 - from);
+    // Whole source pixels, and one more on each side for the filter to blend with.
+    const int first = std::max(0, static_cast<int>(std::floor(from * sourceLength)) - 1);
+    const int last = std::min(sourceLength, static_cast<int>(std::ceil(to * sourceLength)) + 1);
+    double keptFrom = static_cast<double>(first) / sourceLength;
+    double keptTo = static_cast<double>(last) / sourceLength;
+    if (mirrored) std::tie(keptFrom, keptTo) = std::pair(1 - keptTo, 1 - keptFrom);
+    // Past a scale where one picture pixel spans half the target, the kept part is squeezed
+    // into half a target beyond each side: a blur of two or three pixels then, but a bounded one.
+    const int reach = targetLength / 2;
+    const int newStart = std::max(-reach, start + static_cast<int>(std::lround(keptFrom * destinationLength)));
+    length =
+        std::min(targetLength + reach, start + static_cast<int>(std::lround(keptTo * destinationLength))) - newStart;
+    start = newStart;
+    sourceStart += first;
+    sourceLength = last - first;
+    return length > 0 && sourceLength > 0;
+}
+
+} // namespace
+
+// SDL's software renderer copies a scaled, tinted or blended picture through a temporary
+// picture of the whole destination: a picture scaled far past the target (a layout's scale
+// of 40) would take gigabytes for the few pixels that show. Past twice the target's size,
+// only the part of the picture that can show reaches SDL.
+bool Painter::clipToTarget(SDL_Rect& source, SDL_Rect& destination, int flip) const {
+    return clipAxis(destination.x, destination.w, source.x, source.w, pixelWidth_, (flip & SDL_FLIP_HORIZONTAL) != 0) &&
+           clipAxis(destination.y, destination.h, source.y, source.h, pixelHeight_, (flip & SDL_FLIP_VERTICAL) != 0);
 }
 
 void Painter::keepUnscaledSize(const AffineTransform& world, const Rect& local, const SDL_Rect& source,
@@ -325,10 +376,16 @@ bool Painter::ensureScratch(Scratch& scratch, int width, int height) {
 // two pixels at once: large fills (a fade over the whole screen) are such a copy.
 bool Painter::blendLargeFill(const SDL_Rect& rect, Color4B color) {
     constexpr int largeArea = 256 * 256;
-    if (!software_ || rect.w * rect.h < largeArea) return false;
-    if (!ensureFillPicture(rect.x + rect.w, rect.y + rect.h, color)) return false;
+    if (!software_ || rect.w * static_cast<long long>(rect.h) < largeArea) return false;
+    // A fill scaled far past the target keeps its fill picture to the part of the target it covers.
+    SDL_Rect drawn = rect;
+    if (rect.w > 2 * pixelWidth_ || rect.h > 2 * pixelHeight_) {
+        const SDL_Rect target{0, 0, pixelWidth_, pixelHeight_};
+        if (!SDL_IntersectRect(&rect, &target, &drawn)) return true;
+    }
+    if (!ensureFillPicture(drawn.x + drawn.w, drawn.y + drawn.h, color)) return false;
     SDL_SetTextureAlphaMod(fill_.texture, color.a);
-    SDL_RenderCopy(renderer_, fill_.texture, &rect, &rect);
+    SDL_RenderCopy(renderer_, fill_.texture, &drawn, &drawn);
     return true;
 }
 

@@ -73,6 +73,8 @@ private:
                             const TextureRegion& region, Color4B modulate);
     void keepUnscaledSize(const AffineTransform& world, const Rect& local, const SDL_Rect& source,
                           PixelRect& rect) const;
+    /// Cuts `destination` (and `source` with it) to the target's pixels; false when nothing shows.
+    bool clipToTarget(SDL_Rect& source, SDL_Rect& destination, int flip) const;
     void copy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination, int flip, SDL_BlendMode mode,
               Color4B modulate);
     struct Scratch {
