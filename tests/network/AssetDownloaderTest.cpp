@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -708,6 +709,53 @@ TEST_F(AssetDownloaderTest, AnArchiveRefusedMidwayLeavesNothingForTheNextVersion
     EXPECT_EQ(next.back().event.code, Code::UpdateFinished) << next.back().event.message;
     EXPECT_EQ(resource("stills/one.txt"), "bundled one");
 }
+
+struct ArchiveRoomCase {
+    const char* name;
+    std::function<void(engine::AssetDownloaderSettings&)> limit;
+    Code ending;
+    const char* reason;
+};
+
+void PrintTo(const ArchiveRoomCase& room, std::ostream* out) { *out << room.name; }
+
+class ArchiveRoomTest : public AssetDownloaderTest, public ::testing::WithParamInterface<ArchiveRoomCase> {};
+
+// Three archives of 400 KiB each (a few hundred bytes served): each within its own limit.
+TEST_P(ArchiveRoomTest, IsDecidedBeforeAnythingIsUnpacked) {
+    Files files{{"data/a.txt", "a"}};
+    for (const char* name : {"one", "two", "three"}) {
+        const std::string zip = folder_.path() + name + ".zip";
+        network_testing::writeZip(zip, {{std::string(name) + "/zeros.bin", std::string(400 * 1024, '\0')}});
+        files.emplace(std::string(name) + ".zip", network_testing::readFile(zip));
+    }
+    bundle("1.0.0");
+    publish("1.1.0", files);
+    settings_.maxUnpackedBytesPerZip = 512 * 1024;
+    GetParam().limit(settings_);
+    const auto events = update(*start());
+    EXPECT_EQ(events.back().event.code, GetParam().ending);
+    EXPECT_NE(events.back().event.message.find(GetParam().reason), std::string::npos) << events.back().event.message;
+    EXPECT_TRUE(log_.contains(GetParam().reason));
+    EXPECT_FALSE(fs::exists(storagePath_));
+    EXPECT_FALSE(fs::exists(folder_.path() + "writable/downloaded.staging"));
+    EXPECT_EQ(resource("one/zeros.bin"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ArchiveRoomTest,
+    ::testing::Values(ArchiveRoomCase{"more than a version may unpack",
+                                      [](engine::AssetDownloaderSettings& settings) {
+                                          settings.maxUnpackedBytesPerVersion = 1 << 20;
+                                      },
+                                      Code::DecompressError,
+                                      "3 archives unpack to 1228800 bytes together, more than 1048576"},
+                      ArchiveRoomCase{"more than the disk has free",
+                                      [](engine::AssetDownloaderSettings& settings) {
+                                          settings.keepFreeBytes = fs::space(fs::temp_directory_path()).capacity;
+                                      },
+                                      Code::UpdatingError, "the archives unpack to 1228800 bytes and"}),
+    caseName<ArchiveRoomCase>);
 
 TEST(ZipExtractorTest, StopsWritingAnEntryAtTheSizeItDeclares) {
     testing_support::TemporaryFolder folder;

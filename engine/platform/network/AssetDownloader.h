@@ -47,7 +47,10 @@
 // Versions no longer in use are removed when the next update starts.
 // Zip entries that are absolute, climb with "..", are links or devices, would
 // take the place of another asset, unpack past their declared size or to too
-// much refuse the archive (DecompressError).
+// much refuse the archive (DecompressError), and so do archives that together
+// declare more than a version may unpack to; archives that would leave too
+// little free space on the disk are an UpdatingError. Both are decided from
+// what the archives declare, before anything is unpacked.
 // After UpdateFinished (and AlreadyUpToDate with a stored package) the folder
 // of the version in use is first in FileUtils' search paths.
 
@@ -110,6 +113,11 @@ struct AssetDownloaderSettings {
     std::size_t maxErrorBodyBytes = 64 * 1024;
     /// Most bytes one zip asset may unpack to; a larger archive is a DecompressError.
     std::uint64_t maxUnpackedBytesPerZip = 512ull * 1024 * 1024;
+    /// Most bytes the zip assets of one version may unpack to together; more is a DecompressError.
+    std::uint64_t maxUnpackedBytesPerVersion = 1024ull * 1024 * 1024;
+    /// Bytes that must stay free on the storage's disk once the zips are unpacked (the saves
+    /// need room too); less is an UpdatingError before anything is unpacked.
+    std::uint64_t keepFreeBytes = 64ull * 1024 * 1024;
 };
 
 class AssetDownloader : public Ref {
