@@ -210,6 +210,16 @@ INSTANTIATE_TEST_SUITE_P(
                              "P\tId\tName\tText\tJump\n1\t1\t\tHi\t3\n2\t1\t\tA\t-1\n2\t3\t\tB\t-1\n");
                    },
                    "content/res/data/talk/tuto.csv:2: script-jump: jumps to id 3, which no line in pattern 1 has"},
+        BrokenCase{"a chapter whose lines jump back without an end",
+                   [](const SmallGame& g) { g.res("data/story/story_01.csv", "1\t\tA\t0\n2\t\tB\t1\n3\tEND\n"); },
+                   "content/res/data/story/story_01.csv:1: script-end: line id 1 is reached from line 1, but no way "
+                   "on from it ends"},
+        BrokenCase{"a choice whose every answer leads back",
+                   [](const SmallGame& g) {
+                       g.res("data/story/story_01.csv",
+                             "1\t\tA\t0\n2\tselect:2\tAgain\t1\n3\tselect:2\tOnce more\t2\n4\tEND\n");
+                   },
+                   "content/res/data/story/story_01.csv:1: script-end:"},
         BrokenCase{"a choice of three with two lines",
                    [](const SmallGame& g) { g.res("data/story/story_01.csv", "1\tselect:3\tA\t0\n2\t\tB\t0\n"); },
                    "content/res/data/story/story_01.csv:1: script-choice: choice of 3 needs a line with id 3"},
