@@ -287,6 +287,37 @@ TEST_F(AssetDownloaderTest, AnMd5MismatchFailsThatFileAndARetryFetchesOnlyIt) {
     EXPECT_EQ(resource("data/b.txt"), "new b");
 }
 
+TEST_F(AssetDownloaderTest, AVersionTheCheckRefusesIsNotInstalledAndARetryFetchesItsFilesAgain) {
+    bundle("1.0.0", {{"data/a.txt", "bundled a"}});
+    publish("1.1.0", {{"data/a.txt", "new a"}, {"data/b.txt", "new b"}});
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::vector<std::string> seen;
+    int checks = 0;
+    settings_.checkVersion = [&](const std::string& folder) {
+        EXPECT_EQ(std::this_thread::get_id(), mainThread);
+        seen.push_back(network_testing::readFile(folder + "data/a.txt") + ", " +
+                       network_testing::readFile(folder + "data/b.txt"));
+        return checks++ == 0 ? std::string("breaks a rule") : std::string();
+    };
+    auto downloader = start();
+    const auto refused = update(*downloader);
+    EXPECT_EQ(refused.back().event.code, Code::UpdateFailed);
+    EXPECT_EQ(refused.back().event.message, "version 1.1.0 refused: breaks a rule");
+    EXPECT_TRUE(log_.contains("version 1.1.0 refused: breaks a rule"));
+    EXPECT_EQ(seen, std::vector<std::string>{"new a, new b"}) << "the check sees the whole new version";
+    EXPECT_EQ(downloader->getFailedAssets(), (std::vector<std::string>{"data/a.txt", "data/b.txt"}));
+    EXPECT_EQ(downloader->getLocalManifest()->getVersion(), "1.0.0");
+    EXPECT_EQ(resource("data/a.txt"), "bundled a");
+    EXPECT_FALSE(fs::exists(storagePath_ + "current"));
+
+    server_.clearRequests();
+    const auto retried = run([&] { downloader->downloadFailedAssets(); });
+    EXPECT_EQ(retried.back().event.code, Code::UpdateFinished) << retried.back().event.message;
+    EXPECT_EQ(server_.requestsFor("data/a.txt").size(), 1u) << "fetched again, like a file whose md5 was wrong";
+    EXPECT_EQ(server_.requestsFor("data/b.txt").size(), 1u);
+    EXPECT_EQ(resource("data/a.txt"), "new a");
+}
+
 /// Parameterised cases print, and name their tests, by their `name` field.
 template <typename Case> std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     std::string name = info.param.name;

@@ -51,6 +51,8 @@
 // declare more than a version may unpack to; archives that would leave too
 // little free space on the disk are an UpdatingError. Both are decided from
 // what the archives declare, before anything is unpacked.
+// A new version may be held to rules of the caller's before it is switched to
+// (AssetDownloaderSettings::checkVersion).
 // After UpdateFinished (and AlreadyUpToDate with a stored package) the folder
 // of the version in use is first in FileUtils' search paths.
 
@@ -118,6 +120,12 @@ struct AssetDownloaderSettings {
     /// Bytes that must stay free on the storage's disk once the zips are unpacked (the saves
     /// need room too); less is an UpdatingError before anything is unpacked.
     std::uint64_t keepFreeBytes = 64ull * 1024 * 1024;
+    /// Runs on the main thread once a new version is assembled, before it is switched to, with
+    /// the folder that holds it (ends with '/'): why the version must not be used, or empty.
+    /// A refused version is not installed and the version in use stays: UpdateFailed, as for
+    /// files whose md5 is wrong, with every file downloaded for it fetched again by
+    /// downloadFailedAssets(). None: every version whose files check out is used.
+    std::function<std::string(const std::string& versionFolder)> checkVersion;
 };
 
 class AssetDownloader : public Ref {

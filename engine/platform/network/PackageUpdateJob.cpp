@@ -521,6 +521,7 @@ PackageUpdateJob::Fetch PackageUpdateJob::transferAsset(const std::string& path,
 AssetDownloadEvent PackageUpdateJob::install() {
     if (std::optional<AssetDownloadEvent> ending = assembleVersion()) return *ending;
     if (std::optional<AssetDownloadEvent> ending = extractArchives()) return *ending;
+    if (std::optional<AssetDownloadEvent> ending = checkStagedVersion()) return *ending;
     syncFileSystemOf(input_.stagingPath);
     const AssetManifest& remote = *input_.remoteManifest;
     const std::string name = PackageStorage::folderNameFor(remote.getVersion(), input_.remoteManifestText);
