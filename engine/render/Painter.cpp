@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <tuple>
 #include <utility>
@@ -465,8 +466,75 @@ void Painter::setDrawColor(Color4B color) {
 
 void Painter::drawGeometry(SDL_Texture* texture, Color4B color) {
     if (!texture) setDrawColor(color);
+    if (reachesFarPastTarget()) clipGeometryToTarget();
     SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                        static_cast<int>(indices_.size()));
+}
+
+bool Painter::reachesFarPastTarget() const {
+    const auto width = static_cast<float>(pixelWidth_);
+    const auto height = static_cast<float>(pixelHeight_);
+    return std::any_of(vertices_.begin(), vertices_.end(), [&](const SDL_Vertex& vertex) {
+        return vertex.position.x < -width || vertex.position.x > 2 * width || vertex.position.y < -height ||
+               vertex.position.y > 2 * height;
+    });
+}
+
+namespace {
+
+SDL_Vertex between(const SDL_Vertex& a, const SDL_Vertex& b, float t) {
+    const auto mix = [t](float from, float to) { return from + (to - from) * t; };
+    const auto mixByte = [t](Uint8 from, Uint8 to) {
+        return static_cast<Uint8>(std::lround(static_cast<float>(from) + (static_cast<float>(to) - from) * t));
+    };
+    return {{mix(a.position.x, b.position.x), mix(a.position.y, b.position.y)},
+            {mixByte(a.color.r, b.color.r), mixByte(a.color.g, b.color.g), mixByte(a.color.b, b.color.b),
+             mixByte(a.color.a, b.color.a)},
+            {mix(a.tex_coord.x, b.tex_coord.x), mix(a.tex_coord.y, b.tex_coord.y)}};
+}
+
+/// Keeps the part of the convex `polygon` where `inside` (a signed distance) is not negative.
+void clipPolygon(std::vector<SDL_Vertex>& polygon, std::vector<SDL_Vertex>& kept,
+                 const std::function<float(const SDL_Vertex&)>& inside) {
+    kept.clear();
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const SDL_Vertex& current = polygon[i];
+        const SDL_Vertex& next = polygon[(i + 1) % polygon.size()];
+        const float here = inside(current);
+        const float there = inside(next);
+        if (here >= 0) kept.push_back(current);
+        if ((here >= 0) != (there >= 0)) kept.push_back(between(current, next, here / (here - there)));
+    }
+    polygon.swap(kept);
+}
+
+} // namespace
+
+// SDL's software renderer draws nothing of a triangle whose corners lie far
+// outside the target (its fixed-point area overflows): a rotated picture at a
+// huge scale is cut to the target first, each triangle into a small fan. The
+// renderer interpolates colours and picture coordinates linearly, so the cut
+// pieces show the same pixels.
+void Painter::clipGeometryToTarget() {
+    const float margin = 1;
+    const float right = static_cast<float>(pixelWidth_) + margin;
+    const float bottom = static_cast<float>(pixelHeight_) + margin;
+    clippedVertices_.clear();
+    clippedIndices_.clear();
+    for (std::size_t corner = 0; corner + 2 < indices_.size(); corner += 3) {
+        polygon_.assign(
+            {vertices_[indices_[corner]], vertices_[indices_[corner + 1]], vertices_[indices_[corner + 2]]});
+        clipPolygon(polygon_, kept_, [margin](const SDL_Vertex& v) { return v.position.x + margin; });
+        clipPolygon(polygon_, kept_, [right](const SDL_Vertex& v) { return right - v.position.x; });
+        clipPolygon(polygon_, kept_, [margin](const SDL_Vertex& v) { return v.position.y + margin; });
+        clipPolygon(polygon_, kept_, [bottom](const SDL_Vertex& v) { return bottom - v.position.y; });
+        const int first = static_cast<int>(clippedVertices_.size());
+        clippedVertices_.insert(clippedVertices_.end(), polygon_.begin(), polygon_.end());
+        for (int i = 1; i + 1 < static_cast<int>(polygon_.size()); ++i)
+            clippedIndices_.insert(clippedIndices_.end(), {first, first + i, first + i + 1});
+    }
+    vertices_.swap(clippedVertices_);
+    indices_.swap(clippedIndices_);
 }
 
 } // namespace engine

@@ -36,6 +36,16 @@ engine::Node* picture(float scaleX, float scaleY, std::uint8_t opacity) {
     return sprite;
 }
 
+// button_normal.png: a dark 3-pixel frame around one colour, which is all that shows at this scale.
+constexpr engine::Color4B kButtonPink{250, 180, 200, 255};
+
+engine::Node* turnedButton(float scale, float degrees) {
+    engine::Sprite* sprite = engine::Sprite::create("images/button_normal.png");
+    sprite->setScale(scale);
+    sprite->setRotation(degrees);
+    return sprite;
+}
+
 engine::Node* fill(float scale, float cornerRadius) {
     engine::Node* panel = engine::Node::create();
     panel->setContentSize({64, 64});
@@ -84,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(HugeCase{"opaque picture", [] { return picture(400, 400, 255); }, kRed, kYellow},
                     HugeCase{"faded picture", [] { return picture(400, 400, 254); }, kRed, kYellow},
                     HugeCase{"mirrored picture", [] { return picture(-400, -400, 254); }, kYellow, kRed},
+                    HugeCase{"turned picture", [] { return turnedButton(400, 0.5f); }, kButtonPink, kButtonPink},
                     HugeCase{"translucent fill", [] { return fill(400, 0); }, kHalfBlue, kHalfBlue},
                     HugeCase{"translucent rounded fill", [] { return fill(400, 8); }, kHalfBlue, kHalfBlue}),
     [](const testing::TestParamInfo<HugeCase>& info) {
