@@ -1,7 +1,6 @@
 #include "engine/render/Image.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -10,6 +9,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/PictureLimits.h"
 #include "engine/render/PngEncoder.h"
 
 namespace engine {
@@ -64,12 +64,8 @@ Image& Image::operator=(Image&& other) noexcept {
 }
 
 Image Image::load(const std::string& fullPath) {
-    SDL_Surface* surface = IMG_Load(fullPath.c_str());
-    if (!surface) {
-        logError("image: cannot read " + fullPath + ": " + IMG_GetError());
-        return Image();
-    }
-    return Image(surface);
+    SDL_Surface* surface = loadPictureWithinLimits(fullPath, PictureLimits{}, "image");
+    return surface ? Image(surface) : Image();
 }
 
 bool Image::savePng(const std::string& fullPath) const {

@@ -2,12 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <tuple>
+#include <utility>
 
 namespace engine {
 namespace {
 
 constexpr int cornerSegments = 8;
+
+// Pixel coordinates are kept this far from the target at most, so a huge scale cannot overflow them.
+constexpr float farthestPixel = 1 << 20;
+
+int roundToPixel(float value) {
+    return static_cast<int>(std::lround(std::clamp(value, -farthestPixel, farthestPixel)));
+}
 
 SDL_Color toSdl(Color4B color) { return {color.r, color.g, color.b, color.a}; }
 
@@ -61,10 +71,10 @@ Painter::PixelRect Painter::toPixelRect(const AffineTransform& world, const Rect
     toPixels(world, local.getMinX(), local.getMinY(), x0, y0);
     toPixels(world, local.getMaxX(), local.getMaxY(), x1, y1);
     // Whole pixels: every renderer then covers exactly the same pixels.
-    const int left = static_cast<int>(std::lround(std::min(x0, x1)));
-    const int right = static_cast<int>(std::lround(std::max(x0, x1)));
-    const int top = static_cast<int>(std::lround(std::min(y0, y1)));
-    const int bottom = static_cast<int>(std::lround(std::max(y0, y1)));
+    const int left = roundToPixel(std::min(x0, x1));
+    const int right = roundToPixel(std::max(x0, x1));
+    const int top = roundToPixel(std::min(y0, y1));
+    const int bottom = roundToPixel(std::max(y0, y1));
     return {left, top, right - left, bottom - top};
 }
 
@@ -230,14 +240,14 @@ void Painter::drawAlignedTexture(SDL_Texture* texture, const AffineTransform& wo
     SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
     const int sourceLeft = static_cast<int>(std::lround(region.left * textureWidth));
     const int sourceTop = static_cast<int>(std::lround(region.top * textureHeight));
-    const SDL_Rect source{sourceLeft, sourceTop,
-                          static_cast<int>(std::lround(region.right * textureWidth)) - sourceLeft,
-                          static_cast<int>(std::lround(region.bottom * textureHeight)) - sourceTop};
+    SDL_Rect source{sourceLeft, sourceTop, static_cast<int>(std::lround(region.right * textureWidth)) - sourceLeft,
+                    static_cast<int>(std::lround(region.bottom * textureHeight)) - sourceTop};
     if (source.w <= 0 || source.h <= 0) return;
     keepUnscaledSize(world, local, source, rect);
-    const SDL_Rect destination{rect.x, rect.y, rect.width, rect.height};
+    SDL_Rect destination{rect.x, rect.y, rect.width, rect.height};
     // A negative scale mirrors the picture.
     const int flip = (world.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (world.d < 0 ? SDL_FLIP_VERTICAL : 0);
+    if (!clipToTarget(source, destination, flip)) return;
     // An opaque picture is copied, which would ignore its opacity: fading it blends.
     const SDL_BlendMode pictureMode = blendModeOf(texture);
     const SDL_BlendMode mode =
@@ -251,6 +261,48 @@ void Painter::drawAlignedTexture(SDL_Texture* texture, const AffineTransform& wo
         copy(texture, source, destination, flip, mode, modulate);
         SDL_SetTextureBlendMode(texture, pictureMode);
     }
+}
+
+namespace {
+
+// One axis of clipToTarget: `start`/`length` of the destination, `sourceStart`/`sourceLength` of the picture.
+bool clipAxis(int& start, int& length, int& sourceStart, int& sourceLength, int targetLength, bool mirrored) {
+    const int visibleStart = std::max(start, 0);
+    const int visibleEnd = std::min(start + length, targetLength);
+    if (visibleStart >= visibleEnd) return false;
+    // Up to twice the target the copy stays SDL's own, pixel for pixel as ever.
+    if (length <= 2 * targetLength) return true;
+    const double destinationLength = length;
+    double from = (visibleStart - start) / destinationLength;
+    double to = (visibleEnd - start) / destinationLength;
+    if (mirrored) std::tie(from, to) = std::pair(1 - to, 1 - from);
+    // Whole source pixels, and one more on each side for the filter to blend with.
+    const int first = std::max(0, static_cast<int>(std::floor(from * sourceLength)) - 1);
+    const int last = std::min(sourceLength, static_cast<int>(std::ceil(to * sourceLength)) + 1);
+    double keptFrom = static_cast<double>(first) / sourceLength;
+    double keptTo = static_cast<double>(last) / sourceLength;
+    if (mirrored) std::tie(keptFrom, keptTo) = std::pair(1 - keptTo, 1 - keptFrom);
+    // Past a scale where one picture pixel spans half the target, the kept part is squeezed
+    // into half a target beyond each side: a blur of two or three pixels then, but a bounded one.
+    const int reach = targetLength / 2;
+    const int newStart = std::max(-reach, start + static_cast<int>(std::lround(keptFrom * destinationLength)));
+    length =
+        std::min(targetLength + reach, start + static_cast<int>(std::lround(keptTo * destinationLength))) - newStart;
+    start = newStart;
+    sourceStart += first;
+    sourceLength = last - first;
+    return length > 0 && sourceLength > 0;
+}
+
+} // namespace
+
+// SDL's software renderer copies a scaled, tinted or blended picture through a temporary
+// picture of the whole destination: a picture scaled far past the target (a layout's scale
+// of 40) would take gigabytes for the few pixels that show. Past twice the target's size,
+// only the part of the picture that can show reaches SDL.
+bool Painter::clipToTarget(SDL_Rect& source, SDL_Rect& destination, int flip) const {
+    return clipAxis(destination.x, destination.w, source.x, source.w, pixelWidth_, (flip & SDL_FLIP_HORIZONTAL) != 0) &&
+           clipAxis(destination.y, destination.h, source.y, source.h, pixelHeight_, (flip & SDL_FLIP_VERTICAL) != 0);
 }
 
 void Painter::keepUnscaledSize(const AffineTransform& world, const Rect& local, const SDL_Rect& source,
@@ -325,10 +377,16 @@ bool Painter::ensureScratch(Scratch& scratch, int width, int height) {
 // two pixels at once: large fills (a fade over the whole screen) are such a copy.
 bool Painter::blendLargeFill(const SDL_Rect& rect, Color4B color) {
     constexpr int largeArea = 256 * 256;
-    if (!software_ || rect.w * rect.h < largeArea) return false;
-    if (!ensureFillPicture(rect.x + rect.w, rect.y + rect.h, color)) return false;
+    if (!software_ || rect.w * static_cast<long long>(rect.h) < largeArea) return false;
+    // A fill scaled far past the target keeps its fill picture to the part of the target it covers.
+    SDL_Rect drawn = rect;
+    if (rect.w > 2 * pixelWidth_ || rect.h > 2 * pixelHeight_) {
+        const SDL_Rect target{0, 0, pixelWidth_, pixelHeight_};
+        if (!SDL_IntersectRect(&rect, &target, &drawn)) return true;
+    }
+    if (!ensureFillPicture(drawn.x + drawn.w, drawn.y + drawn.h, color)) return false;
     SDL_SetTextureAlphaMod(fill_.texture, color.a);
-    SDL_RenderCopy(renderer_, fill_.texture, &rect, &rect);
+    SDL_RenderCopy(renderer_, fill_.texture, &drawn, &drawn);
     return true;
 }
 
@@ -408,8 +466,75 @@ void Painter::setDrawColor(Color4B color) {
 
 void Painter::drawGeometry(SDL_Texture* texture, Color4B color) {
     if (!texture) setDrawColor(color);
+    if (reachesFarPastTarget()) clipGeometryToTarget();
     SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                        static_cast<int>(indices_.size()));
+}
+
+bool Painter::reachesFarPastTarget() const {
+    const auto width = static_cast<float>(pixelWidth_);
+    const auto height = static_cast<float>(pixelHeight_);
+    return std::any_of(vertices_.begin(), vertices_.end(), [&](const SDL_Vertex& vertex) {
+        return vertex.position.x < -width || vertex.position.x > 2 * width || vertex.position.y < -height ||
+               vertex.position.y > 2 * height;
+    });
+}
+
+namespace {
+
+SDL_Vertex between(const SDL_Vertex& a, const SDL_Vertex& b, float t) {
+    const auto mix = [t](float from, float to) { return from + (to - from) * t; };
+    const auto mixByte = [t](Uint8 from, Uint8 to) {
+        return static_cast<Uint8>(std::lround(static_cast<float>(from) + (static_cast<float>(to) - from) * t));
+    };
+    return {{mix(a.position.x, b.position.x), mix(a.position.y, b.position.y)},
+            {mixByte(a.color.r, b.color.r), mixByte(a.color.g, b.color.g), mixByte(a.color.b, b.color.b),
+             mixByte(a.color.a, b.color.a)},
+            {mix(a.tex_coord.x, b.tex_coord.x), mix(a.tex_coord.y, b.tex_coord.y)}};
+}
+
+/// Keeps the part of the convex `polygon` where `inside` (a signed distance) is not negative.
+void clipPolygon(std::vector<SDL_Vertex>& polygon, std::vector<SDL_Vertex>& kept,
+                 const std::function<float(const SDL_Vertex&)>& inside) {
+    kept.clear();
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const SDL_Vertex& current = polygon[i];
+        const SDL_Vertex& next = polygon[(i + 1) % polygon.size()];
+        const float here = inside(current);
+        const float there = inside(next);
+        if (here >= 0) kept.push_back(current);
+        if ((here >= 0) != (there >= 0)) kept.push_back(between(current, next, here / (here - there)));
+    }
+    polygon.swap(kept);
+}
+
+} // namespace
+
+// SDL's software renderer draws nothing of a triangle whose corners lie far
+// outside the target (its fixed-point area overflows): a rotated picture at a
+// huge scale is cut to the target first, each triangle into a small fan. The
+// renderer interpolates colours and picture coordinates linearly, so the cut
+// pieces show the same pixels.
+void Painter::clipGeometryToTarget() {
+    const float margin = 1;
+    const float right = static_cast<float>(pixelWidth_) + margin;
+    const float bottom = static_cast<float>(pixelHeight_) + margin;
+    clippedVertices_.clear();
+    clippedIndices_.clear();
+    for (std::size_t corner = 0; corner + 2 < indices_.size(); corner += 3) {
+        polygon_.assign(
+            {vertices_[indices_[corner]], vertices_[indices_[corner + 1]], vertices_[indices_[corner + 2]]});
+        clipPolygon(polygon_, kept_, [margin](const SDL_Vertex& v) { return v.position.x + margin; });
+        clipPolygon(polygon_, kept_, [right](const SDL_Vertex& v) { return right - v.position.x; });
+        clipPolygon(polygon_, kept_, [margin](const SDL_Vertex& v) { return v.position.y + margin; });
+        clipPolygon(polygon_, kept_, [bottom](const SDL_Vertex& v) { return bottom - v.position.y; });
+        const int first = static_cast<int>(clippedVertices_.size());
+        clippedVertices_.insert(clippedVertices_.end(), polygon_.begin(), polygon_.end());
+        for (int i = 1; i + 1 < static_cast<int>(polygon_.size()); ++i)
+            clippedIndices_.insert(clippedIndices_.end(), {first, first + i, first + i + 1});
+    }
+    vertices_.swap(clippedVertices_);
+    indices_.swap(clippedIndices_);
 }
 
 } // namespace engine

@@ -73,6 +73,8 @@ private:
                             const TextureRegion& region, Color4B modulate);
     void keepUnscaledSize(const AffineTransform& world, const Rect& local, const SDL_Rect& source,
                           PixelRect& rect) const;
+    /// Cuts `destination` (and `source` with it) to the target's pixels; false when nothing shows.
+    bool clipToTarget(SDL_Rect& source, SDL_Rect& destination, int flip) const;
     void copy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination, int flip, SDL_BlendMode mode,
               Color4B modulate);
     struct Scratch {
@@ -94,6 +96,10 @@ private:
     void addVertex(const AffineTransform& world, float x, float y, Color4B color, float u, float v);
     /// Untextured geometry takes `color`'s blending (opaque or not); textured geometry the texture's.
     void drawGeometry(SDL_Texture* texture, Color4B color);
+    /// True when a vertex lies more than the target's size outside it.
+    bool reachesFarPastTarget() const;
+    /// Replaces the triangles with their parts inside the target.
+    void clipGeometryToTarget();
 
     static constexpr int maxScratchSide = 4096;
 
@@ -113,6 +119,11 @@ private:
     std::vector<SDL_Rect> rows_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    /// Buffers of clipGeometryToTarget().
+    std::vector<SDL_Vertex> clippedVertices_;
+    std::vector<int> clippedIndices_;
+    std::vector<SDL_Vertex> polygon_;
+    std::vector<SDL_Vertex> kept_;
 };
 
 } // namespace engine

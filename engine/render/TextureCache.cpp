@@ -1,12 +1,12 @@
 #include "engine/render/TextureCache.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/PictureLimits.h"
 
 namespace engine {
 namespace {
@@ -113,11 +113,8 @@ SDL_Texture* TextureCache::load(std::string_view name) {
         logError("texture: picture not found: " + std::string(name));
         return nullptr;
     }
-    SDL_Surface* surface = IMG_Load(fullPath.c_str());
-    if (!surface) {
-        logError("texture: cannot read " + fullPath + ": " + IMG_GetError());
-        return nullptr;
-    }
+    SDL_Surface* surface = loadPictureWithinLimits(fullPath, pictureLimits_, "texture");
+    if (!surface) return nullptr;
     // Pictures take the canvas' own pixel format, so the software renderer copies and blends
     // them on its fast paths instead of converting every pixel of every frame.
     if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {

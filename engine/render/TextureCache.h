@@ -10,7 +10,9 @@
 // budget, the texture used longest ago goes; a texture used in the current
 // frame never goes, so the budget may be exceeded by what one frame shows.
 // A texture that went is loaded again when it is next used. The stills and
-// backgrounds of a long story so do not pile up.
+// backgrounds of a long story so do not pile up. A picture larger than the
+// picture limits (4096 on a side, 64 MiB of pixels: within the budget) is
+// never decoded.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <unordered_map>
 
 #include "engine/base/Geometry.h"
+#include "engine/render/PictureLimits.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -34,6 +37,7 @@ public:
 
     /// Sized for a phone's share of video memory.
     static constexpr std::size_t defaultMemoryBudget = std::size_t{96} << 20;
+    static_assert(PictureLimits{}.maxBytes <= defaultMemoryBudget, "one picture fits the budget");
 
     /// The texture for `name`, loaded on first use; null when it cannot be read. Owned by the
     /// cache; valid until the end of the frame after the last use (see trim()).
@@ -53,6 +57,8 @@ public:
     void beginFrame() { ++frame_; }
     /// Frees the textures used longest ago, none of this frame's, until the memory used fits the budget.
     void trim();
+    /// The largest pictures loaded; larger ones read as null (see PictureLimits.h).
+    void setPictureLimits(const PictureLimits& limits) { pictureLimits_ = limits; }
     /// How many textures were freed to keep within the budget so far.
     int getEvictionCount() const { return evictionCount_; }
 
@@ -75,6 +81,7 @@ private:
     int uploadCount_ = 0;
     int evictionCount_ = 0;
     std::size_t budget_ = defaultMemoryBudget;
+    PictureLimits pictureLimits_;
     std::size_t used_ = 0;
     std::uint64_t frame_ = 0;
 };

@@ -55,12 +55,15 @@ ImageSizeCache& ImageSizeCache::getInstance() {
 std::optional<Size> ImageSizeCache::getSize(std::string_view fileName) {
     std::string key(fileName);
     if (auto found = sizes_.find(key); found != sizes_.end()) return found->second;
-    const std::vector<std::uint8_t> data = FileUtils::getInstance().getDataFromFile(fileName);
-    std::optional<Size> size = pngSize(data);
-    if (!size) size = jpegSize(data);
+    std::optional<Size> size = sizeFromHeader(FileUtils::getInstance().getDataFromFile(fileName));
     // Misses are not remembered: the downloaded package may bring the picture later.
     if (size) sizes_.emplace(std::move(key), *size);
     return size;
+}
+
+std::optional<Size> ImageSizeCache::sizeFromHeader(const std::vector<std::uint8_t>& data) {
+    std::optional<Size> size = pngSize(data);
+    return size ? size : jpegSize(data);
 }
 
 void ImageSizeCache::applySize(Node& node, std::string_view fileName) {

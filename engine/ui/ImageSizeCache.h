@@ -4,10 +4,12 @@
 // Sizes found are cached by file name until clear() (call it when the
 // resource package changes).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 
@@ -21,6 +23,8 @@ public:
 
     /// The size in pixels (= design points), or nothing when the file is missing or not a PNG/JPEG.
     std::optional<Size> getSize(std::string_view fileName);
+    /// The size a PNG or JPEG file's header gives (`data` from its first byte), read without decoding.
+    static std::optional<Size> sizeFromHeader(const std::vector<std::uint8_t>& data);
     /// Gives `node` the size of the picture `fileName`; an empty name, or a
     /// file without a size, leaves the node as it is.
     void applySize(Node& node, std::string_view fileName);

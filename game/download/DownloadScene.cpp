@@ -18,6 +18,7 @@
 #include "game/app/LanguageManager.h"
 #include "game/app/PendingServices.h"
 #include "game/download/DownloadConfig.h"
+#include "game/download/PackageContentCheck.h"
 #include "game/download/PackageSearchPaths.h"
 #include "game/download/ServerConfig.h"
 #include "game/room/MainScene.h"
@@ -126,7 +127,8 @@ void DownloadScene::startDownload() {
     const std::string storagePath =
         engine::FileUtils::getInstance().getWritablePath() + std::string(cfg::kStorageFolder);
     failureTexts();
-    downloader_.reset(engine::AssetDownloader::create(std::string(cfg::kLocalManifest), storagePath));
+    downloader_.reset(engine::AssetDownloader::create(std::string(cfg::kLocalManifest), storagePath,
+                                                      package_content_check::downloaderSettings()));
     downloader_->setPackageUrl(ServerConfig::getPackageUrl());
 
     engine::Node* view = getMainView();

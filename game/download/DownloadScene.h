@@ -10,6 +10,9 @@
 // like any other downloader error, shows the platform message box and the
 // scene stays as it is (the player restarts the app to try again).
 //
+// A new version that breaks the content rules is refused like a failed file
+// (PackageContentCheck.h), and the version in use stays.
+//
 // Once the package is current its files come first in the search paths, its
 // English folder before them for a player who is not Japanese (see
 // PackageSearchPaths.h); until then, and when the update fails, the game

@@ -68,6 +68,11 @@ void StoryPlayer::goNextStory() {
     DataManager& data = DataManager::getInstance();
     Story* line = data.getCurrentStory();
     if (line) noteLine(*line);
+    if (line && ++linesShown_ > script_config::kMaxLinesPerScript) {
+        engine::logWarning("script " + file_ + ": no end after " + std::to_string(script_config::kMaxLinesPerScript) +
+                           " lines (a loop?); it ends here");
+        line = nullptr;
+    }
     if (!line || isEndOfScript(*line)) {
         ended_ = true;
         kit_.setSkipMode(false);

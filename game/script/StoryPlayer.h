@@ -12,7 +12,9 @@
 // line advances as soon as its reveal ends, until a tap, a choice line or
 // the end. Taps (touchNextStory) end skip mode, complete a reveal or
 // advance. The variants say what a choice button allows, what taking a
-// choice records and how the script ends.
+// choice records and how the script ends. A script still going after
+// script_config::kMaxLinesPerScript lines ends there (and logs it), as at
+// an END, so a looping script cannot trap the player.
 //
 // Desktop keys (KeyCommands.h): Space/Return tap, Ctrl skips while held.
 // Main thread only.
@@ -101,4 +103,5 @@ private:
     bool choiceTaken_ = false;
     bool ended_ = false;
     bool started_ = false;
+    int linesShown_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "tests/support/TestSupport.h"
 #include "tools/content-check/ContentChecker.h"
 #include "tools/content-check/KnownMissing.h"
+#include "tools/content-check/PackageCheck.h"
 
 namespace {
 
@@ -101,9 +102,13 @@ public:
     void remove(const std::string& name) const { std::filesystem::remove(root() / "content/res" / name); }
     std::filesystem::path root() const { return folder_.path(); }
 
+    /// A file of a downloaded version laid over the content.
+    void package(const std::string& name, const std::string& text) const { folder_.write("package/" + name, text); }
+
     Report check() const {
         content_check::CheckOptions options;
         options.content = root() / "content";
+        if (std::filesystem::exists(root() / "package")) options.package = root() / "package";
         options.contractFiles = content_check::findContractFiles(root());
         options.codeFolders = {root() / "game"};
         options.runtimeKeys = {"text1"};
@@ -210,6 +215,16 @@ INSTANTIATE_TEST_SUITE_P(
                              "P\tId\tName\tText\tJump\n1\t1\t\tHi\t3\n2\t1\t\tA\t-1\n2\t3\t\tB\t-1\n");
                    },
                    "content/res/data/talk/tuto.csv:2: script-jump: jumps to id 3, which no line in pattern 1 has"},
+        BrokenCase{"a chapter whose lines jump back without an end",
+                   [](const SmallGame& g) { g.res("data/story/story_01.csv", "1\t\tA\t0\n2\t\tB\t1\n3\tEND\n"); },
+                   "content/res/data/story/story_01.csv:1: script-end: line id 1 is reached from line 1, but no way "
+                   "on from it ends"},
+        BrokenCase{"a choice whose every answer leads back",
+                   [](const SmallGame& g) {
+                       g.res("data/story/story_01.csv",
+                             "1\t\tA\t0\n2\tselect:2\tAgain\t1\n3\tselect:2\tOnce more\t2\n4\tEND\n");
+                   },
+                   "content/res/data/story/story_01.csv:1: script-end:"},
         BrokenCase{"a choice of three with two lines",
                    [](const SmallGame& g) { g.res("data/story/story_01.csv", "1\tselect:3\tA\t0\n2\t\tB\t0\n"); },
                    "content/res/data/story/story_01.csv:1: script-choice: choice of 3 needs a line with id 3"},
@@ -332,6 +347,47 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"a layout nested two million arrays deep",
                    [](const SmallGame& g) { g.res("node/still/1.json", std::string(2'000'000, '[')); },
                    "content/res/node/still/1.json:1: layout-file: not valid JSON: nesting deeper than 200 levels"}));
+
+TEST(ContentCheck, ADownloadedVersionIsCheckedOverTheContentAsTheGameReadsIt) {
+    const struct {
+        const char* what;
+        std::function<void(const SmallGame&)> download;
+        const char* expected; // empty: no issue
+    } cases[] = {
+        {"a version that only brings a picture", [](const SmallGame& g) { g.package("images/bg/b.png", ""); }, ""},
+        {"a version whose chapter loops",
+         [](const SmallGame& g) { g.package("data/story/story_01.csv", "1\t\tA\t2\n2\t\tB\t1\n"); },
+         "package/data/story/story_01.csv:1: script-end:"},
+        {"a version whose English screen lacks a node",
+         [](const SmallGame& g) {
+             g.package("res_en/scene/Main.json",
+                       R"({ "root": { "name": "Main" }, "animations": [ { "name": "In", "start": 0, "end": 1 } ] })");
+         },
+         "package/res_en/scene/Main.json: layout-contract: has no node \"Header/Name\""},
+        {"a version naming a voice nobody has",
+         [](const SmallGame& g) { g.package("data/special/event.csv", "1\t\tHi\t0\t\t\t\t\t\t\t\t\tgone\n2\tEND\n"); },
+         "package/data/special/event.csv:1: file-exists: voice \"sounds/voice/gone.mp3\""},
+    };
+    for (const auto& c : cases) {
+        SmallGame game;
+        c.download(game);
+        const Report report = game.check();
+        if (std::string(c.expected).empty()) {
+            EXPECT_TRUE(report.issues().empty()) << c.what << listing(report);
+            continue;
+        }
+        bool found = false;
+        for (const auto& issue : report.issues())
+            found = found || content_check::format(issue).find(c.expected) != std::string::npos;
+        EXPECT_TRUE(found) << c.what << ": expected " << c.expected << "\ngot:" << listing(report);
+    }
+}
+
+TEST(ContentCheck, TheShippedPackageKeepsTheRulesBuiltIntoTheGame) {
+    const Report report = content_check::checkPackageVersion(testing_support::sourcePath("content/package"),
+                                                             testing_support::sourcePath("content"));
+    EXPECT_TRUE(report.issues().empty()) << listing(report);
+}
 
 TEST(ContentCheck, KnownMissingFilesAreAcceptedAndStaleEntriesReported) {
     SmallGame game;

@@ -133,9 +133,10 @@ protected:
     std::vector<double> eventTimes;
     std::vector<std::pair<std::string, std::string>> progressLabels;
 
-private:
     testing_support::TemporaryFolder package_;
     std::optional<devserver::DevServer> server_;
+
+private:
     DownloadScene* scene_ = nullptr;
     double frameSeconds_ = 0;
 };
@@ -212,6 +213,44 @@ TEST_F(DownloadSceneTest, FailedFilesRetrySpacedOutFourTimesThenTheMessageBoxSho
     tapScreen();
     harness->stepFrames(1);
     EXPECT_EQ(incoming(), nullptr);
+}
+
+TEST_F(DownloadSceneTest, AVersionThatBreaksTheContentRulesIsRefusedAndTheInstalledContentStays) {
+    const struct {
+        const char* what;
+        const char* file;
+        const char* text;
+        const char* problem;
+    } cases[] = {
+        {"a chapter whose lines loop", "data/story/story_01.csv", "1\t\tA\t2\n2\t\tB\t1\n",
+         "package/data/story/story_01.csv:1: script-end:"},
+        {"a room without its nodes", "scene/MainScene.json", R"({ "root": { "name": "MainScene" } })",
+         "package/scene/MainScene.json: layout-contract: has no node"},
+    };
+    const std::string installed = testing_support::sourcePath("content") + "/res/";
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    int version = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::LogCapture log;
+        addToPackage(c.file, c.text, "1.1." + std::to_string(version++));
+        startServer();
+        harness.emplace();
+        events.clear();
+        boxes.clear();
+        DownloadScene* scene = enter();
+        ASSERT_TRUE(stepUntil([&] { return succeeded() || !boxes.empty(); }));
+        EXPECT_FALSE(succeeded());
+        EXPECT_EQ(std::count(events.begin(), events.end(), Code::UpdateFailed), 5) << "refused like a failed file";
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(log.contains(c.problem)) << c.problem;
+        EXPECT_EQ(scene->getDownloader()->getPackagePath(), "") << "no version of the package is used";
+        EXPECT_EQ(files.getSearchPaths(), std::vector<std::string>{"res"});
+        EXPECT_EQ(files.fullPathForFilename(c.file), installed + c.file);
+        fs::remove(package_.path() + "package/" + c.file);
+        server_->stop();
+        server_.reset();
+    }
 }
 
 std::string fileText(const std::string& path) {

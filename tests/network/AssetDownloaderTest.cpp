@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -284,6 +285,37 @@ TEST_F(AssetDownloaderTest, AnMd5MismatchFailsThatFileAndARetryFetchesOnlyIt) {
     EXPECT_EQ(server_.requests()[0].path, "/package/data/b.txt");
     EXPECT_EQ(resource("data/a.txt"), "new a");
     EXPECT_EQ(resource("data/b.txt"), "new b");
+}
+
+TEST_F(AssetDownloaderTest, AVersionTheCheckRefusesIsNotInstalledAndARetryFetchesItsFilesAgain) {
+    bundle("1.0.0", {{"data/a.txt", "bundled a"}});
+    publish("1.1.0", {{"data/a.txt", "new a"}, {"data/b.txt", "new b"}});
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::vector<std::string> seen;
+    int checks = 0;
+    settings_.checkVersion = [&](const std::string& folder) {
+        EXPECT_EQ(std::this_thread::get_id(), mainThread);
+        seen.push_back(network_testing::readFile(folder + "data/a.txt") + ", " +
+                       network_testing::readFile(folder + "data/b.txt"));
+        return checks++ == 0 ? std::string("breaks a rule") : std::string();
+    };
+    auto downloader = start();
+    const auto refused = update(*downloader);
+    EXPECT_EQ(refused.back().event.code, Code::UpdateFailed);
+    EXPECT_EQ(refused.back().event.message, "version 1.1.0 refused: breaks a rule");
+    EXPECT_TRUE(log_.contains("version 1.1.0 refused: breaks a rule"));
+    EXPECT_EQ(seen, std::vector<std::string>{"new a, new b"}) << "the check sees the whole new version";
+    EXPECT_EQ(downloader->getFailedAssets(), (std::vector<std::string>{"data/a.txt", "data/b.txt"}));
+    EXPECT_EQ(downloader->getLocalManifest()->getVersion(), "1.0.0");
+    EXPECT_EQ(resource("data/a.txt"), "bundled a");
+    EXPECT_FALSE(fs::exists(storagePath_ + "current"));
+
+    server_.clearRequests();
+    const auto retried = run([&] { downloader->downloadFailedAssets(); });
+    EXPECT_EQ(retried.back().event.code, Code::UpdateFinished) << retried.back().event.message;
+    EXPECT_EQ(server_.requestsFor("data/a.txt").size(), 1u) << "fetched again, like a file whose md5 was wrong";
+    EXPECT_EQ(server_.requestsFor("data/b.txt").size(), 1u);
+    EXPECT_EQ(resource("data/a.txt"), "new a");
 }
 
 /// Parameterised cases print, and name their tests, by their `name` field.
@@ -709,6 +741,53 @@ TEST_F(AssetDownloaderTest, AnArchiveRefusedMidwayLeavesNothingForTheNextVersion
     EXPECT_EQ(next.back().event.code, Code::UpdateFinished) << next.back().event.message;
     EXPECT_EQ(resource("stills/one.txt"), "bundled one");
 }
+
+struct ArchiveRoomCase {
+    const char* name;
+    std::function<void(engine::AssetDownloaderSettings&)> limit;
+    Code ending;
+    const char* reason;
+};
+
+void PrintTo(const ArchiveRoomCase& room, std::ostream* out) { *out << room.name; }
+
+class ArchiveRoomTest : public AssetDownloaderTest, public ::testing::WithParamInterface<ArchiveRoomCase> {};
+
+// Three archives of 400 KiB each (a few hundred bytes served): each within its own limit.
+TEST_P(ArchiveRoomTest, IsDecidedBeforeAnythingIsUnpacked) {
+    Files files{{"data/a.txt", "a"}};
+    for (const char* name : {"one", "two", "three"}) {
+        const std::string zip = folder_.path() + name + ".zip";
+        network_testing::writeZip(zip, {{std::string(name) + "/zeros.bin", std::string(400 * 1024, '\0')}});
+        files.emplace(std::string(name) + ".zip", network_testing::readFile(zip));
+    }
+    bundle("1.0.0");
+    publish("1.1.0", files);
+    settings_.maxUnpackedBytesPerZip = 512 * 1024;
+    GetParam().limit(settings_);
+    const auto events = update(*start());
+    EXPECT_EQ(events.back().event.code, GetParam().ending);
+    EXPECT_NE(events.back().event.message.find(GetParam().reason), std::string::npos) << events.back().event.message;
+    EXPECT_TRUE(log_.contains(GetParam().reason));
+    EXPECT_FALSE(fs::exists(storagePath_));
+    EXPECT_FALSE(fs::exists(folder_.path() + "writable/downloaded.staging"));
+    EXPECT_EQ(resource("one/zeros.bin"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ArchiveRoomTest,
+    ::testing::Values(ArchiveRoomCase{"more than a version may unpack",
+                                      [](engine::AssetDownloaderSettings& settings) {
+                                          settings.maxUnpackedBytesPerVersion = 1 << 20;
+                                      },
+                                      Code::DecompressError,
+                                      "3 archives unpack to 1228800 bytes together, more than 1048576"},
+                      ArchiveRoomCase{"more than the disk has free",
+                                      [](engine::AssetDownloaderSettings& settings) {
+                                          settings.keepFreeBytes = fs::space(fs::temp_directory_path()).capacity;
+                                      },
+                                      Code::UpdatingError, "the archives unpack to 1228800 bytes and"}),
+    caseName<ArchiveRoomCase>);
 
 TEST(ZipExtractorTest, StopsWritingAnEntryAtTheSizeItDeclares) {
     testing_support::TemporaryFolder folder;

@@ -342,6 +342,22 @@ TEST_F(StorySceneTest, EndForms) {
     }
 }
 
+TEST_F(StorySceneTest, AChapterThatNeverEndsIsEndedAfterAGenerousNumberOfLinesAndLeavesTheStory) {
+    testing_support::LogCapture log;
+    play(story({.id = 1, .text = "a", .jump = 2}) + story({.id = 2, .text = "b", .jump = 1}));
+    EXPECT_TRUE(data().getInStory());
+    auto* skip = dynamic_cast<engine::Button*>(view()->getChildByName("SkipBtn"));
+    ASSERT_NE(skip, nullptr);
+    harness->tapAt(harness->centreOf(*skip));
+    // Skip mode shows a line every frame or two: far more frames than the limit allows lines.
+    stepSeconds(60);
+    EXPECT_TRUE(scene() == nullptr || scene()->hasEnded());
+    EXPECT_TRUE(log.contains("script data/story/test.csv: no end after 1000 lines"));
+    EXPECT_FALSE(data().getInStory()) << "the next launch must not bring the player back into it";
+    stepSeconds(2.5f);
+    EXPECT_EQ(roomsBuilt, 1);
+}
+
 TEST_F(StorySceneTest, SkipRunsToTheNextChoiceAndStopsThere) {
     std::string script;
     for (int id = 1; id <= 5; ++id)

@@ -33,12 +33,22 @@ namespace {
 
 // Plain thread-local data of the program itself needs no allocation to exist.
 thread_local long allocations = 0;
+thread_local std::size_t largestAllocation = 0;
+
+[[maybe_unused]] void counted(std::size_t bytes) {
+    ++allocations;
+    if (bytes > largestAllocation) largestAllocation = bytes;
+}
 
 } // namespace
 
 namespace allocation_counter {
 
 long count() { return allocations; }
+
+std::size_t largest() { return largestAllocation; }
+
+void resetLargest() { largestAllocation = 0; }
 
 bool isCounting() { return POMELINE_COUNT_ALLOCATIONS != 0; }
 
@@ -49,35 +59,35 @@ bool isCounting() { return POMELINE_COUNT_ALLOCATIONS != 0; }
 extern "C" {
 
 void* malloc(std::size_t size) noexcept {
-    ++allocations;
+    counted(size);
     return __libc_malloc(size);
 }
 
 void* calloc(std::size_t count, std::size_t size) noexcept {
-    ++allocations;
+    counted(count * size);
     return __libc_calloc(count, size);
 }
 
 void* realloc(void* memory, std::size_t size) noexcept {
-    ++allocations;
+    counted(size);
     return __libc_realloc(memory, size);
 }
 
 void free(void* memory) noexcept { __libc_free(memory); }
 
 void* memalign(std::size_t alignment, std::size_t size) noexcept {
-    ++allocations;
+    counted(size);
     return __libc_memalign(alignment, size);
 }
 
 void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
-    ++allocations;
+    counted(size);
     return __libc_memalign(alignment, size);
 }
 
 int posix_memalign(void** result, std::size_t alignment, std::size_t size) noexcept {
     if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
-    ++allocations;
+    counted(size);
     void* memory = __libc_memalign(alignment, size);
     if (!memory && size != 0) return ENOMEM;
     *result = memory;

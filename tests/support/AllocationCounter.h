@@ -12,10 +12,15 @@
 //     renderer.drawFrame(scene);
 //     const long allocated = allocation_counter::count() - before;
 
+#include <cstddef>
+
 namespace allocation_counter {
 
 /// Allocations (malloc, calloc, realloc, aligned) made by the calling thread so far.
 long count();
+/// The largest single allocation (bytes) the calling thread asked for since the last resetLargest().
+std::size_t largest();
+void resetLargest();
 /// False in builds whose sanitizer keeps its own allocator (nothing is counted there).
 bool isCounting();
 

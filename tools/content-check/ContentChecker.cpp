@@ -3,6 +3,8 @@
 #include "tools/content-check/ContentChecker.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "engine/layout/LayoutLoader.h"
 #include "engine/platform/FileUtils.h"
@@ -56,18 +58,36 @@ std::vector<std::filesystem::path> findContractFiles(const std::filesystem::path
     return files;
 }
 
+ContractText readContractFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return {path.parent_path().parent_path().filename().string() + "/" + path.parent_path().filename().string() + "/" +
+                path.filename().string(),
+            std::move(text)};
+}
+
 Report checkContent(const CheckOptions& options) {
     Report report;
     const std::string shown = options.contentShownAs;
-    const ContentTree japanese({{options.content / "res", shown + "/res"}});
-    const ContentTree english(
-        {{options.content / "res_en", shown + "/res_en"}, {options.content / "res", shown + "/res"}});
+    std::vector<ContentTree::Folder> japaneseFolders{{options.content / "res", shown + "/res"}};
+    std::vector<ContentTree::Folder> englishFolders{{options.content / "res_en", shown + "/res_en"},
+                                                    {options.content / "res", shown + "/res"}};
+    if (!options.package.empty()) {
+        japaneseFolders.insert(japaneseFolders.begin(), {options.package, options.packageShownAs});
+        englishFolders.insert(englishFolders.begin(), {{options.package / "res_en", options.packageShownAs + "/res_en"},
+                                                       {options.package, options.packageShownAs}});
+    }
+    const ContentTree japanese(std::move(japaneseFolders));
+    const ContentTree english(std::move(englishFolders));
+    std::vector<ContractText> contracts = options.contracts;
+    for (const auto& path : options.contractFiles)
+        contracts.push_back(readContractFile(path));
     for (const ContentTree* tree : {&japanese, &english}) {
         EngineFiles files(*tree);
         ContentChecker checker(*tree, report);
         checker.checkTables();
         checker.checkLayoutReferences();
-        checker.checkContracts(options.contractFiles);
+        checker.checkContracts(contracts);
         checker.checkCodeFiles(options.codeFilesShown, options.codeFiles);
     }
     checkLanguageFiles(japanese, options.codeFolders, options.runtimeKeys, report);

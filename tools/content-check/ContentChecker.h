@@ -2,7 +2,9 @@
 // The rules the content must keep for the game to work: every table and
 // script the game reads, everything they name, the language files and the
 // layouts the code looks into. One run checks the Japanese content
-// (content/res) and the English content (content/res_en over content/res).
+// (content/res) and the English content (content/res_en over content/res),
+// with a downloaded version over them the way the game's search paths lay it
+// when there is one (its res_en first for English, then the version).
 
 #include <filesystem>
 #include <map>
@@ -17,10 +19,19 @@
 
 namespace content_check {
 
+/// A contract file's text (a list of {layout, nodes, animations}) and how messages name it.
+struct ContractText {
+    std::string shown; // "game/room/layout_contracts.json"
+    std::string text;
+};
+
 struct CheckOptions {
     std::filesystem::path content;                      // holds res/ and res_en/
     std::string contentShownAs = "content";             // how messages name that folder
+    std::filesystem::path package;                      // a downloaded version laid over the content; may be empty
+    std::string packageShownAs = "package";             // how messages name that folder
     std::vector<std::filesystem::path> contractFiles;   // game/*/layout_contracts.json
+    std::vector<ContractText> contracts;                // more contracts, already read
     std::vector<std::filesystem::path> codeFolders;     // scanned for the language keys the code looks up
     std::vector<std::string> runtimeKeys;               // keys the code builds at run time ("text%d" filled)
     std::string codeFilesShown;                         // the list below, as messages name it
@@ -32,6 +43,8 @@ Report checkContent(const CheckOptions& options);
 
 /// The contract files of a source tree: game/*/layout_contracts.json, sorted.
 std::vector<std::filesystem::path> findContractFiles(const std::filesystem::path& sourceRoot);
+/// A contract file's text, named in messages as "game/<subsystem>/layout_contracts.json".
+ContractText readContractFile(const std::filesystem::path& path);
 
 class ContentChecker {
 public:
@@ -44,7 +57,7 @@ public:
     /// The files the code loads by a fixed name exist.
     void checkCodeFiles(const std::string& listShown, const std::vector<std::pair<std::string, int>>& files);
     /// The layouts of the contract files carry their nodes and animations.
-    void checkContracts(const std::vector<std::filesystem::path>& contractFiles);
+    void checkContracts(const std::vector<ContractText>& contracts);
 
     // Shared by the rules: one issue when a named file is missing.
     void requireFile(const std::string& where, int line, std::string_view rule, const std::string& name,

@@ -2,8 +2,6 @@
 // or particle definition names.
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
@@ -130,12 +128,8 @@ void ContentChecker::checkCodeFiles(const std::string& listShown,
         requireFile(listShown, line, "file-exists", name, "file the code loads");
 }
 
-void ContentChecker::checkContracts(const std::vector<std::filesystem::path>& contractFiles) {
-    for (const auto& path : contractFiles) {
-        const std::string shown = path.parent_path().parent_path().filename().string() + "/" +
-                                  path.parent_path().filename().string() + "/" + path.filename().string();
-        std::ifstream in(path, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+void ContentChecker::checkContracts(const std::vector<ContractText>& contracts) {
+    for (const auto& [shown, text] : contracts) {
         rapidjson::Document document;
         std::string problem;
         int problemLine = 0;

@@ -1,6 +1,9 @@
 // Story-format scripts (chapters, special scenes, movie and login day scripts)
 // and talk scripts: line ids, jumps, choices, and everything a line names.
 
+#include <algorithm>
+#include <set>
+
 #include "game/state/DataManager.h"
 #include "tools/content-check/ContentChecker.h"
 #include "tools/content-check/ScriptFields.h"
@@ -43,6 +46,59 @@ void checkChoice(Report& report, const std::string& file, int line, int id, cons
     }
 }
 
+/// The ids the story player may move to from line `id` of a story-format script: none when
+/// the line ends the script; a choice line offers its lines' jumps. An id without a line ends
+/// the script too.
+std::vector<int> movesFrom(const std::vector<Line>& lines, const LineIds& ids, int id) {
+    namespace c = story_columns;
+    const Line& line = lines[ids.at(id) - 1];
+    const std::string name = stripCr(TableFile::field(line, c::kName));
+    const int jump = TableFile::number(line, c::kJump);
+    if (name == "END" || jump < 0) return {};
+    if (name.find("select") == std::string::npos) return {jump >= 1 ? jump : id + 1};
+    const auto pieces = DataManager::splitToString(name, ':');
+    const int count = pieces.size() == 2 ? TableFile::number({pieces[1]}, 0) : 0;
+    std::vector<int> moves;
+    for (int button = id; button < id + count; ++button)
+        if (const auto found = ids.find(button); found != ids.end())
+            moves.push_back(TableFile::number(lines[found->second - 1], c::kJump));
+    return moves;
+}
+
+/// Every way a player can take from line 1 through a story-format script must be able to
+/// end: a loop with no way out traps the player in the scene for good.
+void checkEnds(Report& report, const std::string& file, const std::vector<Line>& lines, const LineIds& ids) {
+    std::map<int, std::vector<int>> moves;
+    for (std::vector<int> pending{1}; !pending.empty();) {
+        const int id = pending.back();
+        pending.pop_back();
+        if (!ids.count(id) || moves.count(id)) continue;
+        moves[id] = movesFrom(lines, ids, id);
+        pending.insert(pending.end(), moves[id].begin(), moves[id].end());
+    }
+    // The lines an end can be reached from, growing backwards from the lines that end.
+    const auto ends = [&](int target, const std::set<int>& ending) {
+        return !ids.count(target) || ending.count(target);
+    };
+    std::set<int> ending;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [id, targets] : moves) {
+            if (ending.count(id)) continue;
+            if (targets.empty() ||
+                std::any_of(targets.begin(), targets.end(), [&](int target) { return ends(target, ending); }))
+                grew = ending.insert(id).second;
+        }
+    }
+    for (const auto& [id, targets] : moves) {
+        if (ending.count(id)) continue;
+        report.add(file, ids.at(id), "script-end",
+                   "line id " + std::to_string(id) +
+                       " is reached from line 1, but no way on from it ends the script: the player is trapped");
+        return;
+    }
+}
+
 } // namespace
 
 const ContentChecker::StoryFacts& ContentChecker::script(const std::string& where, int line, const std::string& name,
@@ -75,6 +131,7 @@ ContentChecker::StoryFacts ContentChecker::checkStoryScript(const std::string& n
         ids[id] = static_cast<int>(index) + 1;
     }
     checkIds(report_, file, ids, "");
+    checkEnds(report_, file, lines, ids);
     StoryFacts facts;
     facts.exists = true;
     for (const auto& [id, number] : ids) {

@@ -9,12 +9,13 @@
 
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tools/content-check/ContentChecker.h"
 #include "tools/content-check/KnownMissing.h"
-#include "tools/content-check/ScriptFields.h"
+#include "tools/content-check/ListText.h"
 
 namespace {
 
@@ -46,18 +47,10 @@ Arguments parseArguments(int argc, char** argv) {
     return arguments;
 }
 
-/// The entries of a list file beside this tool: one per line, "#" starts a comment; with their lines.
+/// The entries of a list file beside this tool, with their lines.
 std::vector<std::pair<std::string, int>> listFile(const std::filesystem::path& file) {
-    std::vector<std::pair<std::string, int>> entries;
-    std::ifstream in(file);
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        line = content_check::stripCr(line.substr(0, line.find('#')));
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
-            line.pop_back();
-        if (!line.empty()) entries.emplace_back(line, number);
-    }
-    return entries;
+    std::ifstream in(file, std::ios::binary);
+    return content_check::parseList(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
 }
 
 } // namespace

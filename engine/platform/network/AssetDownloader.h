@@ -52,7 +52,12 @@
 // Versions no longer in use are removed when the next update starts.
 // Zip entries that are absolute, climb with "..", are links or devices, would
 // take the place of another asset, unpack past their declared size or to too
-// much refuse the archive (DecompressError).
+// much refuse the archive (DecompressError), and so do archives that together
+// declare more than a version may unpack to; archives that would leave too
+// little free space on the disk are an UpdatingError. Both are decided from
+// what the archives declare, before anything is unpacked.
+// A new version may be held to rules of the caller's before it is switched to
+// (AssetDownloaderSettings::checkVersion).
 // After UpdateFinished (and AlreadyUpToDate with a stored package) the folder
 // of the version in use is first in FileUtils' search paths.
 
@@ -115,6 +120,17 @@ struct AssetDownloaderSettings {
     std::size_t maxErrorBodyBytes = 64 * 1024;
     /// Most bytes one zip asset may unpack to; a larger archive is a DecompressError.
     std::uint64_t maxUnpackedBytesPerZip = 512ull * 1024 * 1024;
+    /// Most bytes the zip assets of one version may unpack to together; more is a DecompressError.
+    std::uint64_t maxUnpackedBytesPerVersion = 1024ull * 1024 * 1024;
+    /// Bytes that must stay free on the storage's disk once the zips are unpacked (the saves
+    /// need room too); less is an UpdatingError before anything is unpacked.
+    std::uint64_t keepFreeBytes = 64ull * 1024 * 1024;
+    /// Runs on the main thread once a new version is assembled, before it is switched to, with
+    /// the folder that holds it (ends with '/'): why the version must not be used, or empty.
+    /// A refused version is not installed and the version in use stays: UpdateFailed, as for
+    /// files whose md5 is wrong, with every file downloaded for it fetched again by
+    /// downloadFailedAssets(). None: every version whose files check out is used.
+    std::function<std::string(const std::string& versionFolder)> checkVersion;
 };
 
 class AssetDownloader : public Ref {

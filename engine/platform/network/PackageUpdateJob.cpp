@@ -11,6 +11,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/network/ArchiveRoom.h"
 #include "engine/platform/network/InstalledVersionCheck.h"
 #include "engine/platform/network/Md5.h"
 #include "engine/platform/network/PackageStorage.h"
@@ -529,6 +530,7 @@ PackageUpdateJob::Fetch PackageUpdateJob::transferAsset(const std::string& path,
 AssetDownloadEvent PackageUpdateJob::install() {
     if (std::optional<AssetDownloadEvent> ending = assembleVersion()) return *ending;
     if (std::optional<AssetDownloadEvent> ending = extractArchives()) return *ending;
+    if (std::optional<AssetDownloadEvent> ending = checkStagedVersion()) return *ending;
     syncFileSystemOf(input_.stagingPath);
     const AssetManifest& remote = *input_.remoteManifest;
     const std::string name =
@@ -562,6 +564,7 @@ std::optional<AssetDownloadEvent> PackageUpdateJob::assembleVersion() {
 }
 
 std::optional<AssetDownloadEvent> PackageUpdateJob::extractArchives() {
+    if (std::optional<AssetDownloadEvent> ending = checkRoomForArchives()) return *ending;
     const auto& assets = input_.remoteManifest->getAssets();
     const std::map<std::string, ManifestAsset> manifestFile{{input_.localManifestPath, {}}};
     for (const auto& [path, asset] : assets) {
@@ -584,6 +587,23 @@ std::optional<AssetDownloadEvent> PackageUpdateJob::extractArchives() {
             return failure(AssetDownloadEventCode::DecompressError, path, error);
         }
         return failure(AssetDownloadEventCode::UpdatingError, path, error);
+    }
+    return std::nullopt;
+}
+
+std::optional<AssetDownloadEvent> PackageUpdateJob::checkRoomForArchives() const {
+    std::vector<std::string> zips;
+    for (const auto& [path, asset] : input_.remoteManifest->getAssets())
+        if (asset.compressed && sources_.at(path) != Source::Application) zips.push_back(input_.stagingPath + path);
+    const ArchiveRoom room = checkArchiveRoom(zips, input_.stagingPath, input_.settings.maxUnpackedBytesPerVersion,
+                                              input_.settings.keepFreeBytes);
+    switch (room.verdict) {
+    case ArchiveRoom::Verdict::Fits:
+        break;
+    case ArchiveRoom::Verdict::TooLarge:
+        return failure(AssetDownloadEventCode::DecompressError, {}, room.reason);
+    case ArchiveRoom::Verdict::NoSpace:
+        return failure(AssetDownloadEventCode::UpdatingError, {}, room.reason);
     }
     return std::nullopt;
 }

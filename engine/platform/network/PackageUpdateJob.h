@@ -81,6 +81,10 @@ private:
     AssetDownloadEvent install();
     std::optional<AssetDownloadEvent> assembleVersion();
     std::optional<AssetDownloadEvent> extractArchives();
+    /// The ending when the archives to extract do not fit the version's limit or the disk.
+    std::optional<AssetDownloadEvent> checkRoomForArchives() const;
+    /// The ending when the caller's check refuses the assembled version (StagedVersionCheck.cpp).
+    std::optional<AssetDownloadEvent> checkStagedVersion();
     /// Package progress while `path` arrives (bytes of it so far).
     void reportBytes(const std::string& path, std::uint64_t bytesOfCurrentFile);
     AssetDownloadEvent cancelled() const;
