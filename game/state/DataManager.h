@@ -43,6 +43,10 @@ public:
     /// "-3"...; the key is named in "SaveDataBackupLatest") and one line is
     /// logged.
     static DataManager& getInstance();
+    /// True once the first getInstance() has built the state. Timers that run
+    /// from launch ask first, so they never read the master data before the
+    /// download scene has brought it up to date.
+    static bool isBuilt() { return instance_ != nullptr; }
 
     DataManager(const DataManager&) = delete;
     DataManager& operator=(const DataManager&) = delete;
@@ -173,6 +177,11 @@ public:
     std::string getSaveDataText();
     /// getSaveDataText() stored under "SaveData".
     void writeSaveData();
+    /// Keeps the progress now: writeSaveData() (one transaction) unless the
+    /// tutorial runs, whose state is never saved (it starts again). Called at
+    /// every moment a player would hate to lose and by the periodic save.
+    /// Returns whether it saved.
+    bool saveProgress();
     /// Applies `saveData` to the properties and containers and reads the
     /// stored switches; called only while the instance is built.
     void loadData();
