@@ -7,6 +7,7 @@
 #include <string>
 
 #include "desktop/CaptureWithoutHostViews.h"
+#include "desktop/DataFolderLock.h"
 #include "desktop/DesktopWindow.h"
 #include "desktop/host/DesktopHost.h"
 #include "engine/base/Clock.h"
@@ -54,6 +55,8 @@ bool losesWindowContents(const SDL_Event& event) {
 } // namespace
 
 struct DesktopLoop::Runtime {
+    /// Released last, after the store has been closed.
+    std::unique_ptr<DataFolderLock> dataFolderLock;
     std::unique_ptr<DesktopWindow> window;
     std::unique_ptr<engine::RenderDevice> device;
     std::unique_ptr<engine::SceneRenderer> renderer;
@@ -132,8 +135,29 @@ bool DesktopLoop::setUpDisplay(const engine::SurfaceAttributes& surface) {
     return true;
 }
 
+bool DesktopLoop::holdDataFolder() {
+    std::string problem;
+    switch (DataFolderLock::take(options_.dataDirectory, runtime_->dataFolderLock, problem)) {
+    case DataFolderLock::Outcome::Taken:
+        engine::logInfo("desktop: the data folder " + options_.dataDirectory + " is held by this copy");
+        return true;
+    case DataFolderLock::Outcome::Unavailable:
+        engine::logWarning("desktop: the data folder is not guarded against a second copy (" + problem + ")");
+        return true;
+    case DataFolderLock::Outcome::HeldByAnotherCopy:
+        break;
+    }
+    engine::logError("desktop: " + problem + "; this copy quits");
+    engine::MessageBox::show("Pomeline is already running on the data folder " + options_.dataDirectory +
+                                 ". Only one copy can play on a folder at a time: this one closes now.",
+                             "Pomeline is already running");
+    return false;
+}
+
 bool DesktopLoop::launch(engine::ApplicationDelegate& application) {
     setUpServices();
+    // Before the application touches the store: a second copy must not write a single key.
+    if (options_.runGame && !holdDataFolder()) return false;
     // The surface is asked for before anything else; the window is made after the launch,
     // at the design size the application has just set.
     const engine::SurfaceAttributes surface = application.getSurfaceAttributes();

@@ -3,6 +3,8 @@
 // the application for its drawing surface, launches it, opens the window at
 // the design size the launch set, then runs frames until the window closes or the
 // frame limit is reached, and finally saves the screenshot when one was asked for.
+// A game run first takes the lock of its data folder; a second copy on the same
+// folder says so in a message box and quits.
 //
 // Frames: each one handles the window's events, steps the Director by the
 // animation interval (1/60 s; fixed, also when the machine is slow, so a run
@@ -52,6 +54,8 @@ private:
     struct Runtime;
 
     void setUpServices();
+    /// Takes the data folder's lock; false (after saying so in a message box) when another copy holds it.
+    bool holdDataFolder();
     bool launch(engine::ApplicationDelegate& application);
     bool setUpDisplay(const engine::SurfaceAttributes& surface);
     enum class LoopEvent { None, Resumed, Close };

@@ -5,7 +5,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "desktop/autoplay/AutoplayStages.h"
 #include "desktop/autoplay/SavedState.h"
@@ -270,11 +272,69 @@ ScriptOnTop scriptOnTop() {
     return {};
 }
 
+/// Whether the store already holds the end of `script`, as the game keeps a chapter's and a
+/// conversation's end at once: "yes", "no", or "tutorial" while the tutorial's state is not saved.
+std::string finishKept(engine::Node* script, const std::string& name) {
+    DataManager& data = DataManager::getInstance();
+    if (data.getTutorialNum() >= 1 && data.getTutorialNum() <= state_config::kLastTutorialStep) return "tutorial";
+    picojson::value saved;
+    std::string error;
+    const std::string text = engine::KeyValueStore::getInstance().getStringForKey(state_config::kSaveDataKey);
+    if (!engine::parseJsonText(text, saved, error) || !saved.is<picojson::object>()) return "no";
+    if (dynamic_cast<TalkScene*>(script)) {
+        // The conversation was spent on the conversation clock; unsaved, it would be played again.
+        const picojson::value& recovery = saved.get("TalkRecoveryTime");
+        return recovery.is<double>() && recovery.get<double>() == data.getTalkRecoveryTime() ? "yes" : "no";
+    }
+    const picojson::value& done = saved.get("DoneStory");
+    const std::vector<std::string> stories =
+        done.is<std::string>() ? DataManager::jsonToVectStr(done.get<std::string>()) : std::vector<std::string>{};
+    return std::find(stories.begin(), stories.end(), name) != stories.end() ? "yes" : "no";
+}
+
+/// Prints one line when a chapter or conversation the bot plays has ended, on the first frame it
+/// is seen ended or gone from the top (an ending fade shows the next screen as the running one):
+/// the kill test checks that the store kept it, and that no later restart opens a state from before it.
+class FinishReport {
+public:
+    void see(const ScriptOnTop& now) {
+        if (played_ && !reported_ && (now.scene != played_.get() || now.ended) && hasEnded(played_.get())) {
+            reported_ = true;
+            print();
+        }
+        if (now.scene != played_.get()) {
+            played_.reset(now.scene);
+            name_ = now.name;
+            reported_ = false;
+        }
+    }
+
+private:
+    static bool hasEnded(engine::Node* script) {
+        if (auto* talk = dynamic_cast<TalkScene*>(script)) return talk->hasEnded();
+        auto* story = dynamic_cast<StoryScene*>(script);
+        return story && story->hasEnded();
+    }
+    void print() const {
+        const char* kind = dynamic_cast<TalkScene*>(played_.get()) ? "conversation" : "chapter";
+        const SavedState saved = SavedState::read();
+        std::printf("autoplay: finished %s %s kept=%s saved=%d hash=%s\n", kind, name_.c_str(),
+                    finishKept(played_.get(), name_).c_str(), saved.savedAt, saved.hash.c_str());
+        std::fflush(stdout);
+    }
+
+    engine::RefPtr<engine::Node> played_;
+    std::string name_;
+    bool reported_ = false;
+};
+
 } // namespace
 
 bool AutoplayBot::playScript(std::string& reason) {
+    FinishReport finish;
     for (int taps = 0; taps < kMostTapsPerScript; ++taps) {
         const ScriptOnTop script = scriptOnTop();
+        finish.see(script);
         if (!script.scene) return true;
         if (script.ended) {
             if (stepUntil([&script] { return scriptOnTop().scene != script.scene; }, 10.0)) return true;

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "engine/base/Log.h"
 #include "engine/host/HostCallbacks.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/MessageBox.h"
 #include "engine/scene/Director.h"
 #include "game/app/HostClasses.h"
 
@@ -125,18 +128,23 @@ void DesktopSharing::share(std::string_view hostClass, const std::string& title,
             engine::logWarning("desktop share: the picture " + imagePath + " could not be copied: " + error.message());
         }
     }
+    errno = 0;
     std::ofstream file(record);
     file << "service: " << service << "\ntitle: " << title << "\nlink: " << link
          << "\npicture: " << (picture.empty() ? "(none)" : picture) << "\n\n"
          << text << "\n";
     file.close();
     const bool written = static_cast<bool>(file);
-    if (!written) engine::logError("desktop share: " + record.string() + " could not be written");
+    if (!written) {
+        reportUnwritten(record, errno != 0 ? std::strerror(errno) : "the write failed");
+        // The game's own answer to a failure is the phone's (install the official app), which
+        // would be wrong here: the host has said what went wrong, and nothing was posted.
+        answerLater(std::string(hostClass), std::string(callbackFor(ShareAnswer::Cancelled)));
+        return;
+    }
 
     ShareAnswer answer = ShareAnswer::Cancelled;
-    if (!written) {
-        answer = ShareAnswer::Failed;
-    } else if (options_.answer) {
+    if (options_.answer) {
         answer = *options_.answer;
     } else if (options_.ask) {
         answer = options_.ask(service, text);
@@ -146,6 +154,14 @@ void DesktopSharing::share(std::string_view hostClass, const std::string& title,
     engine::logInfo("desktop share: " + service + " share written to " + record.string() + ", answered " +
                     std::string(callbackFor(answer)));
     answerLater(std::string(hostClass), std::string(callbackFor(answer)));
+}
+
+void DesktopSharing::reportUnwritten(const fs::path& record, const std::string& reason) {
+    engine::logError("desktop share: " + record.string() + " could not be written (" + reason +
+                     "); the share counts as cancelled");
+    engine::MessageBox::show("The post could not be written to " + options_.sharesDirectory + " (" + reason +
+                                 "). Free some space on the disk or make the folder writable, then share again.",
+                             "Sharing failed");
 }
 
 namespace {

@@ -9,6 +9,7 @@
 // Answers reach the game as the host's native callbacks on the next frame,
 // never inside the call that asked, as a phone's share sheet would.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,6 +61,8 @@ public:
 private:
     /// Runs the host's `callback` of `hostClass` at the start of the next frame.
     void answerLater(std::string hostClass, std::string callback);
+    /// A post that could not be written: one log line and a message box naming the folder and the reason.
+    void reportUnwritten(const std::filesystem::path& record, const std::string& reason);
 
     DesktopSharingOptions options_;
     long answers_ = 0;

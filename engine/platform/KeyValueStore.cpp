@@ -1,8 +1,10 @@
 #include "engine/platform/KeyValueStore.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -217,6 +219,11 @@ KeyValueStore::Outcome KeyValueStore::openAt(const std::string& path, std::strin
     }
     statements_ = std::move(statements);
     openPath_ = path;
+    struct stat identity {};
+    if (::stat(path.c_str(), &identity) == 0) {
+        openDevice_ = identity.st_dev;
+        openInode_ = identity.st_ino;
+    }
     return Outcome::Done;
 }
 
@@ -417,8 +424,42 @@ bool KeyValueStore::flush() {
     return saved;
 }
 
+bool KeyValueStore::fileWasRemoved() const {
+    struct stat identity {};
+    if (::stat(openPath_.c_str(), &identity) != 0) return errno == ENOENT || errno == ENOTDIR;
+    return identity.st_dev != openDevice_ || identity.st_ino != openInode_;
+}
+
+void KeyValueStore::holdEverythingAndClose() {
+    sqlite3_stmt* all = nullptr;
+    if (sqlite3_prepare_v2(database_, "SELECT key, type, value FROM entries", -1, &all, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(all) == SQLITE_ROW) {
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
+            if (!key || held_.count(std::string_view(key)) != 0) continue;
+            Value value{static_cast<ValueType>(sqlite3_column_int(all, 1)), sqlite3_column_int64(all, 2), {}};
+            if (value.type == ValueType::String) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 2));
+                value.text.assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(all, 2)));
+            }
+            held_.emplace(key, std::move(value));
+        }
+    }
+    sqlite3_finalize(all);
+    closeDatabase();
+}
+
 bool KeyValueStore::commitHeld(int busyMilliseconds) {
     if (held_.empty()) return true;
+    if (database_ && fileWasRemoved()) {
+        // The removed file is still readable through the open connection: its
+        // values move to a new file, or the next launch would start a new game.
+        const std::string path = openPath_;
+        holdEverythingAndClose();
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+        logError("key-value store " + path + " was removed while in use; writing all " + std::to_string(held_.size()) +
+                 " keys to a new store there");
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!ensureOpen(true)) return false;
         std::string reason;

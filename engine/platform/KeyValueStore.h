@@ -16,8 +16,11 @@
 // there, and retried at the next write, between frames and at flush(); one
 // line is logged when the trouble starts and one when it ends. A file that
 // cannot even be opened is read without writing anything (its log left by a
-// crash included), so the game starts from its last saved values. Main
-// thread only; the busy wait on a locked store is kept short.
+// crash included), so the game starts from its last saved values. A file
+// removed while in use (its data folder deleted, say) is noticed at the next
+// write: one line is logged and everything it held is written, with the new
+// values, to a new store at the same path. Main thread only; the busy wait on
+// a locked store is kept short.
 
 #include <chrono>
 #include <cstdint>
@@ -116,12 +119,19 @@ private:
     std::optional<Value> readTyped(std::string_view key, ValueType type);
     std::optional<Value> readFromDatabase(std::string_view key);
     bool commitHeld(int busyMilliseconds);
+    /// True when the open file is no longer the one at its path (removed or replaced).
+    bool fileWasRemoved() const;
+    /// Holds every value of the open database that is not held yet, then closes it.
+    void holdEverythingAndClose();
     Outcome writeHeld(int busyMilliseconds, std::string& reason);
     void reportTrouble(const std::string& path, const std::string& reason);
 
     sqlite3* database_ = nullptr;
     std::unique_ptr<Statements> statements_;
     std::string openPath_;
+    /// Identity of the file opened at openPath_, to notice that the path no longer leads to it.
+    unsigned long long openDevice_ = 0;
+    unsigned long long openInode_ = 0;
     /// Latest value of every key not yet on disk, read before the database.
     std::map<std::string, std::optional<Value>, std::less<>> held_;
     /// What the file held when it could only be read, not opened for writing.

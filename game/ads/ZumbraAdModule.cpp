@@ -1,5 +1,6 @@
 #include "game/ads/ZumbraAdModule.h"
 
+#include "engine/base/Log.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/EventDispatcher.h"
 #include "game/ads/AdIds.h"
@@ -13,6 +14,7 @@
 #include "game/app/CustomAudioManager.h"
 #include "game/state/DataManager.h"
 #include "game/state/EventNames.h"
+#include "game/state/SavedRange.h"
 
 namespace {
 
@@ -21,6 +23,18 @@ bool resetWhenDue(int value, int start, void (ZumbraAdModule::*set)(int), Zumbra
     if (value != 0) return false;
     (module.*set)(start);
     return true;
+}
+
+/// The stored launch countdown, read as the nearest count it can hold: a
+/// damaged value must not run the countdown past the int range.
+int storedLaunchCount() {
+    const int stored =
+        engine::KeyValueStore::getInstance().getIntegerForKey(ads_config::kAppLaunchCountKey, ads_config::kEveryThird);
+    std::vector<std::string> corrections;
+    const int count =
+        saved_range::clamp(ads_config::kAppLaunchCountKey, stored, {0, ads_config::kEveryThird}, corrections);
+    if (!corrections.empty()) engine::logWarning("stored " + saved_range::describe(corrections));
+    return count;
 }
 
 } // namespace
@@ -32,10 +46,8 @@ ZumbraAdModule* ZumbraAdModule::getInstance() {
 }
 
 ZumbraAdModule::ZumbraAdModule()
-    : ItemCompCnt_(ads_config::kEveryThird), AppLaunchCnt_(engine::KeyValueStore::getInstance().getIntegerForKey(
-                                                 ads_config::kAppLaunchCountKey, ads_config::kEveryThird)),
-      FromAlbumCnt_(ads_config::kEveryThird), FromTalkCnt_(ads_config::kEveryThird),
-      FromStory_(ads_config::kEveryStory) {
+    : ItemCompCnt_(ads_config::kEveryThird), AppLaunchCnt_(storedLaunchCount()), FromAlbumCnt_(ads_config::kEveryThird),
+      FromTalkCnt_(ads_config::kEveryThird), FromStory_(ads_config::kEveryStory) {
     AdMobHelper::getInstance();
     AdMobManager::getInstance();
     plugin::ZumbraInterstitialModule::getInstance()->createInterstitial(std::string(ad_ids::kMakerAppId),

@@ -18,4 +18,9 @@ inline constexpr std::string_view kAnalyticsTrackerId = "UA-00000000-01";
 inline constexpr std::string_view kEnglishResourcePath = "res_en";
 inline constexpr std::string_view kResourcePath = "res";
 
+/// Seconds of play (frame time) between two saves of the progress besides
+/// the moments the game saves on its own.
+inline constexpr float kPeriodicSaveSeconds = 60.0f;
+inline constexpr std::string_view kPeriodicSaveKey = "PeriodicSave";
+
 } // namespace app_config

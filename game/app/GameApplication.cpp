@@ -29,6 +29,9 @@ constexpr std::array<GameApplication::Notification, 4> kNotifications{{
     {3, 172800, "いつもありがとう……今から家来てよ……"},
 }};
 
+/// The periodic save's timer belongs to the whole run, not to a screen or to one application object.
+constexpr char kPeriodicSaveOwner = 0;
+
 /// Tutorial steps run from 1 to 12; 0 (or past 12) means no tutorial runs.
 constexpr int kLastTutorialStep = 12;
 
@@ -68,6 +71,13 @@ bool GameApplication::applicationDidFinishLaunching() {
     engine::AnalyticsSink& analytics = engine::Analytics::get();
     analytics.createTracker(app_config::kAnalyticsTrackerId);
     analytics.startSession();
+    // A crash or a killed window loses at most a minute of play. Frame time
+    // stops in the background, where the state has just been saved anyway.
+    director.getScheduler().schedule(
+        [](float) {
+            if (DataManager::isBuilt()) DataManager::getInstance().saveProgress();
+        },
+        &kPeriodicSaveOwner, app_config::kPeriodicSaveSeconds, std::string(app_config::kPeriodicSaveKey), false);
     // After the tracker exists: the first screen logs its view as it is built.
     director.runWithScene(DownloadScene::createScene());
     return true;

@@ -5,8 +5,9 @@
 // the key-value store.
 //
 // Launch: window settings, frame rate, design resolution, resource search
-// paths by language, cancels pending notifications, starts analytics and
-// runs the download scene.
+// paths by language, cancels pending notifications, starts analytics, starts
+// the periodic save of the progress (every minute of play) and runs the
+// download scene.
 // Background: pauses the sound, saves the state (outside the tutorial) and
 // schedules the local notifications. Foreground: cancels them, resumes the
 // sound and applies the time away.

@@ -104,6 +104,7 @@ void MainScene::onMovieFinished() {
         engine::CallFunction::create([this] {
             room_links::addMovieFinishPopup(this);
             DataManager::getInstance().recoverTalkCount();
+            DataManager::getInstance().saveProgress();
             if (timeLabel_) timeLabel_->setString(std::string(cfg::kClockZero));
             if (movieCountLabel_)
                 movieCountLabel_->setString(std::to_string(DataManager::getInstance().getMovieCount()));

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "game/state/StateConfig.h"
+
 namespace room_config {
 
 // Layouts.
@@ -66,8 +68,8 @@ inline constexpr int kHighMoodItemInterval = 40;
 inline constexpr int kMiddleMoodItemInterval = 150;
 inline constexpr int kLowMoodItemInterval = 200;
 inline constexpr int kPlaceCount = 5;
-/// Rewarded taps per bubble; the last one sends it flying.
-inline constexpr int kTapsPerItem = 5;
+/// Rewarded taps per bubble; the last one sends it flying. The saved state bounds stored taps by it.
+inline constexpr int kTapsPerItem = state_config::kTapsPerItem;
 inline constexpr float kTapScaleStep = 0.1f;
 inline constexpr float kFlightSeconds = 0.6f;
 inline constexpr float kFlightEaseRate = 3.0f;

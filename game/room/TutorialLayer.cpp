@@ -34,10 +34,15 @@ bool closesOnTap(int newStep) {
            newStep > cfg::kTutorialStoryStep;
 }
 
-/// The tutorial is over: stored at once, and the first server login when the room is below.
+/// The tutorial is over: stored at once with the state it leaves (one transaction, so a
+/// finished tutorial never pairs with the empty state of a new game), and the first server
+/// login when the room is below.
 void finishTutorial(engine::Node* parent) {
-    DataManager::getInstance().setTutorialNum(0);
-    engine::KeyValueStore::getInstance().setIntegerForKey(state_config::kTutorialKey, 0);
+    DataManager& data = DataManager::getInstance();
+    data.setTutorialNum(0);
+    engine::KeyValueStore::getInstance().commit(engine::KeyValueStore::Batch()
+                                                    .setInteger(state_config::kTutorialKey, 0)
+                                                    .setString(state_config::kSaveDataKey, data.getSaveDataText()));
     if (auto* room = dynamic_cast<MainScene*>(parent)) room->prepareLogin();
 }
 

@@ -153,6 +153,7 @@ void StoryScene::endScript() {
     }
     data.setNextFlow(nextFlow_);
     data.setInStory(false);
+    data.saveProgress();
     ScriptRoutes::countPacing("STORY");
     engine::Director::getInstance().replaceScene(
         engine::TransitionFade::create(script_config::kSceneFadeSeconds, ScriptRoutes::createRoom(), kWhite));
@@ -168,8 +169,11 @@ void StoryScene::startNextLap() {
     data.setTalkRecoveryTime(0);
     data.setFeverCnt(state_config::kFeversPerDay);
     data.setInStory(false);
-    engine::Director::getInstance().replaceScene(engine::TransitionFade::create(
-        script_config::kSceneFadeSeconds, createScene(std::string(script_config::kStoryMode), ""), kWhite));
+    engine::Scene* firstChapter = createScene(std::string(script_config::kStoryMode), "");
+    // Saved with the new lap's first chapter under way, so a launch after a kill resumes it.
+    data.saveProgress();
+    engine::Director::getInstance().replaceScene(
+        engine::TransitionFade::create(script_config::kSceneFadeSeconds, firstChapter, kWhite));
     CustomAudioManager::getInstance().stop(audio_channels::kBgm);
     CustomAudioManager::getInstance().stop(audio_channels::kVoice);
 }

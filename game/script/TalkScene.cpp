@@ -307,6 +307,7 @@ void TalkScene::endTalk() {
     ended_ = true;
     ScriptRoutes::countPacing("TALK");
     DataManager& data = DataManager::getInstance();
+    data.saveProgress();
     engine::Director& director = engine::Director::getInstance();
     if (data.getTalkCount() <= 0 && data.getMovieCount() > 0 && ScriptRoutes::isRewardedVideoReady()) {
         director.resetToScene(fadeTo(MovieRecommendScene::createScene()));
@@ -319,6 +320,8 @@ void TalkScene::goHome() {
     if (ended_) return;
     ended_ = true;
     ScriptRoutes::countPacing("TALK");
+    // Left half-way, the conversation is spent all the same.
+    DataManager::getInstance().saveProgress();
     engine::Director::getInstance().resetToScene(fadeTo(ScriptRoutes::createRoom()));
 }
 

@@ -1,10 +1,13 @@
 #include "game/state/DataManager.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "engine/base/Clock.h"
+#include "engine/base/Log.h"
 #include "engine/platform/KeyValueStore.h"
+#include "game/state/SavedRange.h"
 #include "game/state/StateConfig.h"
 
 namespace cfg = state_config;
@@ -48,17 +51,34 @@ DataManager::DataManager() {
             for (const std::string& member : damagedMembers_)
                 members += (members.empty() ? "" : ", ") + member;
             if (!members.empty()) problem = "has damaged members (" + members + ") that take their defaults";
+            const std::string corrected = saved_range::describe(keepSavedValuesInRange());
+            if (!corrected.empty()) {
+                const std::string outOfRange =
+                    "values out of range read as the nearest meaningful ones (" + corrected + ")";
+                problem += problem.empty() ? "has " + outOfRange : "; " + outOfRange;
+            }
         }
         if (!problem.empty()) keepDamagedSaveData(savedText, problem);
     }
 
     setTutorialNum(store.getIntegerForKey(cfg::kTutorialKey, 1));
+    keepTutorialStepInRange();
     applyRoomPlaceRule();
     applyRecoveryClockGuard();
-    if (getTutorialNum() > cfg::kLastTutorialStep) setTutorialNum(0);
     if (std::find(doneStory.begin(), doneStory.end(), cfg::kAlwaysDoneStory) == doneStory.end()) {
         doneStory.emplace_back(cfg::kAlwaysDoneStory);
     }
+}
+
+void DataManager::keepTutorialStepInRange() {
+    // A step past the last one means the tutorial is over; a negative one,
+    // which no rule writes, reads as the nearest step: over as well.
+    std::vector<std::string> corrections;
+    setTutorialNum(
+        saved_range::clamp(cfg::kTutorialKey, getTutorialNum(), {0, std::numeric_limits<int>::max()}, corrections));
+    if (!corrections.empty())
+        engine::logWarning("stored " + saved_range::describe(corrections) + ": the tutorial is over");
+    if (getTutorialNum() > cfg::kLastTutorialStep) setTutorialNum(0);
 }
 
 void DataManager::applyRoomPlaceRule() {
@@ -70,7 +90,12 @@ void DataManager::applyRoomPlaceRule() {
         setEmptyNode({});
         setFullNode(allPlaces);
     }
-    if (getEmptyNode().size() + getFullNode().size() != static_cast<std::size_t>(cfg::kRoomPlaceCount)) {
+    // Every place must be in one list exactly once: a place outside 1..5, or
+    // one listed twice, would never hold a bubble again.
+    std::vector<int> listed = getEmptyNode();
+    listed.insert(listed.end(), getFullNode().begin(), getFullNode().end());
+    std::sort(listed.begin(), listed.end());
+    if (listed != allPlaces) {
         setEmptyNode(allPlaces);
         setFullNode({});
     }

@@ -37,11 +37,16 @@ public:
     /// The singleton. The first call reads the master data and the saved
     /// state. A "SaveData" that is not a JSON object (or not text at all)
     /// starts a new game; one with members that do not decode keeps the
-    /// others. Either way the stored value is first copied to
+    /// others, and numbers out of their meaningful range read as the nearest
+    /// meaningful ones. In each case the stored value is first copied to
     /// "SaveDataBackup<seconds>" (a second one within that second gets "-2",
     /// "-3"...; the key is named in "SaveDataBackupLatest") and one line is
     /// logged.
     static DataManager& getInstance();
+    /// True once the first getInstance() has built the state. Timers that run
+    /// from launch ask first, so they never read the master data before the
+    /// download scene has brought it up to date.
+    static bool isBuilt() { return instance_ != nullptr; }
 
     DataManager(const DataManager&) = delete;
     DataManager& operator=(const DataManager&) = delete;
@@ -172,6 +177,11 @@ public:
     std::string getSaveDataText();
     /// getSaveDataText() stored under "SaveData".
     void writeSaveData();
+    /// Keeps the progress now: writeSaveData() (one transaction) unless the
+    /// tutorial runs, whose state is never saved (it starts again). Called at
+    /// every moment a player would hate to lose and by the periodic save.
+    /// Returns whether it saved.
+    bool saveProgress();
     /// Applies `saveData` to the properties and containers and reads the
     /// stored switches; called only while the instance is built.
     void loadData();
@@ -277,6 +287,12 @@ private:
     void readSwitches(std::string_view key, std::map<std::string, bool>& switches);
     void storeSwitches(std::string_view key, const std::map<std::string, bool>& switches);
     void keepDamagedSaveData(const std::string& text, const std::string& problem);
+    /// Out-of-range numbers of the loaded state read as the nearest meaningful
+    /// ones; returns one "name old -> new" entry per value it moved.
+    std::vector<std::string> keepSavedValuesInRange();
+    /// `id` when the flow table has it (or is empty), else the nearest id it has, noted in `corrections`.
+    int nearestFlowId(std::string_view name, int id, std::vector<std::string>& corrections) const;
+    void keepTutorialStepInRange();
     void applyRoomPlaceRule();
     void applyRecoveryClockGuard();
 

@@ -80,6 +80,7 @@ void DataManager::levelUp() {
     setExp(getMaxExp());
     setCurrentFlow(getNextFlow());
     engine::Analytics::get().logEvent("LEVEL_UP", "LEVEL_UP", Util::parseString(getCurrentFlow()), getCurrentFlow());
+    saveProgress();
 }
 
 void DataManager::incrementMood(int amount) {

@@ -295,6 +295,12 @@ void DataManager::writeSaveData() {
     engine::KeyValueStore::getInstance().setStringForKey(cfg::kSaveDataKey, getSaveDataText());
 }
 
+bool DataManager::saveProgress() {
+    if (getTutorialNum() >= 1 && getTutorialNum() <= cfg::kLastTutorialStep) return false;
+    writeSaveData();
+    return true;
+}
+
 bool DataManager::parseSaveData(const std::string& text, std::string& problem) {
     picojson::value value;
     std::string error;

@@ -54,5 +54,9 @@ inline constexpr int kFeverSeconds = 25;
 inline constexpr int kRecoveryClockGuardSeconds = 9000;
 inline constexpr int kLastTutorialStep = 12;
 inline constexpr int kRoomPlaceCount = 5;
+/// Rewarded taps per bubble; the last one sends it flying.
+inline constexpr int kTapsPerItem = 5;
+/// Far beyond any lap a player reaches (each takes days), so the lap count never overflows.
+inline constexpr int kMaxLapCount = 100000;
 
 } // namespace state_config

@@ -3,6 +3,10 @@
 // mirrored on its host object, and the maker's interstitial.
 
 #include "game/ads/ZumbraAdModule.h"
+
+#include <limits>
+#include <utility>
+
 #include "engine/base/AutoreleasePool.h"
 #include "engine/host/HostBridge.h"
 #include "engine/platform/audio/AudioEngine.h"
@@ -185,6 +189,20 @@ TEST_F(ZumbraAdModuleTest, TheMakersInterstitialIsShownThroughItsHostClass) {
     calls.clear();
     plugin::ZumbraInterstitialModule::getInstance()->showInterstitialView();
     EXPECT_EQ(calls, (std::vector<std::string>{"ads/HostZumbraAdModule.showInterstitialView()"}));
+}
+
+TEST_F(ZumbraAdModuleTest, AStoredLaunchCountOutOfRangeReadsAsTheNearestCount) {
+    const std::pair<int, int> cases[] = {{std::numeric_limits<int>::min(), 0}, {-2, 0}, {99, 3}, {1, 1}};
+    for (const auto& [stored, read] : cases) {
+        SCOPED_TRACE(stored);
+        engine::KeyValueStore::getInstance().setIntegerForKey("APP_LAUNCH_COUNT", stored);
+        AdsTesting::resetAll();
+        testing_support::LogCapture log;
+        EXPECT_EQ(module().getAppLaunchCnt(), read);
+        EXPECT_EQ(log.contains("APP_LAUNCH_COUNT"), stored != read);
+        module().incrementCount("LAUNCH");
+        EXPECT_EQ(module().getAppLaunchCnt(), read - 1) << "counting down from there cannot overflow";
+    }
 }
 
 } // namespace

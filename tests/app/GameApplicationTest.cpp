@@ -96,6 +96,23 @@ TEST_F(GameApplicationTest, LaunchSetsTheEngineUpCancelsNotificationsAndStartsAn
     EXPECT_NE(dynamic_cast<DownloadScene*>(first->getChildren().front()), nullptr);
 }
 
+TEST_F(GameApplicationTest, PlayIsSavedEveryMinuteOfFrameTimeOutsideTheTutorial) {
+    ASSERT_TRUE(application.applicationDidFinishLaunching());
+    engine::Scheduler& timers = engine::Director::getInstance().getScheduler();
+    timers.update(60.0f);
+    EXPECT_FALSE(DataManager::isBuilt()) << "the save never builds the state before the download scene does";
+    playedPastTheTutorial();
+    timers.update(30.0f);
+    EXPECT_FALSE(keys().hasKey("SaveData"));
+    timers.update(30.0f);
+    EXPECT_EQ(keys().getStringForKey("SaveData"), data().getSaveDataText());
+
+    keys().removeKey("SaveData");
+    data().setTutorialNum(4);
+    timers.update(60.0f);
+    EXPECT_FALSE(keys().hasKey("SaveData")) << "the tutorial's state is never saved";
+}
+
 TEST_F(GameApplicationTest, LaunchGivesEveryButtonWithFeedbackTheButtonSound) {
     ASSERT_TRUE(application.applicationDidFinishLaunching());
     engine::Button* button = engine::Button::create();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tools/killtest/ResumeChecker.h"
 
@@ -61,5 +62,35 @@ TEST(ResumeCheckerTest, OlderStatesAndDamagedStoresAreCounted) {
         EXPECT_EQ(checker.getTornCount(), c.torn) << c.what;
         EXPECT_EQ(checker.getLostCount(), c.lost) << c.what;
         EXPECT_EQ(checker.getProblems().size(), static_cast<std::size_t>(c.torn + c.lost)) << c.what;
+    }
+}
+
+TEST(ResumeCheckerTest, AnEndTheStoreDidNotKeepIsLostAndNoRestartMayGoBackBeforeAnEnd) {
+    const auto finished = [](const char* kind, const char* kept, int savedAt, const std::string& hash) {
+        return std::string("autoplay: finished ") + kind + " data/story/story_01.csv kept=" + kept +
+               " saved=" + std::to_string(savedAt) + " hash=" + hash;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        int lost;
+    };
+    const Case cases[] = {
+        {"ends kept, then a restart at the last one",
+         {finished("chapter", "yes", 100, "b"), finished("conversation", "yes", 100, "c"), resume(100, "c")},
+         0},
+        {"an end during the tutorial, whose state is not saved", {finished("chapter", "tutorial", 0, "a")}, 0},
+        {"an end the store did not hold", {finished("conversation", "no", 100, "a")}, 1},
+        {"a restart from before the last end",
+         {finished("chapter", "yes", 100, "b"), finished("conversation", "yes", 100, "c"), resume(100, "b")},
+         1},
+    };
+    for (const Case& c : cases) {
+        killtest::ResumeChecker checker;
+        checker.readLine(checkpoint("opening", 100, "a"));
+        for (const std::string& line : c.lines)
+            checker.readLine(line);
+        EXPECT_EQ(checker.getLostCount(), c.lost) << c.what;
+        EXPECT_EQ(checker.getProblems().size(), static_cast<std::size_t>(c.lost)) << c.what;
     }
 }

@@ -75,3 +75,39 @@ TEST_F(KeyValueStoreTest, AFileThatIsNotADatabaseIsMovedAsideNotDeleted) {
     }
     EXPECT_EQ(asideCount, 1);
 }
+
+TEST_F(KeyValueStoreTest, AStoreWhoseFileOrFolderIsRemovedInUseIsWrittenWholeToANewFileAtItsPath) {
+    const struct {
+        const char* what;
+        void (*remove)(const std::string& folder);
+    } removals[] = {
+        {"the data folder", [](const std::string& folder) { std::filesystem::remove_all(folder); }},
+        {"the store's files",
+         [](const std::string& folder) {
+             for (const char* name : {"store.sqlite", "store.sqlite-wal", "store.sqlite-shm"})
+                 std::filesystem::remove(folder + name);
+         }},
+    };
+    for (const auto& removal : removals) {
+        SCOPED_TRACE(removal.what);
+        store.setIntegerForKey("Tutorial", 0);
+        store.setStringForKey("YourName", "ゆうき");
+        store.setStringForKey("SaveData", "{\"Exp\":1}");
+        removal.remove(folder.path());
+        {
+            testing_support::LogCapture log;
+            store.setStringForKey("SaveData", "{\"Exp\":2}");
+            store.setStringForKey("SaveData", "{\"Exp\":3}");
+            ASSERT_EQ(log.lines().size(), 1u) << "said once";
+            EXPECT_TRUE(log.contains(folder.path() + "store.sqlite")) << log.lines().front();
+            EXPECT_TRUE(log.contains("removed")) << log.lines().front();
+        }
+        EXPECT_TRUE(std::filesystem::exists(folder.path() + "store.sqlite"));
+        store.close();
+        // Everything the lost file held is in the new one, with the latest values.
+        EXPECT_EQ(store.getIntegerForKey("Tutorial", 1), 0);
+        EXPECT_EQ(store.getStringForKey("YourName"), "ゆうき");
+        EXPECT_EQ(store.getStringForKey("SaveData"), "{\"Exp\":3}");
+        store.close();
+    }
+}

@@ -418,13 +418,27 @@ TEST_F(HttpClientTest, AShutdownAnswersEveryRequestInFlightBeforeItReturnsAndRel
     engine::AutoreleasePool::getInstance().drain();
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(client_.getPendingCount(), 0u);
+
+    // Screens still entered while the program ends (a fade finished on the way
+    // out) send nothing: the request is refused at once and holds nobody.
     Outcome late;
+    bool lateDestroyed = false;
+    auto* lateProbe = new Probe(lateDestroyed);
     engine::HttpRequest* after = engine::HttpRequest::create();
     after->setUrl(server_.url("/stall"));
-    after->setResponseCallback(nullptr, [&late](engine::HttpClient*, engine::HttpResponse*) { late.called = true; });
-    client_.send(after);
-    stepFramesUntil([&] { return late.called; });
-    EXPECT_TRUE(late.called) << "a request sent after the shutdown still gets its one callback";
+    after->setResponseCallback(lateProbe, [&late](engine::HttpClient*, engine::HttpResponse*) { late.called = true; });
+    lateProbe->release();
+    {
+        testing_support::LogCapture log;
+        client_.send(after);
+        EXPECT_TRUE(log.contains("shut down")) << "said in one line";
+    }
+    EXPECT_EQ(client_.getPendingCount(), 0u);
+    engine::MainThreadQueue::getInstance().runPending();
+    engine::AutoreleasePool::getInstance().drain();
+    EXPECT_TRUE(lateDestroyed) << "nothing holds the sender of a refused request";
+    EXPECT_FALSE(late.called);
+    EXPECT_EQ(server_.requests().size(), 1u);
 }
 
 } // namespace

@@ -347,6 +347,11 @@ TEST_F(MainSceneTest, AFinishedVideoRefillsTheConversationsAndSetsTheVideoButton
         advance(0.2f);
         EXPECT_EQ(data().getTalkRecoveryTime(), engine::Clock::now());
         EXPECT_EQ(data().getMovieCount(), c.videosLeft - 1);
+        EXPECT_NE(engine::KeyValueStore::getInstance()
+                      .getStringForKey("SaveData")
+                      .find("\"MovieCount\":" + std::to_string(c.videosLeft - 1) + ","),
+                  std::string::npos)
+            << "the reward is kept at once";
         EXPECT_EQ(textAt(view(), "Footer/TalkBtn/TimeLabel"), "00:00:00");
         EXPECT_EQ(textAt(view(), "Footer/MovieBtn/MovieCountLabel"), std::to_string(c.videosLeft - 1));
         EXPECT_EQ(movie->getOpacity(), c.opacity);

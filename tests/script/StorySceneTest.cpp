@@ -440,6 +440,22 @@ TEST_F(StorySceneTest, ChapterEndReturnsToTheRoomBeforeTheLastFlowAndStartsANewL
     EXPECT_TRUE(data().getInStory());
 }
 
+TEST_F(StorySceneTest, AChaptersEndIsSavedAtOnceAndSoIsANewLap) {
+    data().setTutorialNum(0);
+    for (const int flow : {3, 12}) {
+        SCOPED_TRACE(flow);
+        data().setCurrentFlow(flow);
+        data().setNextFlow(flow);
+        engine::KeyValueStore::getInstance().removeKey("SaveData");
+        play(story({.id = 1, .text = "a", .nextFlow = 4}) + story({.id = 2, .name = "END"}));
+        next();
+        // Killed now, the next launch finds the chapter seen and the flow it names (or the new lap).
+        EXPECT_EQ(engine::KeyValueStore::getInstance().getStringForKey("SaveData"), data().getSaveDataText());
+        EXPECT_NE(engine::KeyValueStore::getInstance().getStringForKey("SaveData").find("test.csv"), std::string::npos);
+        stepSeconds(2.5f);
+    }
+}
+
 TEST_F(StorySceneTest, OpeningAndNameEntryOfTheFirstChapter) {
     data().setTutorialNum(1);
     data().setNextFlow(0);

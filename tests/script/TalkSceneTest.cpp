@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/KeyCommands.h"
@@ -222,6 +223,27 @@ TEST_F(TalkSceneTest, TheHomeButtonAndEscapeLeaveForANewRoomWithNothingBelow) {
         EXPECT_EQ(roomsBuilt, 1);
         EXPECT_EQ(pacing, std::vector<std::string>{"TALK"});
         EXPECT_EQ(engine::Director::getInstance().getSceneCount(), 1u);
+    }
+}
+
+TEST_F(TalkSceneTest, AConversationsEndIsSavedAtOnceAndSoIsLeavingItHalfWay) {
+    auto& store = engine::KeyValueStore::getInstance();
+    for (const bool halfWay : {false, true}) {
+        SCOPED_TRACE(halfWay ? "left half-way" : "played to its end");
+        store.removeKey("SaveData");
+        open(pattern(1, 15, -5));
+        if (halfWay) {
+            engine::EventDispatcher::getInstance().dispatchCustomEvent(engine::key_commands::kBack);
+        } else {
+            next();
+            choose(1);
+            stepSeconds(3);
+            next();
+        }
+        ASSERT_TRUE(scene()->hasEnded());
+        // Killed now, the next launch finds the conversation spent and its mood.
+        EXPECT_EQ(store.getStringForKey("SaveData"), data().getSaveDataText());
+        stepSeconds(2.5f);
     }
 }
 

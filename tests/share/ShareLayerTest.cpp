@@ -3,7 +3,9 @@
 // that keep it, and answers that arrive after it has gone.
 
 #include <filesystem>
+#include <fstream>
 
+#include "engine/platform/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/KeyCommands.h"
@@ -88,6 +90,27 @@ TEST_F(ShareLayerTest, ACancelOrFailureKeepsTheLayerAndTheNextShareStillWorks) {
     EXPECT_EQ(shareLayer(), nullptr);
     EXPECT_TRUE(harness->wasPosted(event_names::kFever));
     EXPECT_EQ(asked.size(), 4u);
+}
+
+TEST_F(ShareLayerTest, APostThatCannotBeWrittenSaysSoInsteadOfAskingForTheOfficialApp) {
+    data().setFeverCnt(1);
+    // A file where the shares folder should be: nothing can be written there, as on a full or read-only disk.
+    const std::string folder = engine::FileUtils::getInstance().getWritablePath() + "shares";
+    std::ofstream(folder) << "in the way";
+    openShareLayer();
+    for (const char* button : {"TwBtn", "FbBtn"}) {
+        SCOPED_TRACE(button);
+        boxes.clear();
+        harness->tapAt(testing_support::SceneHarness::centreOf(
+            *shareLayer()->getMainView()->findNode(std::string("Bg/") + button)));
+        waitForMessageBox();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes.front().message.find(folder), std::string::npos) << boxes.front().message;
+        EXPECT_EQ(boxes.front().title.find("Twitter"), std::string::npos) << boxes.front().title;
+        EXPECT_NE(shareLayer(), nullptr);
+    }
+    EXPECT_TRUE(asked.empty()) << "nothing was posted, so nobody is asked how it went";
+    EXPECT_FALSE(harness->wasPosted(event_names::kFever));
 }
 
 TEST_F(ShareLayerTest, CloseDismissesThroughOutAndALateAnswerOnlyStartsTheFever) {

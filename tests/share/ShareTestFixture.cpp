@@ -84,6 +84,15 @@ void ShareTest::waitForAnswer() {
     harness->stepFrames(2);
 }
 
+void ShareTest::waitForMessageBox() {
+    for (int frame = 0; frame < 10 && boxes.empty(); ++frame) {
+        capture_->waitForSaves();
+        harness->stepFrames(1);
+    }
+    ASSERT_FALSE(boxes.empty()) << "no message box was shown";
+    harness->stepFrames(2);
+}
+
 std::vector<std::string> ShareTest::shareRecords() const {
     std::vector<std::string> records;
     const std::string folder = engine::FileUtils::getInstance().getWritablePath() + "shares";

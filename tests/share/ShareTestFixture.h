@@ -31,6 +31,8 @@ protected:
     void tapShareButton(const std::string& name);
     /// Steps frames, waiting for the screenshot's save between them, until the host has answered a share.
     void waitForAnswer();
+    /// Steps frames, waiting for the screenshot's save between them, until a message box has been shown.
+    void waitForMessageBox();
 
     /// The text files written to the shares folder, oldest first.
     std::vector<std::string> shareRecords() const;

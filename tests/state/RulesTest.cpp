@@ -31,6 +31,19 @@ TEST_F(RulesTest, ExperienceIsAdjustedByTutorialStepLapAndMood) {
     }
 }
 
+TEST_F(RulesTest, ALevelUpIsSavedAtOnceOutsideTheTutorial) {
+    auto& store = engine::KeyValueStore::getInstance();
+    for (const auto& [step, saved] : {std::pair{0, true}, std::pair{12, false}, std::pair{3, false}}) {
+        SCOPED_TRACE(step);
+        store.removeKey("SaveData");
+        DataManager& data = rebuild();
+        data.setTutorialNum(step);
+        data.setNextFlow(1);
+        data.levelUp();
+        EXPECT_EQ(store.getStringForKey("SaveData"), saved ? data.getSaveDataText() : "");
+    }
+}
+
 TEST_F(RulesTest, ReachingTheGoalLevelsUpOnceAndPinsTheExperience) {
     DataManager& data = DataManager::getInstance();
     data.setTutorialNum(12);

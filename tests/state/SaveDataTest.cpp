@@ -1,6 +1,9 @@
 // The saved state: defaults, the "SaveData" text, construction rules,
 // damaged data and the stored switches.
 
+#include <functional>
+#include <limits>
+
 #include "engine/base/Clock.h"
 #include "engine/platform/KeyValueStore.h"
 #include "tests/state/StateTestFixture.h"
@@ -54,7 +57,7 @@ TEST_F(SaveDataTest, TheSavedTextIsCompactSortedAndKeepsUnknownMembers) {
     data.setExp(1234);
     data.setMood(77);
     data.setCurrentFlow(2);
-    data.setNextFlow(3);
+    data.setNextFlow(1);
     data.setLapCount(2);
     data.setFeverCnt(1);
     data.setMovieCount(5);
@@ -79,7 +82,7 @@ TEST_F(SaveDataTest, TheSavedTextIsCompactSortedAndKeepsUnknownMembers) {
         R"("DoneChara":"[1,2]","DoneStill":"[]",)"
         R"("DoneStory":"[\"data\\\/special\\\/event_azatoi1.csv\",\"story_00.csv\"]","EmptyNode":"[2,4]",)"
         R"("Exp":1234,"FeverCnt":1,"FirstLaunch":false,"FullNode":"[1,3,5]","InStory":true,"Lap":2,"Mood":77,)"
-        R"("MovieCount":5,"NextFlow":3,"ReviewPoint":"[\"Login3\"]",)"
+        R"("MovieCount":5,"NextFlow":1,"ReviewPoint":"[\"Login3\"]",)"
         R"("SelectHistory":"{\"data\\\/story\\\/story_00.csv\":[3,7]}","SpecialSceneHistory":"{}",)"
         R"("SpecialVoiceHistory":"{\"10\":\"v10.mp3\",\"2\":\"v2.mp3\"}","TalkRecoveryTime":1700000060,)"
         R"("TapCount":"{\"1\":2}","Zeta":{"a":[1]}})";
@@ -94,7 +97,7 @@ TEST_F(SaveDataTest, TheSavedTextIsCompactSortedAndKeepsUnknownMembers) {
     EXPECT_EQ(loaded.getExp(), 1234);
     EXPECT_EQ(loaded.getMood(), 77);
     EXPECT_EQ(loaded.getCurrentFlow(), 2);
-    EXPECT_EQ(loaded.getNextFlow(), 3);
+    EXPECT_EQ(loaded.getNextFlow(), 1);
     EXPECT_EQ(loaded.getLapCount(), 2);
     EXPECT_EQ(loaded.getFeverCnt(), 1);
     EXPECT_EQ(loaded.getMovieCount(), 5);
@@ -132,8 +135,13 @@ TEST_F(SaveDataTest, ConstructionRepairsPlacesTutorialAndRecoveryTime) {
         {R"({"EmptyNode":"[1,2]","FullNode":"[3,4,5]"})", 0, {1, 2}, {3, 4, 5}, 0, kNow},
         // During the tutorial every place holds an item.
         {R"({"EmptyNode":"[1,2]","FullNode":"[3,4,5]"})", 5, {}, kAllPlaces, 5, kNow},
-        // A step past the last one ends the tutorial.
+        // A place outside 1..5, or one listed twice, resets the places too.
+        {R"({"EmptyNode":"[1,2]","FullNode":"[3,4,99]"})", 0, kAllPlaces, {}, 0, kNow},
+        {R"({"EmptyNode":"[1,1]","FullNode":"[3,4,5]"})", 0, kAllPlaces, {}, 0, kNow},
+        // A step past the last one ends the tutorial, and so does a negative one.
         {"{}", 20, kAllPlaces, {}, 0, kNow},
+        {"{}", -3, kAllPlaces, {}, 0, kNow},
+        {"{}", std::numeric_limits<int>::min(), kAllPlaces, {}, 0, kNow},
         // The clock guard: more than 9000 s ahead or behind is reset to now.
         {R"({"TalkRecoveryTime":1700010800})", 0, kAllPlaces, {}, 0, kNow},
         {R"({"TalkRecoveryTime":1700009000})", 0, kAllPlaces, {}, 0, kNow + 9000},
@@ -149,6 +157,52 @@ TEST_F(SaveDataTest, ConstructionRepairsPlacesTutorialAndRecoveryTime) {
         EXPECT_EQ(data.getTutorialNum(), test.tutorialNum) << test.saved;
         EXPECT_EQ(data.getTalkRecoveryTime(), test.recoveryTime) << test.saved;
         EXPECT_EQ(data.doneStory, kDefaultDoneStory);
+    }
+}
+
+TEST_F(SaveDataTest, OutOfRangeNumbersReadAsTheNearestMeaningfulOnes) {
+    // The fixture's flows are 0, 1 and 2 (goals 100, 300, 1000; flow 2 follows
+    // flow 1) and its bubbles carry 0 to 3 experience.
+    struct Case {
+        const char* saved;
+        std::function<int(DataManager&)> read;
+        int expected;
+        const char* logged;
+    };
+    const auto exp = [](DataManager& data) { return data.getExp(); };
+    const auto nextFlow = [](DataManager& data) { return data.getNextFlow(); };
+    const auto taps = [](int place) { return [place](DataManager& data) { return data.tapCount.at(place); }; };
+    const Case cases[] = {
+        {R"({"Exp":-2147483648})", exp, 0, "Exp -2147483648 -> 0"},
+        {R"({"CurrentFlow":2,"Exp":5})", exp, 300, "Exp 5 -> 300"},
+        {R"({"CurrentFlow":-5})", [](DataManager& data) { return data.getCurrentFlow(); }, 0, "CurrentFlow -5 -> 0"},
+        {R"({"NextFlow":-1})", nextFlow, 0, "NextFlow -1 -> 0"},
+        {R"({"NextFlow":99})", nextFlow, 2, "NextFlow 99 -> 2"},
+        {R"({"NextFlow":2147483647})", nextFlow, 2, "NextFlow 2147483647 -> 2"},
+        {R"({"Lap":2147483647})", [](DataManager& data) { return data.getLapCount(); }, 100000, "Lap"},
+        {R"({"Lap":-4})", [](DataManager& data) { return data.getLapCount(); }, 1, "Lap -4 -> 1"},
+        {R"({"Mood":-2147483648})", [](DataManager& data) { return data.getMood(); }, 0, "Mood"},
+        {R"({"Mood":101})", [](DataManager& data) { return data.getMood(); }, 100, "Mood 101 -> 100"},
+        {R"({"FeverCnt":-7})", [](DataManager& data) { return data.getFeverCnt(); }, 0, "FeverCnt -7 -> 0"},
+        {R"({"MovieCount":99})", [](DataManager& data) { return data.getMovieCount(); }, 8, "MovieCount 99 -> 8"},
+        {R"({"TapCount":"{\"1\":10000}"})", taps(1), 4, "TapCount[1] 10000 -> 4"},
+        {R"({"TapCount":"{\"3\":-1}"})", taps(3), 0, "TapCount[3] -1 -> 0"},
+        {R"({"BoyakiExp":"{\"2\":2147483647}"})", [](DataManager& data) { return data.boyakiExp.at(2); }, 3,
+         "BoyakiExp[2] 2147483647 -> 3"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.saved);
+        engine::Clock::advance(10);
+        kv().setStringForKey("SaveData", test.saved);
+        kv().setIntegerForKey("Tutorial", 0);
+        testing_support::LogCapture log;
+        DataManager& data = rebuild();
+        EXPECT_EQ(test.read(data), test.expected);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains("out of range")) << log.lines().front();
+        EXPECT_TRUE(log.contains(test.logged)) << log.lines().front();
+        // The edited text is kept, like any other damage, before the next save replaces it.
+        EXPECT_EQ(kv().getStringForKey(kv().getStringForKey("SaveDataBackupLatest")), test.saved);
     }
 }
 
@@ -192,7 +246,8 @@ TEST_F(SaveDataTest, AMemberOfTheWrongTypeTakesItsDefaultAlone) {
     EXPECT_EQ(data.getCurrentFlow(), 2);
     EXPECT_TRUE(data.doneChara.empty());
     EXPECT_EQ(data.doneStill, (std::vector<int>{4, 5}));
-    EXPECT_EQ(data.getExp(), 0);
+    // The default 0 lies below flow 2's bar, which starts at flow 1's goal.
+    EXPECT_EQ(data.getExp(), 300);
     EXPECT_EQ(data.getLapCount(), 3);
     EXPECT_EQ(data.getMood(), 55);
     EXPECT_EQ(data.getReviewPoint(), kDefaultReviewPoints);
@@ -200,6 +255,7 @@ TEST_F(SaveDataTest, AMemberOfTheWrongTypeTakesItsDefaultAlone) {
 
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(log.contains("(Exp, BgmVol, DoneChara, DoneStill, ReviewPoint)"));
+    EXPECT_TRUE(log.contains("(Exp 0 -> 300)"));
     const std::string backupKey = kv().getStringForKey("SaveDataBackupLatest");
     EXPECT_EQ(kv().getStringForKey(backupKey), saved);
 }

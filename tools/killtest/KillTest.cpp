@@ -1,6 +1,7 @@
 // pomeline-killtest: plays the game with `pomeline --autoplay`, kills it with
 // SIGKILL at a random moment, starts it again on the same data folder, and so
-// on; every restart must open a consistent saved state (ResumeChecker.h).
+// on; every restart must open a consistent saved state, and every chapter or
+// conversation that ended must already be in the store (ResumeChecker.h).
 //
 //   pomeline-killtest --pomeline PATH [--devserver PATH] [--runs N] [--seed S]
 //                     [--data-dir DIR] [--flows F] [--longest-ms M]
@@ -10,9 +11,10 @@
 // must be there.
 //
 // Prints one summary line (runs, kills, finished runs, restarts checked,
-// torn and lost saves, wall time); exit code 0 when no restart found a torn
-// or lost save and no run failed a stage, whether it started on a fresh
-// folder or resumed after a kill.
+// chapters and conversations ended and those left unsaved, torn and lost
+// saves, wall time); exit code 0 when no restart found a torn or lost save,
+// no end was left unsaved and no run failed a stage, whether it started on a
+// fresh folder or resumed after a kill.
 
 #include <signal.h>
 #include <unistd.h>
@@ -148,9 +150,10 @@ int main(int argc, char** argv) {
     for (const std::string& problem : checker.getProblems())
         std::cerr << "pomeline-killtest: " << problem << "\n";
     std::printf("killtest: runs=%d killed=%d finished=%d failed=%d checkpoints=%d "
-                "restarts-checked=%d torn=%d lost=%d wall=%.1f s\n",
+                "restarts-checked=%d script-ends=%d unsaved-ends=%d torn=%d lost=%d wall=%.1f s\n",
                 options.runs + 1, killed, finished, failed, checker.getCheckpointCount(), checker.getResumesChecked(),
-                checker.getTornCount(), checker.getLostCount(), seconds);
+                checker.getFinishedCount(), checker.getUnsavedFinishCount(), checker.getTornCount(),
+                checker.getLostCount(), seconds);
     const bool consistent = checker.getProblems().empty() && failed == 0;
     if (consistent) std::filesystem::remove_all(options.dataDirectory, error);
     server.reset();

@@ -29,7 +29,9 @@ std::optional<std::int32_t> number(const std::optional<std::string>& text) {
 
 void ResumeChecker::readLine(const std::string& line) {
     const bool resume = line.rfind("autoplay: resume ", 0) == 0;
-    const bool checkpoint = line.rfind("autoplay: stage ", 0) == 0 && line.find(" ok ") != std::string::npos;
+    const bool finish = line.rfind("autoplay: finished ", 0) == 0;
+    const bool checkpoint =
+        finish || (line.rfind("autoplay: stage ", 0) == 0 && line.find(" ok ") != std::string::npos);
     if (!resume && !checkpoint) return;
     const auto savedAt = number(field(line, "saved"));
     const auto hash = field(line, "hash");
@@ -42,10 +44,19 @@ void ResumeChecker::readLine(const std::string& line) {
         checkResume(save, field(line, "damage").value_or("?"));
         return;
     }
+    if (finish) checkFinish(line, field(line, "kept").value_or("?"));
     ++checkpoints_;
     if (!completed_.empty() && completed_.back() != save) earlier_.insert(completed_.back());
     completed_.push_back(save);
     earlier_.erase(save);
+}
+
+void ResumeChecker::checkFinish(const std::string& line, const std::string& kept) {
+    ++finished_;
+    if (kept == "yes" || kept == "tutorial") return;
+    ++unsavedFinishes_;
+    ++lost_;
+    problems_.push_back("a finish the store did not keep, lost to a kill: " + line);
 }
 
 void ResumeChecker::checkResume(const Save& found, const std::string& damage) {

@@ -111,6 +111,10 @@ struct HttpClient::Worker : std::enable_shared_from_this<HttpClient::Worker> {
     }
     void enqueue(Transfer* transfer);
     void stop();
+    bool hasStopped() {
+        std::lock_guard lock(mutex);
+        return stopping;
+    }
     void run();
     /// False when the transfer could not start (it has been answered).
     bool begin(Transfer* transfer);
@@ -288,6 +292,12 @@ HttpClient::~HttpClient() {
 
 void HttpClient::send(HttpRequest* request) {
     if (!request) return;
+    if (worker_->hasStopped()) {
+        // No frame may follow to answer it, so a request held now would keep its sender past the end.
+        logWarning("HTTP " + methodName(request->getMethod()) + " " + request->getUrl() +
+                   " not sent: the HTTP client has shut down");
+        return;
+    }
     request->retain();
     ++worker_->pendingCount;
     auto* transfer = new Transfer(settings_.timeouts);

@@ -49,8 +49,9 @@ public:
 
     /// Main thread, when the program ends: every transfer in flight ends and its
     /// callback runs now, as a failure, while the screens that sent it still exist
-    /// (a request holds its sender until then). A request sent afterwards fails on
-    /// the next frame.
+    /// (a request holds its sender until then). A request sent afterwards is
+    /// refused with one log line: it is not sent, its callback never runs and
+    /// it holds nobody.
     void shutdown();
     const HttpClientSettings& getSettings() const { return settings_; }
 
