@@ -137,16 +137,15 @@ void LoginBonusLayer::setUpStrip() {
         }
     }
     showCell(kTodayCell, n, "DAY %d", true, false);
-    const int tableDays = static_cast<int>(table_.size());
     engine::Node* next = engine::find(getMainView(), cellPath(5));
     engine::Node* afterNext = engine::find(getMainView(), cellPath(6));
-    if (n >= tableDays) {
+    if (n >= cfg::kLoginBonusLastAnnouncedDay) {
         if (next) next->setVisible(false);
         if (afterNext) afterNext->setVisible(false);
         return;
     }
     showCell(5, n + 1, " DAY %d", false, false);
-    if (n < tableDays - 1) {
+    if (n < cfg::kLoginBonusLastAnnouncedDay - 1) {
         showCell(6, n + 2, "DAY %d", false, false);
     } else if (afterNext) {
         afterNext->setVisible(false);

@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/network/HttpClient.h"
 #include "engine/scene/Director.h"
@@ -218,6 +221,39 @@ TEST_F(LoginBonusTest, TheDayStripAroundToday) {
         auto* text = dynamic_cast<engine::Text*>(layer->getMainView()->findNode("Container/TextLabel"));
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->getString(), today->getDescription());
+    }
+}
+
+TEST_F(LoginBonusTest, TheNextDaysEndAtTheFortiethDayHoweverLongTheTable) {
+    // The shipped 40 days and `extra` more, from a package folder searched first.
+    const auto longerTable = [](int extra) {
+        std::ifstream shipped(testing_support::sourcePath("content/res/data/loginbonus.csv"));
+        std::string table((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+        for (int day = 41; day <= 40 + extra; ++day)
+            table += std::to_string(day) + "\tvoice\textra\tbonus_voice.png\tdata/special/login_02.csv\n";
+        return table;
+    };
+    const struct {
+        int extra;
+        int count;
+        const char* next;
+        const char* afterNext;
+    } cases[] = {
+        {1, 38, " DAY 39", "DAY 40"}, {1, 39, " DAY 40", "hidden"}, {1, 40, "hidden", "hidden"},
+        {5, 39, " DAY 40", "hidden"}, {5, 40, "hidden", "hidden"},  {5, 43, "hidden", "hidden"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("a table of " + std::to_string(40 + c.extra) + " days, login " + std::to_string(c.count));
+        testing_support::TemporaryFolder package;
+        package.write("data/loginbonus.csv", longerTable(c.extra));
+        engine::FileUtils::getInstance().addSearchPath(package.path(), true);
+        harness.emplace();
+        LoginBonusLayer* layer = show(c.count);
+        engine::FileUtils::getInstance().removeSearchPath(package.path());
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(cellText(layer, 4), "DAY " + std::to_string(c.count));
+        EXPECT_EQ(cellText(layer, 5), c.next);
+        EXPECT_EQ(cellText(layer, 6), c.afterNext);
     }
 }
 
