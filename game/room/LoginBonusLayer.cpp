@@ -75,9 +75,9 @@ const LoginBonus* LoginBonusLayer::recordForDay(int day) const {
 
 void LoginBonusLayer::recordToday() {
     DataManager& data = DataManager::getInstance();
+    // Every day's name is recorded, a fever day's empty one too (once): the saved list is read outside
+    // the game as well. No chapter or scene is named so, so nothing in the album changes for it.
     const std::string& file = recordForDay(count_)->getFileName();
-    // Fever days name no scene; an empty name is no scene seen.
-    if (file.empty()) return;
     if (std::find(data.doneStory.begin(), data.doneStory.end(), file) == data.doneStory.end())
         data.doneStory.push_back(file);
 }

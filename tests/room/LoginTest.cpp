@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/json/JsonText.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/network/HttpClient.h"
@@ -275,6 +276,27 @@ TEST_F(LoginBonusTest, BuildingRecordsTheDayAndSavesAndTheReviewPointGoesOnce) {
     show(2);
     EXPECT_NE(std::find(data().doneStory.begin(), data().doneStory.end(), "data/special/login_02.csv"),
               data().doneStory.end());
+}
+
+TEST_F(LoginBonusTest, AFeverDaysEmptyScriptNameIsRecordedAndSavedOnce) {
+    // Days 3 and 39 are fever days: their records name no scene.
+    for (int count : {3, 39, 3}) {
+        SCOPED_TRACE(count);
+        harness.emplace();
+        ASSERT_NE(show(count), nullptr);
+        EXPECT_EQ(std::count(data().doneStory.begin(), data().doneStory.end(), ""), 1);
+        picojson::value saved;
+        picojson::value doneStory;
+        std::string error;
+        ASSERT_TRUE(engine::parseJsonText(keys().getStringForKey("SaveData"), saved, error)) << error;
+        ASSERT_TRUE(saved.get("DoneStory").is<std::string>());
+        ASSERT_TRUE(engine::parseJsonText(saved.get("DoneStory").get<std::string>(), doneStory, error)) << error;
+        ASSERT_TRUE(doneStory.is<picojson::array>());
+        std::vector<std::string> stored;
+        for (const picojson::value& name : doneStory.get<picojson::array>())
+            stored.push_back(name.to_str());
+        EXPECT_EQ(stored, (std::vector<std::string>{"data/special/event_azatoi1.csv", ""}));
+    }
 }
 
 TEST_F(LoginBonusTest, TheButtonWaitsForTodaysCellThenPlaysTheVoiceScene) {
