@@ -25,6 +25,8 @@ constexpr const char* kOpeningChapter = "data/story/story_00.csv";
 constexpr double kMostTutorialSeconds = 1800;
 /// Real seconds the package update may take from the development server.
 constexpr double kMostDownloadSeconds = 30.0;
+/// Game time the popups over the login bonus may take to be answered (the second lap's notice has three pages).
+constexpr double kMostSecondsOverTheBonus = 30.0;
 
 } // namespace
 
@@ -108,6 +110,23 @@ std::string playTutorial(AutoplayBot& bot) {
     return {};
 }
 
+namespace {
+
+/// Answers the popups over `bonus` (the second lap's notice, a review request) until it is on top; false when
+/// one stays.
+bool answerPopupsOver(AutoplayBot& bot, LoginBonusLayer* bonus) {
+    return bot.stepUntil(
+        [&bot, bonus] {
+            auto* room = AutoplayBot::top<MainScene>();
+            if (!room || topPopup(room) == bonus) return true;
+            answerPopup(bot, *room);
+            return false;
+        },
+        kMostSecondsOverTheBonus);
+}
+
+} // namespace
+
 std::string takeLoginBonus(AutoplayBot& bot) {
     // Into a chapter in progress there is no login; the room after it logs in (and the level-ups take its bonus).
     if (!bot.stepUntil([] { return isUp<MainScene>() || isUp<StoryPlayer>(); }, kSceneChangeSeconds))
@@ -124,6 +143,7 @@ std::string takeLoginBonus(AutoplayBot& bot) {
     if (!bonus) return {};
     if (!bot.stepUntil([bonus] { return bonus->getDayButton() && bonus->getDayButton()->isTouchEnabled(); }, 10.0))
         return "the login bonus's button never woke";
+    if (!answerPopupsOver(bot, bonus)) return "a popup over the login bonus stayed (" + onScreen() + ")";
     const int feverBefore = data().getFeverTime();
     bot.tap(bonus->getDayButton());
     const bool answered = bot.stepUntil(

@@ -1,6 +1,7 @@
 #include "desktop/autoplay/StageSupport.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "desktop/autoplay/AutoplayBot.h"
 #include "engine/scene/Director.h"
@@ -28,14 +29,37 @@ engine::ModalLayer* openPopup(engine::Node* node) {
     return nullptr;
 }
 
+namespace {
+
+void collectPopups(engine::Node* node, std::vector<engine::ModalLayer*>& popups) {
+    if (!node->isVisible()) return;
+    if (auto* popup = dynamic_cast<engine::ModalLayer*>(node)) popups.push_back(popup);
+    for (engine::Node* child : node->getChildren())
+        collectPopups(child, popups);
+}
+
+/// The shown popups over `node` in drawing order (children are kept in it), the topmost last.
+std::vector<engine::ModalLayer*> shownPopups(engine::Node* node) {
+    std::vector<engine::ModalLayer*> popups;
+    collectPopups(node, popups);
+    return popups;
+}
+
+} // namespace
+
+engine::ModalLayer* topPopup(engine::Node* node) {
+    const std::vector<engine::ModalLayer*> popups = shownPopups(node);
+    return popups.empty() ? nullptr : popups.back();
+}
+
 std::string onScreen() {
     engine::Scene* running = engine::Director::getInstance().getRunningScene();
     if (!running) return "no scene";
     std::string names;
     for (engine::Node* child : running->getChildren())
         names += (names.empty() ? "" : ", ") + std::string(child->getTypeName());
-    for (engine::Node* child : running->getChildren())
-        if (engine::ModalLayer* popup = openPopup(child)) names += "; popup " + std::string(popup->getTypeName());
+    for (engine::ModalLayer* popup : shownPopups(running))
+        names += "; popup " + std::string(popup->getTypeName());
     return "on screen: " + names;
 }
 
@@ -49,7 +73,7 @@ Item* tappableItem(engine::Node* node) {
 }
 
 bool answerPopup(AutoplayBot& bot, MainScene& room) {
-    engine::ModalLayer* popup = openPopup(&room);
+    engine::ModalLayer* popup = topPopup(&room);
     if (!popup) return false;
     if (popup->isDismissing()) return true;
     if (dynamic_cast<SecondRoundLayer*>(popup)) {

@@ -29,6 +29,9 @@ DataManager& data();
 bool hasSeen(const std::string& chapter);
 /// The popup over `node`, depth first; one on its way out still takes every touch.
 engine::ModalLayer* openPopup(engine::Node* node);
+/// The shown popup over `node` that a tap reaches: the one drawn last (a review request over the
+/// login bonus takes the taps until it closes); null when there is none.
+engine::ModalLayer* topPopup(engine::Node* node);
 /// What is on screen, for failure reasons: the types of the running scene's children, top first.
 std::string onScreen();
 /// Whether a `T` is on top with its scene change over (taps reach it only then).
@@ -39,7 +42,7 @@ template <class T> bool isUp() {
 bool roomIsUp(AutoplayBot& bot);
 /// The first bubble of the room that takes a tap now, depth first.
 Item* tappableItem(engine::Node* node);
-/// Answers a popup the room put up: turns the second lap's notice, takes the login
+/// Answers the popup on top of the room: turns the second lap's notice, takes the login
 /// bonus, closes the review request by "Later" (which keeps the game in the room);
 /// false when there is none.
 bool answerPopup(AutoplayBot& bot, MainScene& room);

@@ -37,6 +37,15 @@ int storedLaunchCount() {
     return count;
 }
 
+/// The launch count is stored and counted down before the launch's first room entry, which looks at
+/// no counter: a launch that never comes back to the room passes 0 over unchecked. Below 0 it is
+/// therefore still due, or it would stay below 0 in the store for good.
+bool resetLaunchCountWhenDue(ZumbraAdModule& module) {
+    if (module.getAppLaunchCnt() > 0) return false;
+    module.setAppLaunchCnt(ads_config::kEveryThird);
+    return true;
+}
+
 } // namespace
 
 ZumbraAdModule* ZumbraAdModule::getInstance() {
@@ -67,7 +76,7 @@ void ZumbraAdModule::showInterstitial() {
     due |= resetWhenDue(getFromAlbumCnt(), ads_config::kEveryThird, &ZumbraAdModule::setFromAlbumCnt, *this);
     due |= resetWhenDue(getFromTalkCnt(), ads_config::kEveryThird, &ZumbraAdModule::setFromTalkCnt, *this);
     due |= resetWhenDue(getItemCompCnt(), ads_config::kEveryThird, &ZumbraAdModule::setItemCompCnt, *this);
-    due |= resetWhenDue(getAppLaunchCnt(), ads_config::kEveryThird, &ZumbraAdModule::setAppLaunchCnt, *this);
+    due |= resetLaunchCountWhenDue(*this);
     due |= resetWhenDue(getFromStory(), ads_config::kEveryStory, &ZumbraAdModule::setFromStory, *this);
     if (DataManager::getInstance().getTutorialNum() > 0) return;
     if (due) AdMobManager::getInstance().showInterstitialAd();

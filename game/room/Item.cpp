@@ -157,8 +157,7 @@ bool Item::acceptsTap() const {
 
 void Item::touch() {
     DataManager& data = DataManager::getInstance();
-    const int step = data.getTutorialNum();
-    if (step == cfg::kTutorialTapOnlyPlaceStep && getId() != cfg::kTutorialTapOnlyPlace) return;
+    if (data.getTutorialNum() == cfg::kTutorialTapOnlyPlaceStep && getId() != cfg::kTutorialTapOnlyPlace) return;
     // A listener of the events below may change the room; the bubble stays alive until this tap is done.
     engine::RefPtr<Item> keep(this);
 
@@ -175,6 +174,8 @@ void Item::touch() {
     if (getStatus() >= cfg::kTapsPerItem && !moving_) {
         move();
         moving_ = true;
+        // Read after expUp: a level-up on this tap has already shown the next step's layer and moved the step on.
+        const int step = data.getTutorialNum();
         if (step == cfg::kTutorialTapOnlyPlaceStep || step == cfg::kTutorialItemSecondStep)
             post(event_names::kTutorialItem);
         freePlace();

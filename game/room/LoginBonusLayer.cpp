@@ -75,9 +75,9 @@ const LoginBonus* LoginBonusLayer::recordForDay(int day) const {
 
 void LoginBonusLayer::recordToday() {
     DataManager& data = DataManager::getInstance();
+    // Every day's name is recorded, a fever day's empty one too (once): the saved list is read outside
+    // the game as well. No chapter or scene is named so, so nothing in the album changes for it.
     const std::string& file = recordForDay(count_)->getFileName();
-    // Fever days name no scene; an empty name is no scene seen.
-    if (file.empty()) return;
     if (std::find(data.doneStory.begin(), data.doneStory.end(), file) == data.doneStory.end())
         data.doneStory.push_back(file);
 }
@@ -137,16 +137,15 @@ void LoginBonusLayer::setUpStrip() {
         }
     }
     showCell(kTodayCell, n, "DAY %d", true, false);
-    const int tableDays = static_cast<int>(table_.size());
     engine::Node* next = engine::find(getMainView(), cellPath(5));
     engine::Node* afterNext = engine::find(getMainView(), cellPath(6));
-    if (n >= tableDays) {
+    if (n >= cfg::kLoginBonusLastAnnouncedDay) {
         if (next) next->setVisible(false);
         if (afterNext) afterNext->setVisible(false);
         return;
     }
     showCell(5, n + 1, " DAY %d", false, false);
-    if (n < tableDays - 1) {
+    if (n < cfg::kLoginBonusLastAnnouncedDay - 1) {
         showCell(6, n + 2, "DAY %d", false, false);
     } else if (afterNext) {
         afterNext->setVisible(false);

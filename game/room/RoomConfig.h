@@ -116,6 +116,9 @@ inline constexpr std::string_view kLoginBonusRootName = "ParentLayer";
 inline constexpr std::string_view kLoginBonusNodeLayout = "node/LoginBonusNode.csb";
 inline constexpr std::string_view kLoginBonusPictureFolder = "images/loginbonus/";
 inline constexpr float kLoginBonusTextFadeSeconds = 2.0f;
+/// The last login day the strip announces as coming: from this day on the next days' cells stay hidden,
+/// however many days the table holds.
+inline constexpr int kLoginBonusLastAnnouncedDay = 40;
 
 // The small hero.
 inline constexpr float kSdWidth = 100;

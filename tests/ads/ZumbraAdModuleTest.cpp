@@ -67,6 +67,28 @@ TEST_F(ZumbraAdModuleTest, TheThirdLaunchsFirstRoomEntryAsksForOneInterstitialAn
     }
 }
 
+TEST_F(ZumbraAdModuleTest, ALaunchThatNeverReturnedToTheRoomDelaysTheLaunchInterstitialWithoutEndingIt) {
+    // The first room entry of a launch looks at no counter: a launch that only enters the room once
+    // passes its count over without a check, and the stored count goes on below zero.
+    const struct {
+        int checks;
+        std::size_t interstitials;
+        int stored;
+    } launches[] = {{0, 0, 2}, {0, 0, 1}, {0, 0, 0}, {1, 1, 3}, {1, 0, 2}, {1, 0, 1}, {1, 1, 3}, {0, 0, 2}};
+    int launch = 0;
+    for (const auto& l : launches) {
+        SCOPED_TRACE("launch " + std::to_string(++launch));
+        AdsTesting::resetAll();
+        calls.clear();
+        module().incrementCount("LAUNCH");
+        for (int check = 0; check < l.checks; ++check)
+            module().showInterstitial();
+        module().saveCount();
+        EXPECT_EQ(interstitials(), l.interstitials);
+        EXPECT_EQ(engine::KeyValueStore::getInstance().getIntegerForKey("APP_LAUNCH_COUNT", -99), l.stored);
+    }
+}
+
 TEST_F(ZumbraAdModuleTest, DueCountersResetWithoutAnAdDuringTheTutorialAndTwoDueGiveOne) {
     DataManager::getInstance().setTutorialNum(4);
     module().incrementCount("STORY");

@@ -8,8 +8,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/autoplay/AutoplayRuns.h"
@@ -154,6 +156,46 @@ TEST(AutoplayRunTest, AResumeStartsAfterAConversationClockSavedAfterTheLastTripT
     ASSERT_EQ(b.status, 0) << joined(b.lines);
     ASSERT_FALSE(checkpoints(b).empty());
     EXPECT_GT(std::stoll(field(checkpoints(b).front(), "saved")), refilled) << joined(b.lines);
+}
+
+TEST(AutoplayRunTest, TheSecondLapStartsPastTheThirdDaysLoginBonusUnderItsNotice) {
+    // A played folder turned into the start of the second lap, on an account that logged in on two
+    // earlier days: the lap's first room brings its notice and, below it, the third day's bonus,
+    // which asks for a review.
+    testing_support::TemporaryFolder folder;
+    const GameRun seed = autoplay("first", 1, folder.path());
+    ASSERT_EQ(seed.status, 0) << joined(seed.lines);
+    constexpr std::int32_t kLongBefore = 1'790'000'000;
+    const std::string account = autoplay_testing::accountLoggedInAt({kLongBefore, kLongBefore + 86400});
+    ASSERT_FALSE(account.empty());
+    {
+        StoreFile store(folder.path());
+        std::string saved = store.read("SaveData");
+        for (const auto& [pattern, value] :
+             {std::pair{"\"Lap\":[0-9]+", "\"Lap\":2"}, std::pair{"\"CurrentFlow\":[0-9]+", "\"CurrentFlow\":0"},
+              std::pair{"\"NextFlow\":[0-9]+", "\"NextFlow\":0"}, std::pair{"\"Exp\":[0-9]+", "\"Exp\":0"},
+              std::pair{"\"ReviewPoint\":\"[^\"]*\"", R"("ReviewPoint":"[\"Login3\",\"Login7\"]")"}}) {
+            const std::string edited = std::regex_replace(saved, std::regex(pattern), value);
+            ASSERT_NE(edited, saved) << pattern;
+            saved = edited;
+        }
+        store.writeText("SaveData", saved);
+        store.writeText("UUID", account);
+    }
+    const GameRun lap = autoplay("first", 1, folder.path());
+    ASSERT_EQ(lap.status, 0) << joined(lap.lines);
+    const std::vector<std::string> played = checkpoints(lap);
+    const auto at = [&played](const std::string& stage) {
+        for (const std::string& line : played)
+            if (stageName(line) == stage) return line;
+        return std::string();
+    };
+    EXPECT_EQ(field(at("loginbonus"), "lap"), "2");
+    EXPECT_EQ(field(at("loginbonus"), "flow"), "0") << "taken in the lap's first room";
+    EXPECT_EQ(field(at("week-of-logins"), "lap"), "2");
+    // The third day's review point went with its bonus, the seventh's with the week.
+    StoreFile store(folder.path());
+    EXPECT_NE(store.read("SaveData").find(R"("ReviewPoint":"[]")"), std::string::npos);
 }
 
 TEST(AutoplayRunTest, AnUnknownPolicyIsRefused) {

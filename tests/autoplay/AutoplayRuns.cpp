@@ -1,6 +1,10 @@
 #include "tests/autoplay/AutoplayRuns.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <regex>
@@ -18,7 +22,45 @@ const std::string& serverUrl() {
     return server.getUrl();
 }
 
+/// The body of the development server's reply to a POST of `body` to `path`; empty when none came.
+std::string post(const std::string& path, const std::string& body) {
+    static const std::regex port(":([0-9]+)$");
+    std::smatch match;
+    if (!std::regex_search(serverUrl(), match, port)) return {};
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socket < 0) return {};
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(match[1])));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                                    "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        ::send(socket, request.data(), request.size(), MSG_NOSIGNAL);
+        char buffer[4096];
+        for (ssize_t received; (received = ::recv(socket, buffer, sizeof buffer, 0)) > 0;)
+            reply.append(buffer, static_cast<std::size_t>(received));
+    }
+    ::close(socket);
+    const std::size_t bodyStart = reply.find("\r\n\r\n");
+    return bodyStart == std::string::npos ? std::string() : reply.substr(bodyStart + 4);
+}
+
 } // namespace
+
+std::string accountLoggedInAt(const std::vector<std::int32_t>& moments) {
+    static const std::regex uuid("\"uuid\" *: *\"([^\"]+)\"");
+    std::smatch match;
+    const std::string created = post("/api/account/", "");
+    if (!std::regex_search(created, match, uuid)) return {};
+    const std::string id = match[1];
+    for (const std::int32_t moment : moments) {
+        post("/dev/clock", "now=" + std::to_string(moment));
+        if (post("/api/login/", "uuid=" + id).find("\"count\"") == std::string::npos) return {};
+    }
+    return id;
+}
 
 GameRun autoplay(const std::string& policy, int flows, const std::string& dataDirectory) {
     const std::string command = "SDL_AUDIODRIVER=dummy '" + std::string(POMELINE_EXECUTABLE) +

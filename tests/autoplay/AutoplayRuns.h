@@ -4,6 +4,7 @@
 // autoplay's control) that lives as long as the test program; and readers of
 // the lines the runs print.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct GameRun {
 
 /// Plays `flows` level-ups with `policy` on `dataDirectory`.
 GameRun autoplay(const std::string& policy, int flows, const std::string& dataDirectory);
+/// A new account on the runs' development server that logged in at each of `moments` (its clock set
+/// to each in turn); its id, empty when the server did not answer.
+std::string accountLoggedInAt(const std::vector<std::int32_t>& moments);
 /// The checkpoint lines without their wall time, which differs from run to run.
 std::vector<std::string> checkpoints(const GameRun& run);
 /// The value of " NAME=" in `line`; empty when it has none.

@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "engine/json/JsonText.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/network/HttpClient.h"
 #include "engine/scene/Director.h"
@@ -234,6 +238,39 @@ TEST_F(LoginBonusTest, TheDayStripAroundToday) {
     }
 }
 
+TEST_F(LoginBonusTest, TheNextDaysEndAtTheFortiethDayHoweverLongTheTable) {
+    // The shipped 40 days and `extra` more, from a package folder searched first.
+    const auto longerTable = [](int extra) {
+        std::ifstream shipped(testing_support::sourcePath("content/res/data/loginbonus.csv"));
+        std::string table((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+        for (int day = 41; day <= 40 + extra; ++day)
+            table += std::to_string(day) + "\tvoice\textra\tbonus_voice.png\tdata/special/login_02.csv\n";
+        return table;
+    };
+    const struct {
+        int extra;
+        int count;
+        const char* next;
+        const char* afterNext;
+    } cases[] = {
+        {1, 38, " DAY 39", "DAY 40"}, {1, 39, " DAY 40", "hidden"}, {1, 40, "hidden", "hidden"},
+        {5, 39, " DAY 40", "hidden"}, {5, 40, "hidden", "hidden"},  {5, 43, "hidden", "hidden"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("a table of " + std::to_string(40 + c.extra) + " days, login " + std::to_string(c.count));
+        testing_support::TemporaryFolder package;
+        package.write("data/loginbonus.csv", longerTable(c.extra));
+        engine::FileUtils::getInstance().addSearchPath(package.path(), true);
+        harness.emplace();
+        LoginBonusLayer* layer = show(c.count);
+        engine::FileUtils::getInstance().removeSearchPath(package.path());
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(cellText(layer, 4), "DAY " + std::to_string(c.count));
+        EXPECT_EQ(cellText(layer, 5), c.next);
+        EXPECT_EQ(cellText(layer, 6), c.afterNext);
+    }
+}
+
 TEST_F(LoginBonusTest, BuildingRecordsTheDayAndSavesAndTheReviewPointGoesOnce) {
     LoginBonusLayer* layer = show(3);
     ASSERT_NE(layer, nullptr);
@@ -252,6 +289,27 @@ TEST_F(LoginBonusTest, BuildingRecordsTheDayAndSavesAndTheReviewPointGoesOnce) {
     show(2);
     EXPECT_NE(std::find(data().doneStory.begin(), data().doneStory.end(), "data/special/login_02.csv"),
               data().doneStory.end());
+}
+
+TEST_F(LoginBonusTest, AFeverDaysEmptyScriptNameIsRecordedAndSavedOnce) {
+    // Days 3 and 39 are fever days: their records name no scene.
+    for (int count : {3, 39, 3}) {
+        SCOPED_TRACE(count);
+        harness.emplace();
+        ASSERT_NE(show(count), nullptr);
+        EXPECT_EQ(std::count(data().doneStory.begin(), data().doneStory.end(), ""), 1);
+        picojson::value saved;
+        picojson::value doneStory;
+        std::string error;
+        ASSERT_TRUE(engine::parseJsonText(keys().getStringForKey("SaveData"), saved, error)) << error;
+        ASSERT_TRUE(saved.get("DoneStory").is<std::string>());
+        ASSERT_TRUE(engine::parseJsonText(saved.get("DoneStory").get<std::string>(), doneStory, error)) << error;
+        ASSERT_TRUE(doneStory.is<picojson::array>());
+        std::vector<std::string> stored;
+        for (const picojson::value& name : doneStory.get<picojson::array>())
+            stored.push_back(name.to_str());
+        EXPECT_EQ(stored, (std::vector<std::string>{"data/special/event_azatoi1.csv", ""}));
+    }
 }
 
 TEST_F(LoginBonusTest, TheButtonWaitsForTodaysCellThenPlaysTheVoiceScene) {

@@ -18,6 +18,7 @@
 #include "game/room/TutorialLayer.h"
 #include "game/script/ScriptRoutes.h"
 #include "game/script/StoryScene.h"
+#include "game/state/EventNames.h"
 #include "tests/network/NetworkTestSupport.h"
 #include "tests/room/RoomTestFixture.h"
 
@@ -171,6 +172,28 @@ TEST_F(TutorialLayerTest, StepTenTakesATapOnlyAfterItsAnimationAndBuildsOneStory
     harness->stepFrames(1);
     auto* fade = dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance().getDrawnScene());
     EXPECT_TRUE(!fade || fade->getIncomingScene() == incoming) << "one tap, one story scene";
+}
+
+TEST_F(TutorialLayerTest, ALevelUpOnABubblesFifthTapInStepTenShowsStepTenAndWaitsForTheStory) {
+    data().setTutorialNum(10);
+    data().setEmptyNode({2, 3, 4, 5});
+    data().setFullNode({1});
+    // Step 10 gives 50 a tap: the fifth tap reaches the goal.
+    data().setExp(data().getMaxExp() - 5 * 50);
+    enterRoom();
+    ASSERT_EQ(lastTutorialLayer(), nullptr);
+    for (int tap = 0; tap < 5; ++tap)
+        tapItem(1);
+    harness->stepFrames(1);
+    TutorialLayer* layer = lastTutorialLayer();
+    ASSERT_NE(layer, nullptr) << "the level-up brings the layer of step 10";
+    EXPECT_EQ(harness->countPosted(event_names::kTutorialItem), 0u);
+    EXPECT_EQ(layer->getTimeline()->getCurrentAnimationName(), "10");
+    EXPECT_EQ(data().getTutorialNum(), 11);
+    harness->stepSeconds(2.0f);
+    tapScreen();
+    harness->stepFrames(1);
+    EXPECT_TRUE(storySceneIsComing()) << "the tap after the animation starts the chapter";
 }
 
 TEST_F(TutorialLayerTest, TheLastTapCompletesTheTutorialAndLogsInFromTheRoom) {
