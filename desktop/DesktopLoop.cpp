@@ -17,7 +17,6 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/network/HttpClient.h"
-#include "engine/render/MessageBox.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SceneCapture.h"
 #include "engine/render/SceneRenderer.h"
@@ -103,12 +102,6 @@ void DesktopLoop::setUpServices() {
     if (!options_.serverUrl.empty()) ServerConfig::setServerUrl(options_.serverUrl);
     // Headless runs make no sound; a window plays through SDL2_mixer (the dummy driver when there is no device).
     if (!options_.headless) engine::AudioEngine::install(std::make_shared<engine::SdlMixerAudioEngine>());
-    // Nobody is there to close a dialog in headless and scripted runs: message boxes go to the log.
-    if (options_.headless || options_.frames) {
-        engine::MessageBox::setPresenter([](const std::string& message, const std::string& title) {
-            engine::logInfo("message box: " + title + ": " + message);
-        });
-    }
 }
 
 const DesktopWindow* DesktopLoop::getWindow() const { return runtime_->window.get(); }

@@ -7,6 +7,7 @@
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/KeyCommands.h"
 #include "engine/scene/TouchDispatcher.h"
+#include "engine/ui/DialogLayer.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/ScrollView.h"
 
@@ -132,8 +133,12 @@ WindowEvent DesktopWindow::handleEvent(const SDL_Event& event) {
 void DesktopWindow::handleMouseButton(const SDL_MouseButtonEvent& button) {
     // The mouse's side Back button is the screen's back button, as Escape is.
     if (button.button == SDL_BUTTON_X1) {
-        if (button.type == SDL_MOUSEBUTTONDOWN)
+        if (button.type != SDL_MOUSEBUTTONDOWN) return;
+        if (engine::DialogLayer* dialog = engine::DialogLayer::getTopmost()) {
+            dialog->pressCancel();
+        } else {
             engine::EventDispatcher::getInstance().dispatchCustomEvent(engine::key_commands::kBack);
+        }
         return;
     }
     // A touch screen arrives here too, as SDL's mouse emulation of the first finger.
@@ -167,6 +172,10 @@ void DesktopWindow::handleWheel(const SDL_MouseWheelEvent& wheel) {
 }
 
 void DesktopWindow::handleKey(const SDL_KeyboardEvent& key) {
+    if (engine::DialogLayer* dialog = engine::DialogLayer::getTopmost()) {
+        answerDialog(*dialog, key);
+        return;
+    }
     engine::EditBox* box = engine::EditBox::getFocused();
     if (!box) {
         postKeyCommand(key);
@@ -183,6 +192,28 @@ void DesktopWindow::handleKey(const SDL_KeyboardEvent& key) {
         break;
     case SDLK_ESCAPE:
         box->endEditing();
+        break;
+    default:
+        break;
+    }
+}
+
+void DesktopWindow::answerDialog(engine::DialogLayer& dialog, const SDL_KeyboardEvent& key) {
+    // A skip held when the dialog opened still ends when Ctrl comes up.
+    if (key.type == SDL_KEYUP && (key.keysym.sym == SDLK_LCTRL || key.keysym.sym == SDLK_RCTRL)) {
+        engine::EventDispatcher::getInstance().dispatchCustomEvent(engine::key_commands::kSkipReleased);
+        return;
+    }
+    if (key.type != SDL_KEYDOWN || key.repeat != 0) return;
+    switch (key.keysym.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+        dialog.pressDefault();
+        break;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        dialog.pressCancel();
         break;
     default:
         break;

@@ -16,6 +16,10 @@
 #include "engine/render/ExactFitViewport.h"
 #include "engine/render/RenderDevice.h"
 
+namespace engine {
+class DialogLayer;
+} // namespace engine
+
 namespace desktop {
 
 /// What the window wants from the loop after its events were handled.
@@ -49,6 +53,8 @@ private:
     void handleMouseButton(const SDL_MouseButtonEvent& button);
     void handleWheel(const SDL_MouseWheelEvent& wheel);
     void handleKey(const SDL_KeyboardEvent& key);
+    /// Return and Escape press the dialog's default and cancel buttons; other keys wait for it.
+    static void answerDialog(engine::DialogLayer& dialog, const SDL_KeyboardEvent& key);
     /// Keys for what the mouse does, as engine key commands (KeyCommands.h).
     void postKeyCommand(const SDL_KeyboardEvent& key);
     /// The choice a digit key names (1 to 9, top row or keypad), 0 for any other key.

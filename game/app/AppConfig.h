@@ -18,4 +18,8 @@ inline constexpr std::string_view kAnalyticsTrackerId = "UA-00000000-01";
 inline constexpr std::string_view kEnglishResourcePath = "res_en";
 inline constexpr std::string_view kResourcePath = "res";
 
+/// The in-game message box, shown above every popup of the screen it opens on.
+inline constexpr std::string_view kMessageDialogLayout = "layer/MessageDialog.csb";
+inline constexpr int kMessageDialogZOrder = 30000;
+
 } // namespace app_config

@@ -7,8 +7,8 @@
 //
 // A failed update retries only the failed files, silently, up to four times
 // in a row with growing pauses (1, 2, 4, 8 s); the fifth failure in a row,
-// like any other downloader error, shows the platform message box and the
-// scene stays as it is (the player restarts the app to try again).
+// like any other downloader error, shows the message box, whose one button
+// starts the update again from the beginning.
 //
 // Once the package is current its files come first in the search paths, its
 // English folder before them for a player who is not Japanese (see
@@ -64,6 +64,7 @@ private:
     void onProgress(const engine::AssetDownloadEvent& event);
     void onUpdateFailed();
     void showFailure();
+    void retryDownload();
     void leave();
 
     engine::RefPtr<engine::AssetDownloader> downloader_;

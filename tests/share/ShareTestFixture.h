@@ -31,6 +31,8 @@ protected:
     void tapShareButton(const std::string& name);
     /// Steps frames, waiting for the screenshot's save between them, until the host has answered a share.
     void waitForAnswer();
+    /// Waits for the screenshot's background save.
+    void waitForSaves() { capture_->waitForSaves(); }
 
     /// The text files written to the shares folder, oldest first.
     std::vector<std::string> shareRecords() const;
