@@ -62,10 +62,8 @@ AutoplayBot::~AutoplayBot() = default;
 
 bool AutoplayBot::applicationDidFinishLaunching() {
     startClock();
-    engine::MessageBox::setPresenter([this](const std::string& message, const std::string& title) {
-        lastMessage_ = title + ": " + message;
-        engine::logInfo("message box: " + lastMessage_);
-    });
+    engine::MessageBox::setPresenter(
+        [this](const std::string& message, const std::string& title) { lastMessage_ = title + ": " + message; });
     const SavedState resumed = SavedState::read();
     std::printf("autoplay: resume saved=%d hash=%s damage=%s\n", resumed.savedAt, resumed.hash.c_str(),
                 resumed.damage.empty() ? "none" : resumed.damage.c_str());
