@@ -14,17 +14,18 @@
 namespace desktop {
 namespace {
 
-/// Room left for the window's title bar and frame.
-constexpr float frameAllowance = 40;
+/// Room for the window system's frame: a title bar (30 to 45 pixels on common desktops) and borders.
+/// The window is centred in the screen's usable area, and some window managers put the title bar above
+/// the window while others put the whole frame where the window was asked for: half of the room on each
+/// side keeps the title bar on the screen either way.
+constexpr float kFrameWidth = 16;
+constexpr float kFrameHeight = 96;
 
-/// The window size: the design size where it fits the screen (the cheapest to show, one
-/// pixel per point), else the largest size of the same proportions that does.
-engine::Size windowSizeFor(engine::Size design) {
+/// The screen's usable area (without panels); empty when the display cannot tell.
+SDL_Rect usableScreen() {
     SDL_Rect bounds{};
-    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return design;
-    const engine::Size available{static_cast<float>(bounds.w) - frameAllowance,
-                                 static_cast<float>(bounds.h) - frameAllowance};
-    return engine::ExactFitViewport::fitWindowSize(design, available);
+    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return {};
+    return bounds;
 }
 
 /// SDL reads these when it makes the window's drawing surface (an OpenGL renderer's context).
@@ -51,15 +52,26 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, eng
         return nullptr;
     }
     requestSurface(surface);
-    const engine::Size size = windowSizeFor(designSize);
+    const SDL_Rect usable = usableScreen();
+    const engine::Size size = defaultSize(designSize, {static_cast<float>(usable.w), static_cast<float>(usable.h)});
+    const int width = static_cast<int>(size.width);
+    const int height = static_cast<int>(size.height);
+    const bool placed = usable.w > 0;
     SDL_Window* window =
-        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),
-                         static_cast<int>(size.height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        SDL_CreateWindow(title.c_str(), placed ? usable.x + (usable.w - width) / 2 : SDL_WINDOWPOS_CENTERED,
+                         placed ? usable.y + (usable.h - height) / 2 : SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         engine::logError(std::string("window: cannot open the window: ") + SDL_GetError());
         return nullptr;
     }
     return std::unique_ptr<DesktopWindow>(new DesktopWindow(window, designSize));
+}
+
+engine::Size DesktopWindow::defaultSize(engine::Size designSize, engine::Size usable) {
+    if (usable.width <= 0 || usable.height <= 0) return designSize;
+    return engine::LetterboxViewport::fitWindowSize(designSize,
+                                                    {usable.width - kFrameWidth, usable.height - kFrameHeight});
 }
 
 DesktopWindow::DesktopWindow(SDL_Window* window, engine::Size designSize)
