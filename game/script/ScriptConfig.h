@@ -25,6 +25,8 @@ inline constexpr char kChoiceCountSeparator = ':';
 inline constexpr std::string_view kMarkerLayout = "node/TextMarkerNode.csb";
 inline constexpr std::string_view kMarkerNext = "Next";
 inline constexpr std::string_view kMarkerSkip = "Skip";
+/// How long a line shows, whole, in skip mode before the next: 20 lines a second, each still seen.
+inline constexpr float kSkipLineSeconds = 0.05f;
 inline constexpr std::string_view kStillLayoutFormat = "node/still/%s.csb";
 inline constexpr std::string_view kChoiceFadeIn = "FadeIn";
 inline constexpr std::string_view kChoiceFadeOut = "FadeOut";

@@ -11,6 +11,7 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/TextGlyph.h"
 #include "game/app/CustomAudioManager.h"
 #include "game/script/PresentationKit.h"
 #include "game/script/ScriptRoutes.h"
@@ -365,9 +366,31 @@ TEST_F(StorySceneTest, SkipRunsToTheNextChoiceAndStopsThere) {
     EXPECT_EQ(skip->getOpacity(), 255);
 }
 
+TEST_F(StorySceneTest, SkipRunsThroughFifteenLinesASecondWhateverTheirLengthAndStopsAtTheChoice) {
+    // Long lines, an empty one and one ending in a space (both would wait for a tap when read).
+    const std::string longText(120, 'a');
+    std::string script;
+    for (int id = 1; id <= 44; ++id)
+        script += story({.id = id, .text = id == 20 ? "" : id == 30 ? "pause " : longText + std::to_string(id)});
+    script += story({.id = 45, .text = "last line"});
+    script += story({.id = 46, .name = "select:2", .text = "A", .jump = 48});
+    script += story({.id = 47, .name = "select:2", .text = "B", .jump = 48});
+    script += story({.id = 48, .text = "after"});
+    play(script);
+    auto* skip = dynamic_cast<engine::Button*>(view()->getChildByName("SkipBtn"));
+    ASSERT_NE(skip, nullptr);
+    harness->tapAt(harness->centreOf(*skip));
+    stepSeconds(3.0f);
+    ASSERT_NE(scene()->getChoicePopup(), nullptr) << "45 lines not skipped in 3 s; at: " << description()->getString();
+    EXPECT_EQ(description()->getString(), "last line");
+    for (const engine::TextGlyph* letter : description()->getGlyphs())
+        EXPECT_EQ(letter->getOpacity(), 255) << "a skipped line shows whole";
+    EXPECT_FALSE(scene()->isSkipMode());
+}
+
 TEST_F(StorySceneTest, DesktopKeysAdvanceAndSkipWhileHeld) {
     std::string script;
-    for (int id = 1; id <= 6; ++id)
+    for (int id = 1; id <= 20; ++id)
         script += story({.id = id, .text = "line " + std::to_string(id)});
     play(script);
     auto& events = engine::EventDispatcher::getInstance();
