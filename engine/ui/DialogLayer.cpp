@@ -7,6 +7,7 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonFeedback.h"
+#include "engine/ui/EditBox.h"
 #include "engine/ui/NodeLookup.h"
 #include "engine/ui/Text.h"
 
@@ -108,6 +109,8 @@ void DialogLayer::press(std::size_t button) {
 void DialogLayer::onEnter() {
     ModalLayer::onEnter();
     dialogsOnShow().push_back(this);
+    // The dialog takes the keyboard: typing must not go on in a box hidden behind it.
+    if (EditBox* box = EditBox::getFocused()) box->endEditing();
 }
 
 void DialogLayer::onExit() {

@@ -16,7 +16,8 @@
 // A button press answers the request with the button's index and dismisses
 // the dialog; presses while it leaves are ignored. The desktop's keys reach
 // the topmost dialog (Return: its default button, Escape: its cancel
-// button) instead of the screen below. Main thread only.
+// button) instead of the screen below, and a box being edited stops editing
+// when a dialog comes up. Main thread only.
 
 #include <cstddef>
 #include <string_view>

@@ -19,6 +19,7 @@
 #include "engine/scene/KeyCommands.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/DialogLayer.h"
+#include "engine/ui/EditBox.h"
 #include "engine/ui/NodeLookup.h"
 #include "engine/ui/Text.h"
 #include "game/app/MessageDialogs.h"
@@ -95,9 +96,13 @@ protected:
 };
 
 TEST_F(MessageDialogTest, AMessageBoxShowsItsTitleMessageAndOkOverTheScene) {
+    engine::EditBox* box = engine::EditBox::create({300, 60});
+    harness_.getRunningScene()->addChild(box);
+    box->beginEditing();
     engine::MessageBox::show("Please enter your name.", "Your name");
     harness_.stepSeconds(kAnimationSeconds);
     ASSERT_NE(dialog(), nullptr) << "no dialog came up";
+    EXPECT_FALSE(box->isEditing()) << "the dialog takes the keyboard";
     EXPECT_EQ(dialog()->getParent(), harness_.getRunningScene());
     EXPECT_EQ(text("Panel/TitleLabel"), "Your name");
     EXPECT_EQ(text("Panel/MessageLabel"), "Please enter your name.");
@@ -107,7 +112,7 @@ TEST_F(MessageDialogTest, AMessageBoxShowsItsTitleMessageAndOkOverTheScene) {
     harness_.tapAt(testing_support::SceneHarness::centreOf(*dialog()->getButton(0)));
     harness_.stepSeconds(kAnimationSeconds);
     EXPECT_EQ(dialog(), nullptr);
-    EXPECT_EQ(harness_.getRunningScene()->getChildrenCount(), 0u) << "the dialog left the scene";
+    EXPECT_EQ(harness_.getRunningScene()->getChildrenCount(), 1u) << "the dialog left the scene";
 }
 
 TEST_F(MessageDialogTest, TheDialogIsPartOfThePicture) {

@@ -247,6 +247,26 @@ TEST_F(StorySceneTest, ChoiceLineAtTwentyWithThreeChoicesUsesLinesTwentyToTwenty
     EXPECT_EQ(data().selectHistory[kFile], std::vector<int>{21});
 }
 
+TEST_F(StorySceneTest, AChoiceIgnoresTheTapsOfItsFirstMomentOnScreen) {
+    // A player tapping through the text must not take a choice unseen.
+    play(story({.id = 1, .text = "q"}) + story({.id = 2, .name = "select:2", .text = "A", .jump = 4}) +
+         story({.id = 3, .name = "select:2", .text = "B", .jump = 4}) + story({.id = 4, .text = "after"}));
+    next();
+    ChoicePopup* popup = scene()->getChoicePopup();
+    ASSERT_NE(popup, nullptr);
+    for (float shown : {0.0f, 0.1f, 0.25f}) {
+        SCOPED_TRACE(shown);
+        harness->tapAt(harness->centreOf(*popup->getButton(1)));
+        EXPECT_FALSE(scene()->isChoiceTaken());
+        EXPECT_FALSE(popup->isReady());
+        stepSeconds(shown == 0.0f ? 0.1f : 0.15f);
+    }
+    stepSeconds(0.1f);
+    EXPECT_TRUE(popup->isReady()) << "about 0.3 s after it appeared";
+    harness->tapAt(harness->centreOf(*popup->getButton(1)));
+    EXPECT_TRUE(scene()->isChoiceTaken());
+}
+
 TEST_F(StorySceneTest, DesktopDigitKeysTakeTheChoiceOfTheirNumberOnceItShows) {
     std::string script = story({.id = 1, .text = "start", .jump = 20});
     script += story({.id = 20, .name = "select:2", .text = "一", .jump = 30});
