@@ -17,6 +17,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/network/HttpClient.h"
+#include "engine/render/MessageBox.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SceneCapture.h"
 #include "engine/render/SceneRenderer.h"
@@ -134,6 +135,8 @@ bool DesktopLoop::launch(engine::ApplicationDelegate& application) {
         engine::logError("desktop: the application did not start");
         return false;
     }
+    // After the launch, which installs the game's own dialogs.
+    if (options_.nativeDialogs) engine::MessageBox::setBackend(&engine::MessageBox::showNativeDialog);
     return setUpDisplay(surface);
 }
 

@@ -33,7 +33,6 @@ void MessageBox::ask(MessageBoxRequest request) {
     logInfo("message box: " + request.title + ": " + request.message);
     if (presenter()) {
         presenter()(request.message, request.title);
-        answer(request, request.cancelButton);
         return;
     }
     backend()(std::move(request));
@@ -52,10 +51,8 @@ MessageBox::Presenter MessageBox::setPresenter(Presenter replacement) {
 }
 
 void MessageBox::showNativeDialog(MessageBoxRequest request) {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-        answer(request, request.cancelButton);
-        return;
-    }
+    // Without a display, or when SDL cannot show its dialog, the box is only in the log: nobody answers.
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
     std::vector<SDL_MessageBoxButtonData> buttons;
     for (std::size_t index = 0; index < request.buttons.size(); ++index) {
         Uint32 flags = 0;
@@ -70,11 +67,12 @@ void MessageBox::showNativeDialog(MessageBoxRequest request) {
                                     static_cast<int>(buttons.size()),
                                     buttons.data(),
                                     nullptr};
-    int pressed = static_cast<int>(request.cancelButton);
+    int pressed = -1;
     if (SDL_ShowMessageBox(&box, &pressed) != 0) {
         logWarning(std::string("message box: cannot show it: ") + SDL_GetError());
-        pressed = static_cast<int>(request.cancelButton);
+        return;
     }
+    // Closed by the window manager: as if cancelled.
     if (pressed < 0) pressed = static_cast<int>(request.cancelButton);
     answer(request, static_cast<std::size_t>(pressed));
 }

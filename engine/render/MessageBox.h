@@ -9,8 +9,8 @@
 // (it needs a helper program the desktop may lack, and then the box is only
 // logged); the application installs the game's in-game dialog at launch.
 // Tests and scripted runs that want to see the boxes instead install a
-// presenter: it gets every box, nothing is shown, and a question gets its
-// cancel button as the answer at once.
+// presenter: it gets every box, nothing is shown and nobody answers (a
+// question's `answered` never runs), as when nobody is at the screen.
 // Every box is logged in one line. `show` and `ask` return at once; the
 // answer comes when the player presses a button. Main thread only.
 
@@ -44,9 +44,9 @@ public:
 
     /// Replaces how boxes are shown; an empty one restores SDL's dialog. Returns the previous one.
     static Backend setBackend(Backend backend);
-    /// Replaces the backend with an observer (see above); an empty one gives the backend back.
+    /// Puts an observer in the backend's place (see above); an empty one gives the backend back.
     static Presenter setPresenter(Presenter presenter);
-    /// SDL's own dialog, the default backend; the answer is the cancel button when it cannot show.
+    /// SDL's own dialog, the default backend; when it cannot show, the box is only logged.
     static void showNativeDialog(MessageBoxRequest request);
 };
 

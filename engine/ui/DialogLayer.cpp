@@ -70,17 +70,15 @@ bool DialogLayer::initWithDialogLayout(std::string_view layoutName) {
 }
 
 void DialogLayer::present(std::string_view layoutName, int zOrder, MessageBoxRequest request) {
+    // Without a scene or a layout the box stays in the log (MessageBox logs every box): nobody can answer.
     Scene* scene = Director::getInstance().getRunningScene();
     if (!scene) {
-        logWarning("dialog: no scene to show \"" + request.title + "\" on; answered with its cancel button");
-        if (request.answered) request.answered(request.cancelButton);
+        logWarning("dialog: no scene to show \"" + request.title + "\" on");
         return;
     }
-    const auto answerIfUnbuilt = request;
     DialogLayer* dialog = create(layoutName, std::move(request));
     if (!dialog) {
         logWarning("dialog: the layout " + std::string(layoutName) + " cannot be built");
-        if (answerIfUnbuilt.answered) answerIfUnbuilt.answered(answerIfUnbuilt.cancelButton);
         return;
     }
     scene->addChild(dialog, zOrder);

@@ -35,7 +35,7 @@ public:
     /// Autoreleased; null when the layer cannot be built.
     static DialogLayer* create(std::string_view layoutName, MessageBoxRequest request);
     /// Shows a dialog over the running scene at local z-order `zOrder`; with no scene
-    /// to show it on, the request is answered with its cancel button.
+    /// to show it on (or no layout) it is logged and never answered.
     static void present(std::string_view layoutName, int zOrder, MessageBoxRequest request);
     /// The dialog that keys go to (the last one shown that is still up); null when none is.
     static DialogLayer* getTopmost();

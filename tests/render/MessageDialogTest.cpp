@@ -187,14 +187,14 @@ TEST_F(MessageDialogTest, KeysGoToTheNewestDialogAndAnAnswerMayAskAgain) {
     EXPECT_EQ(dialog(), nullptr);
 }
 
-TEST_F(MessageDialogTest, ATestsPresenterSeesTheBoxAndAQuestionGetsItsCancelAnswer) {
+TEST_F(MessageDialogTest, AnObserversRunSeesEveryBoxShowsNoneAndAnswersNothing) {
     std::vector<std::string> seen;
     engine::MessageBox::setPresenter(
         [&seen](const std::string& message, const std::string&) { seen.push_back(message); });
-    ask({"Posted", "Cancelled"}, 0, 1);
+    ask({"Try again"});
     engine::MessageBox::setPresenter({});
     EXPECT_EQ(seen, (std::vector<std::string>{"The download failed."}));
-    EXPECT_EQ(answers_, (std::vector<std::size_t>{1}));
+    EXPECT_TRUE(answers_.empty()) << "a scripted run must not retry a failed download on its own";
     EXPECT_EQ(dialog(), nullptr);
 }
 
