@@ -106,12 +106,6 @@ void DesktopLoop::setUpServices() {
     if (!options_.serverUrl.empty()) ServerConfig::setServerUrl(options_.serverUrl);
     // Headless runs make no sound; a window plays through SDL2_mixer (the dummy driver when there is no device).
     if (!options_.headless) engine::AudioEngine::install(std::make_shared<engine::SdlMixerAudioEngine>());
-    // Nobody is there to close a dialog in headless and scripted runs: message boxes go to the log.
-    if (options_.headless || options_.frames) {
-        engine::MessageBox::setPresenter([](const std::string& message, const std::string& title) {
-            engine::logInfo("message box: " + title + ": " + message);
-        });
-    }
 }
 
 const DesktopWindow* DesktopLoop::getWindow() const { return runtime_->window.get(); }
@@ -165,6 +159,8 @@ bool DesktopLoop::launch(engine::ApplicationDelegate& application) {
         engine::logError("desktop: the application did not start");
         return false;
     }
+    // After the launch, which installs the game's own dialogs.
+    if (options_.nativeDialogs) engine::MessageBox::setBackend(&engine::MessageBox::showNativeDialog);
     return setUpDisplay(surface);
 }
 

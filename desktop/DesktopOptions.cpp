@@ -147,6 +147,10 @@ ParseResult parseDesktopOptions(const std::vector<std::string>& arguments) {
             options.sampleGallery = true;
             continue;
         }
+        if (flag == "--native-dialogs") {
+            options.nativeDialogs = true;
+            continue;
+        }
         if (flag == "--help" || flag == "-h") {
             options.showHelp = true;
             continue;
@@ -198,7 +202,7 @@ const char* desktopUsage() {
            "                [--clock-offset SECONDS] [--layout FILE [--play NAME] | --gallery] [--server-url URL]\n"
            "                [--renderer auto|software|gpu] [--scene "
            "room|story|talk|movie|album|settings|special:FILE]\n"
-           "                [--share-answer posted|cancelled|failed] [--pictures-dir DIR]\n"
+           "                [--share-answer posted|cancelled|failed] [--native-dialogs] [--pictures-dir DIR]\n"
            "                [--ad-fill LIST] [--video-answer watched|closed]\n"
            "                [--autoplay first|last|random:SEED [--autoplay-flows N] [--autoplay-until STAGE]]\n"
            "                [--tour SHOT|list]\n"

@@ -20,6 +20,7 @@
 //   --scene NAME            run the game and open one of its scenes at once:
 //                           room, story (the next chapter), talk, movie, album, settings, special:FILE
 //   --share-answer posted|cancelled|failed   how every share ends, without asking
+//   --native-dialogs        message boxes in the desktop's own dialogs (SDL's) instead of the game's
 //   --ad-fill LIST          which simulated ad networks fill which sizes (see DesktopAdFill.h)
 //   --video-answer watched|closed   how rewarded videos end when nobody is there to close them
 //   --pictures-dir DIR      where saved pictures go (default: the XDG Pictures folder)
@@ -57,8 +58,10 @@ struct DesktopOptions {
     bool sampleGallery = false;
     /// With the game: the script scene shown right after the launch; empty for none.
     std::string startScene;
-    /// --share-answer as given; empty asks the player in a window run.
+    /// --share-answer as given; empty asks the player in the game's dialog.
     std::string shareAnswer;
+    /// Message boxes in SDL's dialogs (which need a helper program on some desktops) instead of the game's.
+    bool nativeDialogs = false;
     std::string picturesDirectory;
     /// --ad-fill as given; empty: the first network fills everything.
     std::string adFill;

@@ -7,23 +7,25 @@
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/KeyCommands.h"
 #include "engine/scene/TouchDispatcher.h"
+#include "engine/ui/DialogLayer.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/ScrollView.h"
 
 namespace desktop {
 namespace {
 
-/// Room left for the window's title bar and frame.
-constexpr float frameAllowance = 40;
+/// Room for the window system's frame: a title bar (30 to 45 pixels on common desktops) and borders.
+/// The window is centred in the screen's usable area, and some window managers put the title bar above
+/// the window while others put the whole frame where the window was asked for: half of the room on each
+/// side keeps the title bar on the screen either way.
+constexpr float kFrameWidth = 16;
+constexpr float kFrameHeight = 96;
 
-/// The window size: the design size where it fits the screen (the cheapest to show, one
-/// pixel per point), else the largest size of the same proportions that does.
-engine::Size windowSizeFor(engine::Size design) {
+/// The screen's usable area (without panels); empty when the display cannot tell.
+SDL_Rect usableScreen() {
     SDL_Rect bounds{};
-    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return design;
-    const engine::Size available{static_cast<float>(bounds.w) - frameAllowance,
-                                 static_cast<float>(bounds.h) - frameAllowance};
-    return engine::ExactFitViewport::fitWindowSize(design, available);
+    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return {};
+    return bounds;
 }
 
 /// SDL reads these when it makes the window's drawing surface (an OpenGL renderer's context).
@@ -50,15 +52,26 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, eng
         return nullptr;
     }
     requestSurface(surface);
-    const engine::Size size = windowSizeFor(designSize);
+    const SDL_Rect usable = usableScreen();
+    const engine::Size size = defaultSize(designSize, {static_cast<float>(usable.w), static_cast<float>(usable.h)});
+    const int width = static_cast<int>(size.width);
+    const int height = static_cast<int>(size.height);
+    const bool placed = usable.w > 0;
     SDL_Window* window =
-        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),
-                         static_cast<int>(size.height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        SDL_CreateWindow(title.c_str(), placed ? usable.x + (usable.w - width) / 2 : SDL_WINDOWPOS_CENTERED,
+                         placed ? usable.y + (usable.h - height) / 2 : SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         engine::logError(std::string("window: cannot open the window: ") + SDL_GetError());
         return nullptr;
     }
     return std::unique_ptr<DesktopWindow>(new DesktopWindow(window, designSize));
+}
+
+engine::Size DesktopWindow::defaultSize(engine::Size designSize, engine::Size usable) {
+    if (usable.width <= 0 || usable.height <= 0) return designSize;
+    return engine::LetterboxViewport::fitWindowSize(designSize,
+                                                    {usable.width - kFrameWidth, usable.height - kFrameHeight});
 }
 
 DesktopWindow::DesktopWindow(SDL_Window* window, engine::Size designSize)
@@ -132,8 +145,12 @@ WindowEvent DesktopWindow::handleEvent(const SDL_Event& event) {
 void DesktopWindow::handleMouseButton(const SDL_MouseButtonEvent& button) {
     // The mouse's side Back button is the screen's back button, as Escape is.
     if (button.button == SDL_BUTTON_X1) {
-        if (button.type == SDL_MOUSEBUTTONDOWN)
+        if (button.type != SDL_MOUSEBUTTONDOWN) return;
+        if (engine::DialogLayer* dialog = engine::DialogLayer::getTopmost()) {
+            dialog->pressCancel();
+        } else {
             engine::EventDispatcher::getInstance().dispatchCustomEvent(engine::key_commands::kBack);
+        }
         return;
     }
     // A touch screen arrives here too, as SDL's mouse emulation of the first finger.
@@ -167,6 +184,10 @@ void DesktopWindow::handleWheel(const SDL_MouseWheelEvent& wheel) {
 }
 
 void DesktopWindow::handleKey(const SDL_KeyboardEvent& key) {
+    if (engine::DialogLayer* dialog = engine::DialogLayer::getTopmost()) {
+        answerDialog(*dialog, key);
+        return;
+    }
     engine::EditBox* box = engine::EditBox::getFocused();
     if (!box) {
         postKeyCommand(key);
@@ -183,6 +204,28 @@ void DesktopWindow::handleKey(const SDL_KeyboardEvent& key) {
         break;
     case SDLK_ESCAPE:
         box->endEditing();
+        break;
+    default:
+        break;
+    }
+}
+
+void DesktopWindow::answerDialog(engine::DialogLayer& dialog, const SDL_KeyboardEvent& key) {
+    // A skip held when the dialog opened still ends when Ctrl comes up.
+    if (key.type == SDL_KEYUP && (key.keysym.sym == SDLK_LCTRL || key.keysym.sym == SDLK_RCTRL)) {
+        engine::EventDispatcher::getInstance().dispatchCustomEvent(engine::key_commands::kSkipReleased);
+        return;
+    }
+    if (key.type != SDL_KEYDOWN || key.repeat != 0) return;
+    switch (key.keysym.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+        dialog.pressDefault();
+        break;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        dialog.pressCancel();
         break;
     default:
         break;

@@ -11,6 +11,7 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/TouchDispatcher.h"
+#include "engine/ui/DialogLayer.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/NodeLookup.h"
@@ -23,6 +24,7 @@
 #include "game/album/VoicePopupLayer.h"
 #include "game/app/LanguageManager.h"
 #include "game/download/DownloadScene.h"
+#include "game/download/ServerConfig.h"
 #include "game/room/LoginBonusLayer.h"
 #include "game/room/MainScene.h"
 #include "game/room/RoomConfig.h"
@@ -50,6 +52,8 @@ constexpr int kLoginBonusDay = 2;
 constexpr std::size_t kFreeTalkCell = 1;
 /// The first personality's cell.
 constexpr std::size_t kFirstPersonalityCell = 2;
+/// A loopback port with no server (the discard port), so a download fails at once.
+constexpr std::string_view kUnreachableServer = "http://127.0.0.1:9";
 /// The login bonus's first voice scene.
 constexpr const char* kVoiceScene = "special:data/special/login_01.csv";
 
@@ -232,6 +236,50 @@ std::string settingsNameEntry(ScreenTour& tour) {
     return {};
 }
 
+bool dialogShows() { return engine::DialogLayer::getTopmost() != nullptr; }
+
+/// Waits for the game's dialog to come in and settle.
+std::string waitForDialog(ScreenTour& tour, const std::string& cause) {
+    if (!tour.stepUntil(dialogShows, kSceneSeconds)) return cause + " showed no dialog";
+    tour.stepSeconds(kSettleSeconds);
+    return {};
+}
+
+/// The settings' name box given `name`, then its save button.
+std::function<std::string(ScreenTour&)> saveName(std::string name) {
+    return [name](ScreenTour& tour) {
+        std::string failure = open(tour, "settings");
+        auto* settings = failure.empty() ? onScreen<ConfigScene>() : nullptr;
+        if (!settings) return failure.empty() ? "the settings did not open" : failure;
+        if (engine::EditBox* field = settings->getNameEditBox()) field->setText(name);
+        if (!tour.tap(engine::find(settings->getMainView(), "Name/NameChangeBtn")))
+            return std::string("no save button");
+        return waitForDialog(tour, "saving the name");
+    };
+}
+
+/// A new download scene against a server that is not there: the failure's dialog with its retry.
+std::string downloadFailed(ScreenTour& tour) {
+    ServerConfig::setServerUrl(std::string(kUnreachableServer));
+    engine::Director::getInstance().replaceScene(DownloadScene::createScene());
+    return tour.waitOnWorkers(dialogShows, kMostDownloadSeconds) ? waitForDialog(tour, "the failed download")
+                                                                 : "the failed download showed no dialog";
+}
+
+std::string shareAnswer(ScreenTour& tour) {
+    std::string failure;
+    MainScene* room = openRoom(tour, failure);
+    if (!room) return failure;
+    failure = tapInRoom<ShareLayer>("Right/ShareBtn")(tour, *room);
+    if (!failure.empty()) return failure;
+    tour.stepSeconds(kSettleSeconds);
+    auto* layer = onScreen<ShareLayer>();
+    if (!layer || !tour.tap(engine::find(layer->getMainView(), "Bg/TwBtn"))) return std::string("no Twitter button");
+    // The screenshot is written on a worker before the host asks.
+    return tour.waitOnWorkers(dialogShows, kSceneSeconds) ? waitForDialog(tour, "the share")
+                                                          : "the share showed no dialog";
+}
+
 std::string addToRoom(MainScene& room, engine::Node* layer) {
     if (!layer) return "the layer could not be built";
     room.addChild(layer, room_config::kOverlayZOrder);
@@ -294,6 +342,10 @@ const std::vector<ScreenTour::Shot>& ScreenTour::shots() {
         {"album-chapter-replay", false, albumChapterReplay},
         {"settings", false, [](ScreenTour& tour) { return open(tour, "settings"); }},
         {"settings-name-entry", false, settingsNameEntry},
+        {"settings-name-refused", false, saveName("")},
+        {"settings-name-saved", false, saveName("Haru")},
+        {"download-failed", true, downloadFailed},
+        {"share-answer", false, shareAnswer},
     };
     return table;
 }

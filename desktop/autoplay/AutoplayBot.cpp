@@ -24,6 +24,7 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/NodeLookup.h"
 #include "game/download/ServerConfig.h"
+#include "game/room/TutorialLayer.h"
 #include "game/script/StoryScene.h"
 #include "game/script/TalkScene.h"
 #include "game/state/DataManager.h"
@@ -64,10 +65,8 @@ AutoplayBot::~AutoplayBot() = default;
 
 bool AutoplayBot::applicationDidFinishLaunching() {
     startClock();
-    engine::MessageBox::setPresenter([this](const std::string& message, const std::string& title) {
-        lastMessage_ = title + ": " + message;
-        engine::logInfo("message box: " + lastMessage_);
-    });
+    engine::MessageBox::setPresenter(
+        [this](const std::string& message, const std::string& title) { lastMessage_ = title + ": " + message; });
     const SavedState resumed = SavedState::read();
     std::printf("autoplay: resume saved=%d hash=%s damage=%s\n", resumed.savedAt, resumed.hash.c_str(),
                 resumed.damage.empty() ? "none" : resumed.damage.c_str());
@@ -355,13 +354,27 @@ bool AutoplayBot::playScript(std::string& reason) {
 
 void AutoplayBot::answerChoice(ChoicePopup* popup) {
     engine::RefPtr<ChoicePopup> keep(popup);
-    stepUntil([popup] { return popup->hasFadedIn(); }, 3.0);
+    stepUntil([popup] { return popup->isReady(); }, 3.0);
+    readTutorialPage(popup->getParent());
     // A replayed chapter offers only the choices taken before; the others take no touch.
     std::vector<engine::Button*> open;
     for (int index = 1; popup->getButton(index) && popup->getButton(index)->isVisible(); ++index)
         if (popup->getButton(index)->isTouchEnabled()) open.push_back(popup->getButton(index));
     if (!open.empty()) tap(open[static_cast<std::size_t>(policy_.choose(static_cast<int>(open.size())) - 1)]);
     stepUntil([popup] { return scriptOnTop().popup != popup; }, 5.0);
+}
+
+void AutoplayBot::readTutorialPage(engine::Node* scene) {
+    if (!scene) return;
+    TutorialLayer* page = nullptr;
+    for (engine::Node* child : scene->getChildren())
+        if (auto* layer = dynamic_cast<TutorialLayer*>(child); layer && !layer->isDismissing()) page = layer;
+    if (!page) return;
+    // The page over the chapter's choices (the tutorial's) asks for a tap on itself once it has shown a moment.
+    engine::RefPtr<TutorialLayer> keep(page);
+    stepUntil([page] { return page->getCatcher()->isTouchEnabled(); }, 3.0);
+    tap(page->getCatcher());
+    stepUntil([page] { return !page->getParent(); }, 3.0);
 }
 
 bool AutoplayBot::passOverlays(StoryScene& story) {

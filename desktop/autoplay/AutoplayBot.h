@@ -98,6 +98,8 @@ public:
 
 private:
     void answerChoice(ChoicePopup* popup);
+    /// Taps the tutorial's page over `scene`'s choices, when there is one, and waits for it to leave.
+    void readTutorialPage(engine::Node* scene);
     bool passOverlays(StoryScene& story);
     void startClock();
     void advanceClock(int seconds);

@@ -64,14 +64,21 @@ std::string playOpening(AutoplayBot& bot) {
 
 namespace {
 
-/// The tutorial layer on screen whose catcher takes a tap now, depth first.
-TutorialLayer* waitingTutorial(engine::Node* node) {
-    if (auto* layer = dynamic_cast<TutorialLayer*>(node);
-        layer && !layer->isDismissing() && layer->getCatcher() && layer->getCatcher()->isTouchEnabled())
-        return layer;
+/// The tutorial layer on screen that is not leaving, depth first.
+TutorialLayer* shownTutorial(engine::Node* node) {
+    if (auto* layer = dynamic_cast<TutorialLayer*>(node); layer && !layer->isDismissing()) return layer;
     for (engine::Node* child : node->getChildren())
-        if (TutorialLayer* layer = waitingTutorial(child)) return layer;
+        if (TutorialLayer* layer = shownTutorial(child)) return layer;
     return nullptr;
+}
+
+/// Whether the layer's page takes a tap now (not in its first moment, nor while the player acts below).
+bool takesTap(const TutorialLayer& layer) { return layer.getCatcher() && layer.getCatcher()->isTouchEnabled(); }
+
+/// The tutorial layer on screen whose page takes a tap now.
+TutorialLayer* waitingTutorial(engine::Node* node) {
+    TutorialLayer* layer = shownTutorial(node);
+    return layer && takesTap(*layer) ? layer : nullptr;
 }
 
 } // namespace
@@ -85,8 +92,9 @@ std::string playTutorial(AutoplayBot& bot) {
             // Past its last step (13 = shown) the tutorial ends with the tap that closes that step.
             if (data().getTutorialNum() == 0 && isUp<MainScene>()) return true;
             if (AutoplayBot::top<StoryPlayer>() && !engine::Director::getInstance().isInTransition()) {
-                if (TutorialLayer* layer = waitingTutorial(AutoplayBot::top<StoryPlayer>())) {
-                    bot.tap(layer->getCatcher());
+                // The page over the chapter's choices is read first, once it takes a tap.
+                if (TutorialLayer* layer = shownTutorial(AutoplayBot::top<StoryPlayer>())) {
+                    if (takesTap(*layer)) bot.tap(layer->getCatcher());
                     return false;
                 }
                 if (!bot.playScript(reason)) return true;

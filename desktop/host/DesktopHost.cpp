@@ -33,7 +33,7 @@ std::shared_ptr<engine::InProcessHostBridge> installDesktopHost(const DesktopHos
     sharing.sharesDirectory = engine::FileUtils::getInstance().getWritablePath() + "shares/";
     sharing.picturesDirectory = options.picturesDirectory;
     sharing.answer = options.shareAnswer;
-    if (options.interactive) sharing.ask = &DesktopSharing::askInDialog;
+    sharing.ask = &DesktopSharing::askInDialog;
     DesktopSharing::registerOn(*bridge, std::make_shared<DesktopSharing>(std::move(sharing)));
     DesktopAds::registerOn(*bridge, std::make_shared<DesktopAds>(options.ads));
     engine::HostBridge::install(bridge);

@@ -29,9 +29,9 @@ struct DesktopHostOptions {
     std::ostream* output = &std::cout;
     /// The analytics log; empty writes "analytics.log" in the writable path.
     std::string analyticsPath;
-    /// The answer every share gets (--share-answer); without one a window asks the player.
+    /// The answer every share gets (--share-answer); without one the game's dialog asks the player.
     std::optional<ShareAnswer> shareAnswer;
-    /// Whether a player is there to answer dialogs (a window run that is not scripted).
+    /// Whether a player is there to watch a simulated video to its end (a window run that is not scripted).
     bool interactive = false;
     /// Where saved pictures go (--pictures-dir); empty: the XDG Pictures folder.
     std::string picturesDirectory;

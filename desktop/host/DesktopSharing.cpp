@@ -1,7 +1,5 @@
 #include "desktop/host/DesktopSharing.h"
 
-#include <SDL.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -143,17 +141,25 @@ void DesktopSharing::share(std::string_view hostClass, const std::string& title,
         return;
     }
 
-    ShareAnswer answer = ShareAnswer::Cancelled;
     if (options_.answer) {
-        answer = *options_.answer;
+        answer(hostClass, service, record.string(), *options_.answer);
     } else if (options_.ask) {
-        answer = options_.ask(service, text);
+        // The dialog may outlive a host torn down under it (the end of a run); its answer then goes nowhere.
+        std::weak_ptr<DesktopSharing> self = weak_from_this();
+        options_.ask(service, [self, hostClass, service, path = record.string()](ShareAnswer given) {
+            if (auto sharing = self.lock()) sharing->answer(hostClass, service, path, given);
+        });
     } else {
         engine::logInfo("desktop share: nobody to ask and no --share-answer; the share counts as cancelled");
+        answer(hostClass, service, record.string(), ShareAnswer::Cancelled);
     }
-    engine::logInfo("desktop share: " + service + " share written to " + record.string() + ", answered " +
-                    std::string(callbackFor(answer)));
-    answerLater(std::string(hostClass), std::string(callbackFor(answer)));
+}
+
+void DesktopSharing::answer(std::string_view hostClass, const std::string& service, const std::string& record,
+                            ShareAnswer given) {
+    engine::logInfo("desktop share: " + service + " share written to " + record + ", answered " +
+                    std::string(callbackFor(given)));
+    answerLater(std::string(hostClass), std::string(callbackFor(given)));
 }
 
 void DesktopSharing::reportUnwritten(const fs::path& record, const std::string& reason) {
@@ -216,26 +222,18 @@ std::string DesktopSharing::xdgPicturesDirectory() {
     return directory;
 }
 
-ShareAnswer DesktopSharing::askInDialog(const std::string& service, const std::string& summary) {
-    const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Posted"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Cancelled"},
-        {0, 0, "Failed"},
+void DesktopSharing::askInDialog(const std::string& service, std::function<void(ShareAnswer)> answered) {
+    static constexpr ShareAnswer kButtons[] = {ShareAnswer::Posted, ShareAnswer::Cancelled, ShareAnswer::Failed};
+    engine::MessageBoxRequest request;
+    request.title = "Share to " + service;
+    request.message = "The post is in the shares folder.\nWhat did " + service + " answer?";
+    request.buttons = {"Posted", "Cancelled", "Failed"};
+    request.defaultButton = 0;
+    request.cancelButton = 1;
+    request.answered = [answered = std::move(answered)](std::size_t button) {
+        answered(button < std::size(kButtons) ? kButtons[button] : ShareAnswer::Cancelled);
     };
-    const std::string title = "Share to " + service;
-    const std::string message = "This post was written to the shares folder:\n\n" + summary +
-                                "\n\nWhat should the game hear from " + service + "?";
-    const SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, nullptr, title.c_str(), message.c_str(),
-                                    SDL_arraysize(buttons),     buttons, nullptr};
-    int pressed = 2;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-        engine::logWarning(std::string("desktop share: no dialog (") + SDL_GetError() +
-                           "); the share counts as cancelled");
-        return ShareAnswer::Cancelled;
-    }
-    if (pressed == 1) return ShareAnswer::Posted;
-    if (pressed == 0) return ShareAnswer::Failed;
-    return ShareAnswer::Cancelled;
+    engine::MessageBox::ask(std::move(request));
 }
 
 } // namespace desktop

@@ -3,8 +3,8 @@
 // share/Facebook, share/Image). A PC has no social apps to hand a post to,
 // so a share is written to "<data dir>/shares/" (a text file with the title,
 // text and link, and a copy of the picture beside it) and the player says
-// in a dialog whether it was posted, cancelled or failed; scripted runs take
-// the answer from the options instead. Saving a picture copies it into the
+// in the game's dialog whether it was posted, cancelled or failed; scripted
+// runs take the answer from the options instead. Saving a picture copies it into the
 // user's Pictures folder (XDG) and reports honestly whether that worked.
 // Answers reach the game as the host's native callbacks on the next frame,
 // never inside the call that asked, as a phone's share sheet would.
@@ -32,11 +32,12 @@ struct DesktopSharingOptions {
     std::string picturesDirectory;
     /// The fixed answer of scripted runs; without one the player is asked through `ask`.
     std::optional<ShareAnswer> answer;
-    /// Asks the player about a share (service name, what was written); empty: shares are cancelled.
-    std::function<ShareAnswer(const std::string& service, const std::string& summary)> ask;
+    /// Asks the player how the share to `service` went and hands the answer on, now or later;
+    /// empty: shares are cancelled.
+    std::function<void(const std::string& service, std::function<void(ShareAnswer)> answered)> ask;
 };
 
-class DesktopSharing {
+class DesktopSharing : public std::enable_shared_from_this<DesktopSharing> {
 public:
     explicit DesktopSharing(DesktopSharingOptions options);
     ~DesktopSharing();
@@ -55,10 +56,11 @@ public:
 
     /// The user's Pictures folder from XDG_PICTURES_DIR, the user-dirs file, else ~/Pictures; ends with '/'.
     static std::string xdgPicturesDirectory();
-    /// A dialog with the buttons Posted, Cancelled and Failed (SDL's message box).
-    static ShareAnswer askInDialog(const std::string& service, const std::string& summary);
+    /// The game's message box with the buttons Posted (Return), Cancelled (Escape) and Failed.
+    static void askInDialog(const std::string& service, std::function<void(ShareAnswer)> answered);
 
 private:
+    void answer(std::string_view hostClass, const std::string& service, const std::string& record, ShareAnswer answer);
     /// Runs the host's `callback` of `hostClass` at the start of the next frame.
     void answerLater(std::string hostClass, std::string callback);
     /// A post that could not be written: one log line and a message box naming the folder and the reason.

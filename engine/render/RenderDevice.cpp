@@ -5,11 +5,14 @@
 #include <string>
 
 #include "engine/base/Log.h"
+#include "engine/render/LetterboxViewport.h"
 
 namespace engine {
 namespace {
 
 constexpr Uint32 canvasFormat = SDL_PIXELFORMAT_ARGB8888;
+/// The letterbox bars of a window whose shape is not the design's.
+constexpr Color4B kBarColor{0, 0, 0, 255};
 
 RendererKind kindOf(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
@@ -136,8 +139,25 @@ void RenderDevice::endFrame(const SDL_Rect* changed) {
         presentChangedArea(*changed);
         return;
     }
-    // The canvas covers the whole window (exact fit) and replaces it: no clear needed below it.
-    SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
+    presentWhole();
+}
+
+void RenderDevice::presentWhole() {
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &windowWidth, &windowHeight);
+    const Rect area =
+        LetterboxViewport::pictureArea({static_cast<float>(width_), static_cast<float>(height_)},
+                                       {static_cast<float>(windowWidth), static_cast<float>(windowHeight)});
+    const SDL_Rect picture{static_cast<int>(area.origin.x), static_cast<int>(area.origin.y),
+                           static_cast<int>(area.size.width), static_cast<int>(area.size.height)};
+    // The bars beside a picture that does not fill the window; the picture replaces the rest.
+    if (picture.w != windowWidth || picture.h != windowHeight) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, 255);
+        SDL_RenderClear(renderer_);
+    }
+    SDL_RenderCopy(renderer_, canvas_, nullptr, &picture);
     SDL_RenderPresent(renderer_);
 }
 
@@ -150,8 +170,7 @@ void RenderDevice::presentChangedArea(const SDL_Rect& changed) {
     // A stretched part would be filtered from other source positions than the whole: only a
     // window at one pixel per canvas pixel takes part of the picture.
     if (windowWidth != width_ || windowHeight != height_ || !SDL_IntersectRect(&changed, &canvas, &area)) {
-        SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
+        presentWhole();
         return;
     }
     SDL_RenderSetClipRect(renderer_, &area);

@@ -2,10 +2,10 @@
 // Where frames are drawn: an SDL renderer and its design-size canvas.
 //
 // Every frame is drawn into a canvas of the design size (750 x 1334 for the
-// game); a window then shows the canvas stretched to its own size (exact
-// fit), and headless runs draw into an ARGB8888 surface with SDL's software
-// renderer and no display at all. Screenshots always read the canvas, so a
-// window's picture and a headless picture are the same pixels.
+// game); a window then shows the canvas scaled to fit, keeping its
+// proportions, with black bars on the sides left over (letterbox), and headless runs draw into an ARGB8888 surface with
+// SDL's software renderer and no display at all. Screenshots always read the canvas, so a window's picture and a
+// headless picture are the same pixels.
 //
 // Renderer choice for windows: Automatic takes SDL's accelerated renderer
 // when one can be created on a real GPU and falls back to the software
@@ -53,7 +53,7 @@ public:
     /// Starts a frame: the canvas becomes the target and is cleared to `clearColor`, or left
     /// as it is when `clear` is false (the frame covers all of it).
     void beginFrame(Color4B clearColor, bool clear = true);
-    /// Ends a frame: a window shows the canvas stretched to the window; headless does nothing.
+    /// Ends a frame: a window shows the canvas letterboxed in the window; headless does nothing.
     /// `changed` (canvas pixels; null for all of it) is where the frame differs from the one shown.
     void endFrame(const SDL_Rect* changed = nullptr);
     /// The canvas as it is now (the last frame once `endFrame()` ran).
@@ -64,6 +64,8 @@ private:
     bool createCanvasTexture();
     /// The software renderer draws into the window's surface: only `changed` is copied and sent.
     void presentChangedArea(const SDL_Rect& changed);
+    /// The whole canvas, letterboxed, with its bars.
+    void presentWhole();
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* headlessSurface_ = nullptr;

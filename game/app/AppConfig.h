@@ -23,4 +23,8 @@ inline constexpr std::string_view kResourcePath = "res";
 inline constexpr float kPeriodicSaveSeconds = 60.0f;
 inline constexpr std::string_view kPeriodicSaveKey = "PeriodicSave";
 
+/// The in-game message box, shown above every popup of the screen it opens on.
+inline constexpr std::string_view kMessageDialogLayout = "layer/MessageDialog.csb";
+inline constexpr int kMessageDialogZOrder = 30000;
+
 } // namespace app_config

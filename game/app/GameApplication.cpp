@@ -14,6 +14,7 @@
 #include "game/app/AudioChannels.h"
 #include "game/app/CustomAudioManager.h"
 #include "game/app/LocalNotification.h"
+#include "game/app/MessageDialogs.h"
 #include "game/app/PendingServices.h"
 #include "game/download/DownloadScene.h"
 #include "game/state/DataManager.h"
@@ -64,6 +65,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     if (!engine::Device::isJapanese()) files.addSearchPath(std::string(app_config::kEnglishResourcePath));
     files.addSearchPath(std::string(app_config::kResourcePath));
     engine::setButtonFeedbackSound([] { CustomAudioManager::getInstance().play(audio_channels::kButton, ""); });
+    installMessageDialogs();
 
     pending_services::countLaunch();
     LocalNotification::clearAllLocal();

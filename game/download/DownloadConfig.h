@@ -32,5 +32,6 @@ inline constexpr float kFirstRetryDelay = 1.0f;
 
 inline constexpr std::string_view kFailureMessageKey = "messeage_download";
 inline constexpr std::string_view kFailureTitleKey = "title_failure_purchase";
+inline constexpr std::string_view kRetryButtonKey = "button_retry_download";
 
 } // namespace download_config

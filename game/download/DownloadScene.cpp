@@ -38,10 +38,12 @@ int& retryCount() {
 struct FailureTexts {
     std::string message;
     std::string title;
+    std::string retry;
 };
 const FailureTexts& failureTexts() {
     static const FailureTexts texts{LanguageManager::getString(cfg::kFailureMessageKey),
-                                    LanguageManager::getString(cfg::kFailureTitleKey)};
+                                    LanguageManager::getString(cfg::kFailureTitleKey),
+                                    LanguageManager::getString(cfg::kRetryButtonKey)};
     return texts;
 }
 
@@ -215,7 +217,19 @@ void DownloadScene::onUpdateFailed() {
 
 void DownloadScene::showFailure() {
     const FailureTexts& texts = failureTexts();
-    engine::MessageBox::show(texts.message, texts.title);
+    engine::MessageBoxRequest request{texts.message, texts.title, {texts.retry}, 0, 0, {}};
+    // The dialog sits on the same scene; the reference keeps this layer whole until it answers.
+    request.answered = [self = engine::RefPtr<DownloadScene>(this)](std::size_t) {
+        if (self->isRunning()) self->retryDownload();
+    };
+    engine::MessageBox::ask(std::move(request));
+}
+
+void DownloadScene::retryDownload() {
+    retryCount() = 0;
+    if (downloader_) downloader_->cancel();
+    downloader_.reset();
+    startDownload();
 }
 
 void DownloadScene::leave() {

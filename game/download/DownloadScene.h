@@ -7,8 +7,8 @@
 //
 // A failed update retries only the failed files, silently, up to four times
 // in a row with growing pauses (1, 2, 4, 8 s); the fifth failure in a row,
-// like any other downloader error, shows the platform message box and the
-// scene stays as it is (the player restarts the app to try again).
+// like any other downloader error, shows the message box, whose one button
+// starts the update again from the beginning.
 //
 // A new version that breaks the content rules is refused like a failed file
 // (PackageContentCheck.h), and the version in use stays.
@@ -67,6 +67,7 @@ private:
     void onProgress(const engine::AssetDownloadEvent& event);
     void onUpdateFailed();
     void showFailure();
+    void retryDownload();
     void leave();
 
     engine::RefPtr<engine::AssetDownloader> downloader_;

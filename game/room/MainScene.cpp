@@ -257,13 +257,19 @@ void MainScene::setFaceIcon(char band) {
 }
 
 void MainScene::disableButtonsForTutorial() {
-    const int step = DataManager::getInstance().getTutorialNum();
-    if (step < cfg::kTutorialFirstInertStep || step > cfg::kTutorialLastInertStep) return;
+    // Every step before the last keeps the player in the room: the steps that let him act on it (the
+    // bubbles of steps 3 and 6) would otherwise let a button lead into a conversation with no way back.
+    if (!keepsPlayerInRoom()) return;
     for (engine::Widget* button : {static_cast<engine::Widget*>(movieBtn_), static_cast<engine::Widget*>(albumBtn_),
                                    static_cast<engine::Widget*>(talkBtn_), static_cast<engine::Widget*>(configBtn_),
                                    static_cast<engine::Widget*>(shareBtn_)}) {
         if (button) button->setTouchEnabled(false);
     }
+}
+
+bool MainScene::keepsPlayerInRoom() {
+    const int step = DataManager::getInstance().getTutorialNum();
+    return step >= 1 && step <= cfg::kTutorialLastInertStep;
 }
 
 void MainScene::showAds() {

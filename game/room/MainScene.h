@@ -104,6 +104,8 @@ private:
     void showMoodBand();
     void setFaceIcon(char band);
     void disableButtonsForTutorial();
+    /// The tutorial is in a step whose room buttons lead nowhere.
+    static bool keepsPlayerInRoom();
     void showAds();
     void registerListeners();
     void attachButtons();

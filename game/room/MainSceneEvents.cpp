@@ -85,7 +85,7 @@ void MainScene::onMoodChanged() {
 void MainScene::onTalkCountChanged() {
     const int count = DataManager::getInstance().getTalkCount();
     if (talkCountLabel_) talkCountLabel_->setString(std::to_string(count));
-    if (count >= 1 && talkBtn_) {
+    if (count >= 1 && talkBtn_ && !keepsPlayerInRoom()) {
         talkBtn_->setOpacity(255);
         talkBtn_->setTouchEnabled(true);
     }

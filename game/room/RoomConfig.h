@@ -107,6 +107,9 @@ inline constexpr int kTutorialStoryStep = 11;
 inline constexpr std::string_view kTutorialLayout = "layer/TutoLayer.csb";
 inline constexpr std::string_view kTutorialRootName = "TutoLayer";
 inline constexpr std::string_view kTutorialTextBoxName = "textbox";
+/// A tutorial page takes no tap for this long (frame time) after it appears: a player busy tapping
+/// bubbles must not turn a page unread.
+inline constexpr float kTutorialTapGuardSeconds = 0.3f;
 inline constexpr std::string_view kSecondRoundLayout = "layer/SecondRoundLayer.csb";
 inline constexpr std::string_view kSecondRoundRootName = "SecondRoundLayer";
 inline constexpr int kSecondRoundPages = 3;

@@ -25,6 +25,8 @@ namespace cfg = room_config;
 
 namespace {
 
+constexpr std::string_view kCatcherGuardTimer = "PageGuard";
+
 /// Steps whose looping animation asks the player to act on the room below.
 bool playerActsBelow(int step) { return step == cfg::kTutorialBubbleStep || step == cfg::kTutorialAllBubblesStep; }
 
@@ -62,8 +64,13 @@ bool TutorialLayer::init() {
     if (!initWithLayout(cfg::kTutorialLayout, cfg::kTutorialRootName)) return false;
     step_ = DataManager::getInstance().getTutorialNum();
     catcher_ = engine::Layout::create();
-    catcher_->setContentSize(engine::Director::getInstance().getVisibleSize());
-    catcher_->setTouchEnabled(true);
+    // Over the page only: the page asks for a tap on itself.
+    if (engine::Node* page = engine::find(getMainView(), cfg::kTutorialTextBoxName)) {
+        const engine::Rect box = page->getBoundingBox();
+        catcher_->setContentSize(box.size);
+        catcher_->setPosition(box.origin);
+    }
+    catcher_->setTouchEnabled(false);
     catcher_->addTouchEventListener([this](engine::Widget*, engine::TouchEventType type) {
         if (type == engine::TouchEventType::Ended && catcherAction_) {
             // The handler may remove this layer.
@@ -111,7 +118,20 @@ bool TutorialLayer::isWaitingForRoom() const { return playerActsBelow(step_ - 1)
 void TutorialLayer::setCatcherAction(std::function<void()> action) { catcherAction_ = std::move(action); }
 
 void TutorialLayer::enableCatcher(bool enabled) {
-    if (catcher_) catcher_->setTouchEnabled(enabled);
+    catcherWanted_ = enabled;
+    if (catcher_) catcher_->setTouchEnabled(enabled && !guarded_);
+}
+
+void TutorialLayer::guardCatcher() {
+    guarded_ = true;
+    enableCatcher(catcherWanted_);
+    unschedule(kCatcherGuardTimer);
+    scheduleOnce(
+        [this](float) {
+            guarded_ = false;
+            enableCatcher(catcherWanted_);
+        },
+        cfg::kTutorialTapGuardSeconds, std::string(kCatcherGuardTimer));
 }
 
 void TutorialLayer::next() {
@@ -120,6 +140,7 @@ void TutorialLayer::next() {
     engine::Analytics::get().logEvent("TUTORIAL", "Next", Util::parseString(step), 0);
     showText();
     catcher_->setVisible(true);
+    guardCatcher();
     enableCatcher(!playerActsBelow(step) && step != cfg::kTutorialWaitStep);
     // Taps during the step-10 animation stay on this layer; in the acting steps they reach the room.
     setShieldEnabled(!playerActsBelow(step));

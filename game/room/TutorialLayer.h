@@ -1,9 +1,11 @@
 #pragma once
 // One step of the guided tutorial over the room or the story scene: the
 // text and animation of the step current when the layer was built, and a
-// full-screen catcher that decides how the player goes on (a tap to the next
-// step, a tap that closes the layer, a tap into the story chapter, or no tap
-// at all while the player acts on the screen below). A new layer closes the
+// catcher over the step's page (its text box) that decides how the player
+// goes on (a tap to the next step, a tap that closes the layer, a tap into
+// the story chapter, or no tap at all while the player acts on the screen
+// below). A page takes no tap for its first 0.3 s, and taps beside it never
+// turn it: a player tapping bubbles through the fever reads every page. A new layer closes the
 // earlier ones still waiting for the player. The step number lives in
 // DataManager (TutorialNum, 1 to 12; 13 means the last step was shown).
 //
@@ -42,7 +44,10 @@ private:
     /// Showing a step that waits for the player to act on the room (3 or 6).
     bool isWaitingForRoom() const;
     void setCatcherAction(std::function<void()> action);
+    /// Whether the step takes a tap on its page; the page's first moment holds it back.
     void enableCatcher(bool enabled);
+    /// Starts the page's first moment, in which it takes no tap.
+    void guardCatcher();
     void showText();
     void playStep();
     void close();
@@ -51,4 +56,6 @@ private:
     int step_ = 0;
     engine::Layout* catcher_ = nullptr;
     std::function<void()> catcherAction_;
+    bool catcherWanted_ = false;
+    bool guarded_ = false;
 };

@@ -7,11 +7,13 @@
 #include "engine/scene/KeyCommands.h"
 #include "engine/scene/TouchDispatcher.h"
 #include "engine/ui/NodeLookup.h"
+#include "engine/ui/Widget.h"
 #include "game/script/ScriptConfig.h"
 
 namespace {
 
 std::string buttonPath(int index) { return "ALL/btn" + std::to_string(index); }
+constexpr int kTapGuardZOrder = 1000000;
 
 } // namespace
 
@@ -30,6 +32,7 @@ bool ChoicePopup::initWithChoices(std::string_view layout) {
     listen(std::string(engine::key_commands::kChoose), [this](const engine::CustomEvent& event) {
         if (event.userData) chooseByKey(*static_cast<const int*>(event.userData));
     });
+    guardTaps();
     engine::Timeline* timeline = getTimeline();
     timeline->setLastFrameCallback([this] { onLastFrame(); });
     if (timeline->isAnimationInfoExists(script_config::kChoiceFadeIn)) {
@@ -41,9 +44,25 @@ bool ChoicePopup::initWithChoices(std::string_view layout) {
     return true;
 }
 
+void ChoicePopup::guardTaps() {
+    // Above the buttons, swallowing every touch until it goes.
+    tapGuard_ = engine::Widget::create();
+    tapGuard_->setAnchorPoint({0, 0});
+    tapGuard_->setContentSize(getContentSize());
+    tapGuard_->setTouchEnabled(true);
+    tapGuard_->setSwallowTouches(true);
+    addChild(tapGuard_, kTapGuardZOrder, "TapGuard");
+    scheduleOnce(
+        [this](float) {
+            tapGuard_->removeFromParent(true);
+            tapGuard_ = nullptr;
+        },
+        script_config::kChoiceTapGuardSeconds, "TapGuard");
+}
+
 void ChoicePopup::chooseByKey(int index) {
     engine::Button* button = getButton(index);
-    if (!isRunning() || !fadedIn_ || leaving_ || !button || !button->isTouchEnabled()) return;
+    if (!isRunning() || !isReady() || leaving_ || !button || !button->isTouchEnabled()) return;
     for (const engine::Node* node = button; node && node != this; node = node->getParent())
         if (!node->isVisible()) return;
     // A tap on the button's middle, so the key plays what a click plays (its feedback and sound).

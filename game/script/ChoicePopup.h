@@ -2,8 +2,8 @@
 // The popup of choice buttons that a script's choice line opens. It covers
 // the whole screen (taps beside its buttons never reach the tap area), plays
 // "FadeIn" when built and "FadeOut" when a choice is taken, and leaves when
-// FadeOut ends. A layout without one of the two animations goes on at once,
-// so a content mistake never stalls the script.
+// FadeOut ends. For its first 0.3 s on screen it takes no tap at all. A layout without one of the two animations goes
+// on at once, so a content mistake never stalls the script.
 //
 // Layout contract: "ALL/btn<i>/SelectBtn" (a button) with its label
 // "SelectBtn/SelectLabel", for i = 1 .. as many choices as scripts use.
@@ -36,15 +36,19 @@ public:
     /// Runs `then` when FadeIn has played (at once when it has already ended).
     void onFadedIn(std::function<void()> then);
     bool hasFadedIn() const { return fadedIn_; }
+    /// Faded in and past its first moment: a tap on a button takes that choice.
+    bool isReady() const { return fadedIn_ && !tapGuard_; }
     /// Plays FadeOut; at its last frame the popup leaves its parent, then `then` runs.
     void fadeOutAndLeave(std::function<void()> then);
 
 private:
     ChoicePopup() = default;
     bool initWithChoices(std::string_view layout);
+    void guardTaps();
     void onLastFrame();
     void leave();
 
+    engine::Widget* tapGuard_ = nullptr;
     std::function<void()> afterFadeIn_;
     std::function<void()> afterFadeOut_;
     bool fadedIn_ = false;

@@ -28,9 +28,14 @@ inline constexpr int kMaxLinesPerScript = 1000;
 inline constexpr std::string_view kMarkerLayout = "node/TextMarkerNode.csb";
 inline constexpr std::string_view kMarkerNext = "Next";
 inline constexpr std::string_view kMarkerSkip = "Skip";
+/// How long a line shows, whole, in skip mode before the next: 20 lines a second, each still seen.
+inline constexpr float kSkipLineSeconds = 0.05f;
 inline constexpr std::string_view kStillLayoutFormat = "node/still/%s.csb";
 inline constexpr std::string_view kChoiceFadeIn = "FadeIn";
 inline constexpr std::string_view kChoiceFadeOut = "FadeOut";
+/// Choices take no tap for this long (frame time) after they appear: the click meant to move the
+/// text on must not take a choice the player has not seen.
+inline constexpr float kChoiceTapGuardSeconds = 0.3f;
 inline constexpr std::string_view kOpeningLayout = "layer/OpLayer.csb";
 /// The opening plays only when this picture is present.
 inline constexpr std::string_view kOpeningPicture = "images/op/op_bg1.png";

@@ -5,7 +5,10 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Analytics.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/KeyCommands.h"
 #include "engine/scene/TransitionFade.h"
+#include "engine/ui/ButtonFeedback.h"
+#include "engine/ui/NodeLookup.h"
 #include "game/app/AudioChannels.h"
 #include "game/app/CustomAudioManager.h"
 #include "game/script/ScriptConfig.h"
@@ -43,7 +46,32 @@ SpecialScene* SpecialScene::create(const std::string& mode, const std::string& f
 bool SpecialScene::initSpecial(const std::string& mode, const std::string& file) {
     engine::Analytics::get().logScreenView("12SpecialScene");
     mode_ = mode;
-    return initPlayer(file);
+    if (!initPlayer(file)) return false;
+    if (mode_ != kLoginMode) offerWayBack();
+    return true;
+}
+
+void SpecialScene::offerWayBack() {
+    if (auto* back = engine::find<engine::Button>(getMainView(), "BackBtn")) {
+        // Above the choice popups too (they cover the main view), so the scene can be left at any line.
+        const engine::RefPtr<engine::Button> keep(back);
+        back->removeFromParent(false);
+        addChild(back, script_config::kButtonZOrder);
+        back->setVisible(true);
+        engine::addButtonFeedback(
+            back, [this] { leave(); }, engine::ButtonFeedbackScale::Back);
+    }
+    listen(std::string(engine::key_commands::kBack), [this](const engine::CustomEvent&) {
+        if (isRunning() && !engine::Director::getInstance().isInTransition()) leave();
+    });
+}
+
+void SpecialScene::leave() {
+    if (!stopScript()) return;
+    CustomAudioManager& audio = CustomAudioManager::getInstance();
+    audio.stop(audio_channels::kBgm);
+    audio.stop(audio_channels::kVoice);
+    engine::Director::getInstance().popScene([](engine::Scene* below) -> engine::Scene* { return fadeTo(below); });
 }
 
 bool SpecialScene::isEndOfScript(const Story& line) const {

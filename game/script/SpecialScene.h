@@ -5,9 +5,13 @@
 // opening, the name entry and the progression: in a replay only the choices
 // taken before can be taken, and at the end the file is recorded as seen and
 // the scene goes back where it came from (a new room after a login scene,
-// the album below it otherwise).
+// the album below it otherwise). A scene opened from the album can be left
+// before its end by its back button or the desktop's Escape: back to the
+// album, nothing recorded.
 //
-// Layout "scene/StoryScene.csb", main view "MainScene", with "SkipBtn".
+// Layout "scene/StoryScene.csb", main view "MainScene", with "SkipBtn" and
+// "BackBtn" (which the album's scenes raise out of the main view, above the
+// choice popups).
 // Main thread only.
 
 #include <string>
@@ -33,6 +37,9 @@ protected:
 private:
     SpecialScene() : StoryPlayer(script_players::kSpecial) {}
     bool initSpecial(const std::string& mode, const std::string& file);
+    /// The back button and Escape of a scene opened from the album.
+    void offerWayBack();
+    void leave();
 
     std::string mode_;
 };

@@ -12,6 +12,7 @@
 
 namespace {
 constexpr std::uint8_t kUnusableOpacity = 128;
+constexpr std::string_view kSkipTimer = "SkipNextLine";
 } // namespace
 
 bool StoryPlayer::initPlayer(std::string file) {
@@ -27,10 +28,7 @@ bool StoryPlayer::initPlayer(std::string file) {
         engine::addButtonFeedback(skipButton_, [this] { startSkipMode(); });
         skipButton_->setLocalZOrder(script_config::kButtonZOrder);
     }
-    kit_.setRevealEndHandler([this] {
-        kit_.showMarker();
-        if (kit_.isSkipMode()) goNextStory();
-    });
+    kit_.setRevealEndHandler([this] { kit_.showMarker(); });
     if (Story* first = data.getCurrentStory()) {
         bgControl(first);
         characterControl(first);
@@ -97,6 +95,19 @@ void StoryPlayer::showLine(Story& line) {
     kit_.showSpeaker(line.getName());
     const std::vector<std::string>& texts = line.getDescriptions();
     kit_.showText(texts.empty() ? std::string_view{} : std::string_view(texts.front()));
+    if (kit_.isSkipMode()) skipLine();
+}
+
+void StoryPlayer::skipLine() {
+    // Skipping does not wait for the letters (nor for the tap an empty or pausing line waits for):
+    // the line shows whole for a moment, then the next one comes.
+    kit_.completeReveal();
+    unschedule(kSkipTimer);
+    scheduleOnce(
+        [this](float) {
+            if (kit_.isSkipMode()) goNextStory();
+        },
+        script_config::kSkipLineSeconds, std::string(kSkipTimer));
 }
 
 void StoryPlayer::openChoices(const Story& line) {
@@ -171,6 +182,13 @@ void StoryPlayer::touchNextStory(engine::Widget*, engine::TouchEventType type) {
     kit_.textMarkerVisible(false);
 }
 
+bool StoryPlayer::stopScript() {
+    if (ended_) return false;
+    ended_ = true;
+    endSkipMode();
+    return true;
+}
+
 void StoryPlayer::startSkipMode() {
     if (kit_.isSkipMode() || ended_ || choiceTaken_) return;
     // Skip mode is on before the next line is shown, so a choice line met
@@ -186,6 +204,7 @@ void StoryPlayer::startSkipMode() {
 
 void StoryPlayer::endSkipMode() {
     kit_.setSkipMode(false);
+    unschedule(kSkipTimer);
     restoreSkipButton();
     kit_.playMarker(script_config::kMarkerNext);
 }

@@ -9,8 +9,8 @@
 // figure, still and voice are applied, and a choice line ("select:<n>")
 // opens the choice popup while any other line moves the cursor (to its jump
 // when that is 1 or more, else by one) and reveals its text. In skip mode a
-// line advances as soon as its reveal ends, until a tap, a choice line or
-// the end. Taps (touchNextStory) end skip mode, complete a reveal or
+// line shows whole at once and the next follows 0.05 s later (frame time),
+// until a tap, a choice line or the end. Taps (touchNextStory) end skip mode, complete a reveal or
 // advance. The variants say what a choice button allows, what taking a
 // choice records and how the script ends. A script still going after
 // script_config::kMaxLinesPerScript lines ends there (and logs it), as at
@@ -85,6 +85,8 @@ protected:
     /// An overlay (opening, name entry) above the tap area takes the taps.
     virtual bool isCoveredByOverlay() const { return false; }
 
+    /// Stops the script where it is, without its end (a scene the player leaves); false when it had ended.
+    bool stopScript();
     void startSkipMode();
     void endSkipMode();
     void restoreSkipButton();
@@ -94,6 +96,8 @@ protected:
 
 private:
     void showLine(Story& line);
+    /// Skip mode: shows the line whole and moves on after a moment.
+    void skipLine();
     void openChoices(const Story& line);
     void takeChoice(int lineId, int jump);
     void listenToKeys();

@@ -16,7 +16,9 @@
 #include "engine/render/MessageBox.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/TransitionFade.h"
+#include "engine/ui/DialogLayer.h"
 #include "game/app/LanguageManager.h"
+#include "game/app/MessageDialogs.h"
 #include "game/download/DownloadScene.h"
 #include "game/download/PackageSearchPaths.h"
 #include "game/download/ServerConfig.h"
@@ -251,6 +253,29 @@ TEST_F(DownloadSceneTest, AVersionThatBreaksTheContentRulesIsRefusedAndTheInstal
         server_->stop();
         server_.reset();
     }
+}
+
+TEST_F(DownloadSceneTest, AFailedDownloadSaysSoInTheGamesDialogAndItsButtonTriesAgain) {
+    // The game's own dialog, as the application installs it, instead of the recording presenter.
+    engine::MessageBox::setPresenter({});
+    installMessageDialogs();
+    ServerConfig::setServerUrl("http://127.0.0.1:1");
+    DownloadScene* scene = enter();
+    ASSERT_TRUE(stepUntil([] { return engine::DialogLayer::getTopmost() != nullptr; })) << "no dialog came up";
+    engine::DialogLayer* dialog = engine::DialogLayer::getTopmost();
+    EXPECT_EQ(dialog->getRequest().title, LanguageManager::getString("title_failure_purchase"));
+    EXPECT_EQ(dialog->getRequest().message, LanguageManager::getString("messeage_download"));
+    EXPECT_EQ(dialog->getRequest().buttons,
+              std::vector<std::string>{LanguageManager::getString("button_retry_download")});
+    EXPECT_FALSE(scene->getTapCatcher()->isTouchEnabled());
+
+    // The server is back: the dialog's one button starts the update again, and it succeeds.
+    startServer();
+    harness->tapAt(testing_support::SceneHarness::centreOf(*dialog->getButton(0)));
+    ASSERT_TRUE(stepUntil([&] { return scene->getTapCatcher()->isTouchEnabled(); })) << "the retry did not succeed";
+    EXPECT_EQ(label(), "100%");
+    EXPECT_EQ(engine::DialogLayer::getTopmost(), nullptr);
+    engine::MessageBox::setBackend({});
 }
 
 std::string fileText(const std::string& path) {

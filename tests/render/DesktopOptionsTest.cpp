@@ -35,10 +35,12 @@ TEST(DesktopOptions, ReadsEveryFlag) {
 }
 
 TEST(DesktopOptions, AdFillNamesNetworksAndTheirSizes) {
-    const auto result = parseDesktopOptions(
-        {"--ad-fill", "facebook:0+2,nend,video-unity", "--share-answer", "failed", "--video-answer", "closed"});
+    const auto result = parseDesktopOptions({"--ad-fill", "facebook:0+2,nend,video-unity", "--share-answer", "failed",
+                                             "--video-answer", "closed", "--native-dialogs"});
     ASSERT_TRUE(result.options) << result.error;
     EXPECT_EQ(result.options->shareAnswer, "failed");
+    EXPECT_TRUE(result.options->nativeDialogs);
+    EXPECT_FALSE(parseDesktopOptions({}).options->nativeDialogs) << "the game's own dialogs by default";
     EXPECT_EQ(result.options->videoAnswer, "closed");
     const auto fill = desktop::DesktopAdFill::parse(result.options->adFill);
     ASSERT_TRUE(fill);

@@ -441,4 +441,72 @@ TEST(WindowPresent, APartlyRedrawnFrameReachesTheWindowWhole) {
     SDL_DestroyWindow(window);
 }
 
+TEST(WindowPresent, AWindowOfAnotherShapeShowsThePictureUnstretchedBetweenBars) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no display (scripts/test.sh runs the suite under Xvfb)";
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    // A 300 x 200 canvas: a round dot in the middle of a grey field.
+    SDL_Window* window = SDL_CreateWindow("letterbox", 0, 0, 300, 200, SDL_WINDOW_RESIZABLE);
+    ASSERT_NE(window, nullptr);
+    const struct {
+        int width;
+        int height;
+        SDL_Rect picture;
+    } cases[] = {
+        {600, 200, {150, 0, 300, 200}}, // wide: bars left and right
+        {300, 400, {0, 100, 300, 200}}, // tall: bars above and below
+        {450, 300, {0, 0, 450, 300}},   // the design's shape, larger: no bars
+    };
+    {
+        auto device = engine::RenderDevice::createForWindow(window, engine::RendererChoice::Software, 300, 200);
+        ASSERT_NE(device, nullptr);
+        engine::SceneRenderer renderer(*device);
+        const engine::RefPtr<engine::Node> root(engine::Node::create());
+        root->setContentSize({300, 200});
+        root->setFillColor({90, 90, 90, 255});
+        engine::Node* dot = engine::Node::create();
+        dot->setContentSize({100, 100});
+        dot->setPosition(100, 50);
+        dot->setFillColor({250, 200, 0, 255});
+        dot->setFillCornerRadius(50);
+        root->addChild(dot);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+            SDL_SetWindowSize(window, c.width, c.height);
+            // The renderer takes the new size from the window system's answer.
+            SDL_PumpEvents();
+            renderer.invalidate();
+            ASSERT_TRUE(renderer.drawFrame(root.get()));
+            SDL_Surface* shown = SDL_ConvertSurfaceFormat(SDL_GetWindowSurface(window), SDL_PIXELFORMAT_ARGB8888, 0);
+            ASSERT_NE(shown, nullptr);
+            ASSERT_EQ(shown->w, c.width);
+            auto pixel = [shown](int x, int y) {
+                return (static_cast<const Uint32*>(shown->pixels)[y * (shown->pitch / 4) + x]) & 0xffffffu;
+            };
+            const SDL_Rect& p = c.picture;
+            if (p.x > 0) {
+                EXPECT_EQ(pixel(p.x / 2, c.height / 2), 0u) << "a black bar on the left";
+            }
+            if (p.y > 0) {
+                EXPECT_EQ(pixel(c.width / 2, p.y / 2), 0u) << "a black bar at the top";
+            }
+            EXPECT_EQ(pixel(p.x + 2, p.y + 2), 0x5a5a5au) << "the field starts where the picture does";
+            // The dot is as wide as it is tall: count its pixels across and down through its centre.
+            const int centreX = p.x + p.w / 2;
+            const int centreY = p.y + p.h / 2;
+            int across = 0;
+            int down = 0;
+            for (int x = p.x; x < p.x + p.w; ++x)
+                across += pixel(x, centreY) == 0xfac800u;
+            for (int y = p.y; y < p.y + p.h; ++y)
+                down += pixel(centreX, y) == 0xfac800u;
+            EXPECT_GT(across, 0);
+            EXPECT_NEAR(across, down, 2) << "round stays round";
+            SDL_FreeSurface(shown);
+        }
+    }
+    engine::AutoreleasePool::getInstance().drain();
+    SDL_DestroyWindow(window);
+}
+
 } // namespace

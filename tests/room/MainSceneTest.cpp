@@ -235,15 +235,16 @@ TEST_F(MainSceneTest, FaceIconChangesOnlyWhenTheMoodIsExactly100Or79Or39) {
     }
 }
 
-TEST_F(MainSceneTest, DuringTutorialSteps8To11EveryRoomButtonIsInert) {
+TEST_F(MainSceneTest, BeforeTheLastTutorialStepEveryRoomButtonIsInert) {
     const char* buttons[] = {"Footer/MovieBtn", "Footer/AlbumBtn", "Footer/TalkBtn", "Right/ShareBtn",
                              "Right/ConfigBtn"};
-    for (int step = 7; step <= 12; ++step) {
+    // Steps 3 and 6 let the player act on the room: its buttons must not lead out of the tutorial.
+    for (int step = 1; step <= 12; ++step) {
         SCOPED_TRACE(step);
         data().setTutorialNum(step);
         data().setLaunchTime(kNow);
         enterRoom();
-        const bool inert = step >= 8 && step <= 11;
+        const bool inert = step <= 11;
         for (const char* path : buttons) {
             if (std::string(path) == "Footer/MovieBtn") continue; // inert anyway: no video is ever ready here
             auto* button = dynamic_cast<engine::Widget*>(node(path));

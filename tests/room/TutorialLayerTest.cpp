@@ -9,6 +9,7 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/network/HttpClient.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/ui/Text.h"
 #include "game/app/LanguageManager.h"
@@ -54,6 +55,12 @@ protected:
         return found;
     }
     void tapScreen() { harness->tapAt({375, 667}); }
+    /// Taps the middle of the step's page (its text box), once the page takes taps.
+    void tapPage(const TutorialLayer& layer) {
+        harness->stepSeconds(kPageGuardSeconds);
+        harness->tapAt(harness->centreOf(*layer.getMainView()->getChildByName("textbox")));
+    }
+    static constexpr float kPageGuardSeconds = 0.35f;
     bool storySceneIsComing() const {
         auto* fade = dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance().getDrawnScene());
         return fade && !fade->getIncomingScene()->getChildren().empty() &&
@@ -86,6 +93,7 @@ TEST_F(TutorialLayerTest, TheStepTableWalkedStepByStep) {
         EXPECT_EQ(layer->getStep(), c.step + 1);
         EXPECT_EQ(layer->getTimeline()->getCurrentAnimationName(), std::to_string(c.step));
         EXPECT_EQ(layer->getTimeline()->isLooping(), c.looping);
+        harness->stepSeconds(kPageGuardSeconds);
         EXPECT_EQ(layer->getCatcher()->isTouchEnabled(), c.catcherOn);
         auto* text =
             dynamic_cast<engine::Text*>(layer->getMainView()->findNode("textbox/text" + std::to_string(c.step)));
@@ -95,7 +103,7 @@ TEST_F(TutorialLayerTest, TheStepTableWalkedStepByStep) {
         EXPECT_EQ(analytics().events()[0],
                   (engine::RecordingAnalytics::Entry{"event", "TUTORIAL", "Next", std::to_string(c.step), 0}));
 
-        tapScreen();
+        tapPage(*layer);
         harness->stepFrames(1);
         switch (c.tap) {
         case Tap::Next:
@@ -115,6 +123,48 @@ TEST_F(TutorialLayerTest, TheStepTableWalkedStepByStep) {
     }
 }
 
+TEST_F(TutorialLayerTest, APageTakesATapOnItselfAndNotInItsFirstMoment) {
+    // Step 1 before the fever; 8 and 9 while it runs, with the player tapping bubbles as fast as he can.
+    for (int step : {1, 8, 9}) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        harness.emplace();
+        const engine::RefPtr<TutorialLayer> layer = showStepOnPlainScene(step);
+        engine::Node* page = layer->getMainView()->getChildByName("textbox");
+        ASSERT_NE(page, nullptr);
+        harness->tapAt(harness->centreOf(*page));
+        harness->stepFrames(1);
+        EXPECT_EQ(data().getTutorialNum(), step + 1) << "a tap as the page appears is not read as an answer";
+        EXPECT_NE(layer->getParent(), nullptr);
+        harness->stepSeconds(kPageGuardSeconds);
+        for (engine::Vec2 beside : {engine::Vec2{375, 900}, engine::Vec2{375, 100}, engine::Vec2{20, 300}}) {
+            harness->tapAt(beside);
+            harness->stepFrames(1);
+        }
+        EXPECT_EQ(data().getTutorialNum(), step + 1) << "taps beside the page do not turn it";
+        EXPECT_NE(layer->getParent(), nullptr);
+        harness->tapAt(harness->centreOf(*page));
+        harness->stepFrames(1);
+        EXPECT_TRUE(data().getTutorialNum() == step + 2 || layer->getParent() == nullptr) << "the page answered";
+    }
+}
+
+TEST_F(TutorialLayerTest, WhileTheTutorialGuidesTheRoomsButtonsLeadNowhere) {
+    // Step 3 lets the player act on the room, where the bubble is; a conversation there would have no way back.
+    showStepOverRoom(3);
+    // A conversation coming back does not wake the talk button either.
+    engine::EventDispatcher::getInstance().dispatchCustomEvent(event_names::kTalkCount);
+    for (const char* button :
+         {"Footer/TalkBtn", "Footer/AlbumBtn", "Footer/MovieBtn", "Right/ShareBtn", "Right/ConfigBtn"}) {
+        SCOPED_TRACE(button);
+        auto* widget = dynamic_cast<engine::Widget*>(node(button));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_FALSE(widget->isTouchEnabled());
+    }
+    harness->tapAt(harness->centreOf(*node("Footer/TalkBtn")));
+    harness->stepSeconds(3.0f);
+    EXPECT_EQ(harness->getRunningScene(), room()->getParent()) << "the room is still on show";
+}
+
 TEST_F(TutorialLayerTest, InStepFourOnlyTheBubbleInPlaceTwoMovesTheTutorialOn) {
     data().setEmptyNode({});
     data().setFullNode({1, 2, 3, 4, 5});
@@ -131,6 +181,8 @@ TEST_F(TutorialLayerTest, InStepFourOnlyTheBubbleInPlaceTwoMovesTheTutorialOn) {
     harness->stepFrames(1);
     EXPECT_EQ(data().getTutorialNum(), 5);
     EXPECT_EQ(layer->getTimeline()->getCurrentAnimationName(), "4");
+    EXPECT_FALSE(layer->getCatcher()->isTouchEnabled()) << "the new page's first moment";
+    harness->stepSeconds(kPageGuardSeconds);
     EXPECT_TRUE(layer->getCatcher()->isTouchEnabled());
 }
 
@@ -151,24 +203,24 @@ TEST_F(TutorialLayerTest, TheFeverAfterClearingEveryBubbleBringsStepSevenInPlace
     EXPECT_NE(next, waiting);
     EXPECT_EQ(waiting->getParent(), nullptr) << "the answered hint leaves";
     EXPECT_EQ(data().getTutorialNum(), 8);
-    tapScreen();
+    tapPage(*next);
     harness->stepFrames(1);
     EXPECT_EQ(lastTutorialLayer(), nullptr) << "nothing left over the room";
 }
 
 TEST_F(TutorialLayerTest, StepTenTakesATapOnlyAfterItsAnimationAndBuildsOneStory) {
     const engine::RefPtr<TutorialLayer> layer = showStepOnPlainScene(10);
-    tapScreen();
+    tapPage(*layer);
     harness->stepFrames(1);
     EXPECT_FALSE(storySceneIsComing()) << "a tap during the animation does nothing";
     harness->stepSeconds(2.0f);
     EXPECT_TRUE(layer->getCatcher()->isTouchEnabled());
-    tapScreen();
+    tapPage(*layer);
     harness->stepFrames(1);
     ASSERT_TRUE(storySceneIsComing());
     engine::Scene* incoming =
         dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance().getDrawnScene())->getIncomingScene();
-    tapScreen();
+    tapPage(*layer);
     harness->stepFrames(1);
     auto* fade = dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance().getDrawnScene());
     EXPECT_TRUE(!fade || fade->getIncomingScene() == incoming) << "one tap, one story scene";
@@ -191,9 +243,9 @@ TEST_F(TutorialLayerTest, ALevelUpOnABubblesFifthTapInStepTenShowsStepTenAndWait
     EXPECT_EQ(layer->getTimeline()->getCurrentAnimationName(), "10");
     EXPECT_EQ(data().getTutorialNum(), 11);
     harness->stepSeconds(2.0f);
-    tapScreen();
+    tapPage(*layer);
     harness->stepFrames(1);
-    EXPECT_TRUE(storySceneIsComing()) << "the tap after the animation starts the chapter";
+    EXPECT_TRUE(storySceneIsComing()) << "the tap on the page after the animation starts the chapter";
 }
 
 TEST_F(TutorialLayerTest, TheLastTapCompletesTheTutorialAndLogsInFromTheRoom) {
@@ -203,7 +255,7 @@ TEST_F(TutorialLayerTest, TheLastTapCompletesTheTutorialAndLogsInFromTheRoom) {
     TutorialLayer* layer = showStepOverRoom(12);
     ASSERT_NE(layer, nullptr);
     analytics().entries.clear();
-    tapScreen();
+    tapPage(*layer);
     harness->stepFrames(1);
     EXPECT_EQ(lastTutorialLayer(), nullptr);
     EXPECT_EQ(data().getTutorialNum(), 0);

@@ -108,6 +108,41 @@ TEST_F(SpecialSceneTest, EmptyMusicNamesKeepTheMusicAndTheEndPopsBackOnceRecorde
     EXPECT_EQ(std::count(data().doneStory.begin(), data().doneStory.end(), file), 1);
 }
 
+TEST_F(SpecialSceneTest, AnAlbumsSceneCanBeLeftByItsBackButtonOrEscapeMidScript) {
+    enum class Leave { BackButton, Escape };
+    const struct {
+        const char* mode;
+        Leave how;
+    } cases[] = {{"ALBUM", Leave::BackButton}, {"ALBUM", Leave::Escape}, {"SPECIAL", Leave::Escape}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << (c.how == Leave::Escape ? " by Escape" : " by its button"));
+        harness.emplace();
+        const std::string file = std::string("data/special/left_") + c.mode + ".csv";
+        open(c.mode, file, chapterWithThreeChoices());
+        next(); // the choice shows: leaving works over it too
+        ASSERT_NE(scene()->getChoicePopup(), nullptr);
+        auto* back = dynamic_cast<engine::Button*>(scene()->getChildByName("BackBtn"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->isVisible());
+        if (c.how == Leave::BackButton) {
+            harness->tapAt(harness->centreOf(*back));
+        } else {
+            engine::EventDispatcher::getInstance().dispatchCustomEvent(engine::key_commands::kBack);
+        }
+        EXPECT_TRUE(scene()->hasEnded());
+        stepSeconds(2.5f);
+        EXPECT_EQ(harness->getRunningScene()->getName(), "Album");
+        EXPECT_EQ(std::count(data().doneStory.begin(), data().doneStory.end(), file), 0) << "not seen to its end";
+    }
+}
+
+TEST_F(SpecialSceneTest, ALoginSceneHasNoWayOutButItsEnd) {
+    open("LOGIN", "data/special/login_test.csv", story({.id = 1, .text = "hello"}) + story({.id = 2, .name = "END"}));
+    EXPECT_FALSE(scene()->getMainView()->getChildByName("BackBtn")->isVisible());
+    engine::EventDispatcher::getInstance().dispatchCustomEvent(engine::key_commands::kBack);
+    EXPECT_FALSE(scene()->hasEnded());
+}
+
 TEST_F(SpecialSceneTest, ALoginSceneEndsInANewRoom) {
     open("LOGIN", "data/special/login_test.csv", story({.id = 1, .text = "hello", .jump = -1}));
     stepSeconds(2.5f);

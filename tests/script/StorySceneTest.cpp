@@ -11,6 +11,7 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/TextGlyph.h"
 #include "game/app/CustomAudioManager.h"
 #include "game/script/PresentationKit.h"
 #include "game/script/ScriptRoutes.h"
@@ -246,6 +247,26 @@ TEST_F(StorySceneTest, ChoiceLineAtTwentyWithThreeChoicesUsesLinesTwentyToTwenty
     EXPECT_EQ(data().selectHistory[kFile], std::vector<int>{21});
 }
 
+TEST_F(StorySceneTest, AChoiceIgnoresTheTapsOfItsFirstMomentOnScreen) {
+    // A player tapping through the text must not take a choice unseen.
+    play(story({.id = 1, .text = "q"}) + story({.id = 2, .name = "select:2", .text = "A", .jump = 4}) +
+         story({.id = 3, .name = "select:2", .text = "B", .jump = 4}) + story({.id = 4, .text = "after"}));
+    next();
+    ChoicePopup* popup = scene()->getChoicePopup();
+    ASSERT_NE(popup, nullptr);
+    for (float shown : {0.0f, 0.1f, 0.25f}) {
+        SCOPED_TRACE(shown);
+        harness->tapAt(harness->centreOf(*popup->getButton(1)));
+        EXPECT_FALSE(scene()->isChoiceTaken());
+        EXPECT_FALSE(popup->isReady());
+        stepSeconds(shown == 0.0f ? 0.1f : 0.15f);
+    }
+    stepSeconds(0.1f);
+    EXPECT_TRUE(popup->isReady()) << "about 0.3 s after it appeared";
+    harness->tapAt(harness->centreOf(*popup->getButton(1)));
+    EXPECT_TRUE(scene()->isChoiceTaken());
+}
+
 TEST_F(StorySceneTest, DesktopDigitKeysTakeTheChoiceOfTheirNumberOnceItShows) {
     std::string script = story({.id = 1, .text = "start", .jump = 20});
     script += story({.id = 20, .name = "select:2", .text = "一", .jump = 30});
@@ -381,9 +402,31 @@ TEST_F(StorySceneTest, SkipRunsToTheNextChoiceAndStopsThere) {
     EXPECT_EQ(skip->getOpacity(), 255);
 }
 
+TEST_F(StorySceneTest, SkipRunsThroughFifteenLinesASecondWhateverTheirLengthAndStopsAtTheChoice) {
+    // Long lines, an empty one and one ending in a space (both would wait for a tap when read).
+    const std::string longText(120, 'a');
+    std::string script;
+    for (int id = 1; id <= 44; ++id)
+        script += story({.id = id, .text = id == 20 ? "" : id == 30 ? "pause " : longText + std::to_string(id)});
+    script += story({.id = 45, .text = "last line"});
+    script += story({.id = 46, .name = "select:2", .text = "A", .jump = 48});
+    script += story({.id = 47, .name = "select:2", .text = "B", .jump = 48});
+    script += story({.id = 48, .text = "after"});
+    play(script);
+    auto* skip = dynamic_cast<engine::Button*>(view()->getChildByName("SkipBtn"));
+    ASSERT_NE(skip, nullptr);
+    harness->tapAt(harness->centreOf(*skip));
+    stepSeconds(3.0f);
+    ASSERT_NE(scene()->getChoicePopup(), nullptr) << "45 lines not skipped in 3 s; at: " << description()->getString();
+    EXPECT_EQ(description()->getString(), "last line");
+    for (const engine::TextGlyph* letter : description()->getGlyphs())
+        EXPECT_EQ(letter->getOpacity(), 255) << "a skipped line shows whole";
+    EXPECT_FALSE(scene()->isSkipMode());
+}
+
 TEST_F(StorySceneTest, DesktopKeysAdvanceAndSkipWhileHeld) {
     std::string script;
-    for (int id = 1; id <= 6; ++id)
+    for (int id = 1; id <= 20; ++id)
         script += story({.id = id, .text = "line " + std::to_string(id)});
     play(script);
     auto& events = engine::EventDispatcher::getInstance();

@@ -6,10 +6,13 @@
 #include <fstream>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/render/MessageBox.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/KeyCommands.h"
 #include "engine/scene/RenderTexture.h"
+#include "engine/ui/DialogLayer.h"
+#include "game/app/MessageDialogs.h"
 #include "game/share/NativeLauncher.h"
 #include "game/share/ShareLayer.h"
 #include "game/state/EventNames.h"
@@ -70,6 +73,34 @@ TEST_F(ShareLayerTest, AFacebookPostClosesTheLayerAndStartsAFeverOnlyWhileFevers
     std::filesystem::path picture = records.back();
     picture.replace_extension(".png");
     EXPECT_TRUE(std::filesystem::is_regular_file(picture)) << "the screenshot travels with the post";
+}
+
+TEST_F(ShareLayerTest, TheDesktopAsksInTheGamesDialogAndItsDefaultPostedStartsAFever) {
+    // The desktop host as the game runs it: no fixed answer, the game's own dialog asks.
+    desktop::DesktopSharingOptions options;
+    options.sharesDirectory = engine::FileUtils::getInstance().getWritablePath() + "shares/";
+    options.ask = &desktop::DesktopSharing::askInDialog;
+    desktop::DesktopSharing::registerOn(*bridge, std::make_shared<desktop::DesktopSharing>(std::move(options)));
+    engine::MessageBox::setPresenter({});
+    installMessageDialogs();
+    data().setFeverCnt(2);
+    harness->clearPosted();
+    openShareLayer();
+    harness->tapAt(testing_support::SceneHarness::centreOf(*shareLayer()->getMainView()->findNode("Bg/FbBtn")));
+    for (int frame = 0; frame < 60 && !engine::DialogLayer::getTopmost(); ++frame) {
+        waitForSaves();
+        harness->stepFrames(1);
+    }
+    engine::DialogLayer* dialog = engine::DialogLayer::getTopmost();
+    ASSERT_NE(dialog, nullptr) << "no dialog asked how the share went";
+    EXPECT_EQ(dialog->getRequest().title, "Share to facebook");
+    EXPECT_EQ(dialog->getRequest().buttons, (std::vector<std::string>{"Posted", "Cancelled", "Failed"}));
+    EXPECT_NE(shareLayer(), nullptr) << "the layer waits for the answer";
+    dialog->pressDefault();
+    harness->stepFrames(30);
+    EXPECT_EQ(shareLayer(), nullptr);
+    EXPECT_TRUE(harness->wasPosted(event_names::kFever));
+    engine::MessageBox::setBackend({});
 }
 
 TEST_F(ShareLayerTest, ACancelOrFailureKeepsTheLayerAndTheNextShareStillWorks) {

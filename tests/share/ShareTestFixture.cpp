@@ -27,12 +27,12 @@ void ShareTest::SetUp() {
     desktop::DesktopSharingOptions options;
     options.sharesDirectory = engine::FileUtils::getInstance().getWritablePath() + "shares/";
     options.picturesDirectory = pictures.path() + "/";
-    options.ask = [this](const std::string& service, const std::string&) {
+    options.ask = [this](const std::string& service, std::function<void(desktop::ShareAnswer)> answered) {
         asked.push_back(service);
-        if (answers.empty()) return desktop::ShareAnswer::Cancelled;
+        if (answers.empty()) return answered(desktop::ShareAnswer::Cancelled);
         const desktop::ShareAnswer answer = answers.front();
         answers.pop_front();
-        return answer;
+        answered(answer);
     };
     desktop::DesktopSharing::registerOn(*bridge, std::make_shared<desktop::DesktopSharing>(std::move(options)));
     engine::HostBridge::install(bridge);

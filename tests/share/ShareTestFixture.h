@@ -33,6 +33,8 @@ protected:
     void waitForAnswer();
     /// Steps frames, waiting for the screenshot's save between them, until a message box has been shown.
     void waitForMessageBox();
+    /// Waits for the screenshot's background save.
+    void waitForSaves() { capture_->waitForSaves(); }
 
     /// The text files written to the shares folder, oldest first.
     std::vector<std::string> shareRecords() const;

@@ -4,7 +4,8 @@
 # download scene, the name entry and the tutorial of a new game; the room,
 # its fever and popups, each script scene with a choice on show, the album's
 # tabs and popups, the settings and their name box in a game autoplay played
-# through two personalities). Then it checks that every picture exists and is
+# through two personalities, and the game's dialogs: a name refused and one
+# saved, a failed download with its retry, a share's answer). Then it checks that every picture exists and is
 # not blank, and with --sheet FILE also lays them out as one small contact sheet.
 #
 #   tools/screen-tour/screen-tour.sh [--sheet FILE] [BUILD_DIR] [OUT_DIR]
