@@ -27,7 +27,7 @@ public:
     void setDescription(std::string text);
     void setNegativeText(std::string text);
     void setPositiveText(std::string text);
-    /// The small hero smiling instead of the layout's picture.
+    /// The current personality smiling, beside a play sign (what every variant shows from the start).
     void setSdSmile();
     /// Hides the "linecover" strip of the panel.
     void setLine();

@@ -5,8 +5,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonFeedback.h"
 #include "engine/ui/NodeLookup.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "game/album/AlbumConfig.h"
+#include "game/app/HeroPortrait.h"
 #include "game/app/LanguageManager.h"
 #include "game/state/DataManager.h"
 
@@ -15,6 +17,8 @@ namespace cfg = album_config;
 bool ReviewPopupLayer::init() {
     if (!initWithLayout(cfg::kReviewLayout, cfg::kPopupRootName)) return false;
     engine::Node* panel = getMainView();
+    if (auto* chara = engine::find<engine::Sprite>(panel, "chara"))
+        chara->setTexture(currentHeroPortrait(PortraitSign::Heart));
     if (auto* message = engine::find<engine::Text>(panel, "DescriptionLabel"))
         message->setString(LanguageManager::getString("review_description"));
     if (auto* ok = engine::find<engine::Text>(panel, "OkBtn/Label"))

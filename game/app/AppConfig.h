@@ -27,4 +27,13 @@ inline constexpr std::string_view kPeriodicSaveKey = "PeriodicSave";
 inline constexpr std::string_view kMessageDialogLayout = "layer/MessageDialog.csb";
 inline constexpr int kMessageDialogZOrder = 30000;
 
+/// The hero's face in the popups: "<folder><IconName><file>", one picture per
+/// personality beside its figure kit, with the sign of what the popup offers.
+inline constexpr std::string_view kPortraitFolder = "images/character/";
+inline constexpr std::string_view kPlayPortraitFile = "/popup_play.png";
+inline constexpr std::string_view kHeartPortraitFile = "/popup_heart.png";
+/// The faces shown when no personality is current.
+inline constexpr std::string_view kSharedPlayPortrait = "images/popup/img_popupchara2.png";
+inline constexpr std::string_view kSharedHeartPortrait = "images/popup/img_popupchara_review.png";
+
 } // namespace app_config

@@ -10,6 +10,7 @@
 #include "engine/ui/Sprite.h"
 #include "game/app/AudioChannels.h"
 #include "game/app/CustomAudioManager.h"
+#include "game/app/HeroPortrait.h"
 #include "game/app/LanguageManager.h"
 #include "game/script/ScriptConfig.h"
 #include "game/script/ScriptRoutes.h"
@@ -36,7 +37,7 @@ bool MovieRecommendPopup::init() {
     engine::Node* panel = getPanel();
     if (engine::Node* cover = engine::find(panel, "linecover")) cover->setVisible(false);
     if (auto* chara = engine::find<engine::Sprite>(panel, "chara"))
-        chara->setTexture(std::string(script_config::kMovieOfferPicture));
+        chara->setTexture(currentHeroPortrait(PortraitSign::Play));
     if (auto* text = engine::find<engine::Text>(panel, "DescriptionLabel")) {
         text->setLineHeight(kPopupLineHeight);
         text->setString(LanguageManager::getString("popup_movie_5"));

@@ -54,7 +54,6 @@ inline constexpr std::string_view kMoodStay = "Stay";
 inline constexpr std::string_view kMoodUp = "Up";
 inline constexpr std::string_view kMoodDown = "Down";
 inline constexpr std::string_view kMovieOfferLayout = "layer/CommonPopupLayer.csb";
-inline constexpr std::string_view kMovieOfferPicture = "images/popup/img_popupchara2.png";
 
 // Talk results by love value.
 inline constexpr int kExcellentLove = 15;

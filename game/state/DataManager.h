@@ -88,6 +88,8 @@ public:
     void nextTalk();
     /// Sd of the current flow; empty when CurrentFlow names no flow.
     std::string getCurrentSd() const;
+    /// IconName of the current flow ("chara00"); empty when CurrentFlow names no flow.
+    std::string getCurrentIconName() const;
     /// Story file of the flow named by NextFlow; empty when it names no flow.
     std::string getNextStoryFileName() const;
 

@@ -242,6 +242,11 @@ std::string DataManager::getCurrentSd() const {
     return flow ? flow->getSd() : std::string{};
 }
 
+std::string DataManager::getCurrentIconName() const {
+    const Flow* flow = findFlow(getCurrentFlow());
+    return flow ? flow->getIconName() : std::string{};
+}
+
 std::string DataManager::getNextStoryFileName() const {
     const Flow* flow = findFlow(getNextFlow());
     return flow ? flow->getStory() : std::string{};

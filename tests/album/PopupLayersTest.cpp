@@ -8,6 +8,7 @@
 #include "engine/scene/KeyCommands.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/NodeLookup.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "game/album/MovieFinishPopupLayer.h"
 #include "game/album/MoviePopupLayer.h"
@@ -85,6 +86,43 @@ TEST_F(PopupLayersTest, EachPopupShowsItsTextsInBothLanguagesAndLogsItsOwnScreen
         EXPECT_EQ(screens(), expectedScreens) << language;
     }
     EXPECT_EQ(LanguageManager::getString("watch_btn"), "Watch");
+}
+
+TEST_F(PopupLayersTest, EachPopupShowsTheFaceOfThePersonalityBeingRaised) {
+    data().setReviewFlg(true);
+    const struct {
+        int flow;
+        const char* play;
+        const char* heart;
+    } flows[] = {
+        {0, "images/character/chara00/popup_play.png", "images/character/chara00/popup_heart.png"},
+        {7, "images/character/chara07/popup_play.png", "images/character/chara07/popup_heart.png"},
+        {12, "images/character/chara12/popup_play.png", "images/character/chara12/popup_heart.png"},
+        // A flow the tables do not know keeps the shared pictures.
+        {99, "images/popup/img_popupchara2.png", "images/popup/img_popupchara_review.png"},
+    };
+    for (const auto& f : flows) {
+        data().setCurrentFlow(f.flow);
+        MoviePopupLayer* smiling = MoviePopupLayer::create();
+        smiling->setSdSmile();
+        const struct {
+            engine::Node* panel;
+            const char* picture;
+        } popups[] = {
+            {smiling->getMainView(), f.play},
+            {MoviePopupLayer::create()->getMainView(), f.play},
+            {StoryPopupLayer::create("data/story/story_01.csv")->getMainView(), f.play},
+            {VoicePopupLayer::create("freetalk")->getMainView(), f.play},
+            {engine::find(MovieFinishPopupLayer::create()->getMainView(), "Bg"), f.play},
+            {ReviewPopupLayer::create()->getMainView(), f.heart},
+        };
+        for (const auto& p : popups) {
+            auto* chara = engine::find<engine::Sprite>(p.panel, "chara");
+            ASSERT_NE(chara, nullptr) << f.flow;
+            EXPECT_EQ(chara->getTextureFile(), p.picture) << f.flow;
+            EXPECT_GT(chara->getContentSize().width, 0) << p.picture << " is a shipped picture";
+        }
+    }
 }
 
 TEST_F(PopupLayersTest, TheStoryPopupsBackButtonPlaysOutAndStartsNoChapter) {

@@ -17,6 +17,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/ui/DialogLayer.h"
+#include "engine/ui/Sprite.h"
 #include "game/app/LanguageManager.h"
 #include "game/app/MessageDialogs.h"
 #include "game/download/DownloadScene.h"
@@ -142,6 +143,21 @@ private:
     DownloadScene* scene_ = nullptr;
     double frameSeconds_ = 0;
 };
+
+TEST_F(DownloadSceneTest, TheFigureKeepsHisFaceWhileHeBlinks) {
+    startServer();
+    engine::Node* head = enter()->getMainView()->findNode("Chara/Figure/head");
+    ASSERT_NE(dynamic_cast<engine::Sprite*>(head), nullptr);
+    int framesBlinking = 0;
+    // One loop of "stay" and a little more.
+    for (int frame = 0; frame < 200; ++frame) {
+        harness->stepFrames(1);
+        EXPECT_EQ(dynamic_cast<engine::Sprite*>(head)->getTextureFile(), "images/character/chara00/head_normal.png")
+            << "frame " << frame;
+        if (engine::Node* blink = head->findNode("blink"); blink && blink->isVisible()) ++framesBlinking;
+    }
+    EXPECT_GT(framesBlinking, 0) << "the closed eyes show over the open ones";
+}
 
 TEST_F(DownloadSceneTest, AFreshInstallDownloadsThePackageThenAnUpToDateOneSucceedsAtOnce) {
     startServer();

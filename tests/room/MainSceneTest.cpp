@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/base/Clock.h"
@@ -79,6 +80,35 @@ TEST_F(MainSceneTest, BuildShowsTheCurrentPersonalityAndRebuildsTheOccupiedPlace
     EXPECT_TRUE(dynamic_cast<engine::Button*>(node("Footer/TalkBtn"))->isTouchEnabled());
     // Mood decay starts 4 s after the build.
     EXPECT_EQ(data().getNextMoodTime(), kNow + 4);
+}
+
+TEST_F(MainSceneTest, TheStandingHeroSwaysAndBreathesGentlyWithHisFeetOnTheFloor) {
+    startAfterTutorial();
+    for (int flow : {0, 8, 12}) {
+        data().setCurrentFlow(flow);
+        enterNewRoom();
+        engine::Node* body = room()->getSdChara()->getFigure()->findNode("Figure/Body");
+        ASSERT_NE(body, nullptr) << flow;
+        float lowestTilt = 0, highestTilt = 0, lowestScale = 1, highestScale = 1;
+        // Three seconds of frames: more than one loop of "stay".
+        for (int frame = 0; frame < 180; ++frame) {
+            harness->stepFrames(1);
+            lowestTilt = std::min(lowestTilt, body->getRotation());
+            highestTilt = std::max(highestTilt, body->getRotation());
+            lowestScale = std::min(lowestScale, body->getScaleY());
+            highestScale = std::max(highestScale, body->getScaleY());
+            EXPECT_FLOAT_EQ(body->getPositionY(), 0) << "feet on the floor, flow " << flow;
+        }
+        EXPECT_EQ(heroAnimation(), "stay");
+        // He leans both ways, a little: a sway a player sees, not a wobble.
+        EXPECT_LE(lowestTilt, -1.5f) << flow;
+        EXPECT_GE(highestTilt, 1.5f) << flow;
+        EXPECT_GE(lowestTilt, -4.0f) << flow;
+        EXPECT_LE(highestTilt, 4.0f) << flow;
+        // And breathes.
+        EXPECT_GE(highestScale - lowestScale, 0.02f) << flow;
+        EXPECT_LE(highestScale - lowestScale, 0.1f) << flow;
+    }
 }
 
 TEST_F(MainSceneTest, TimeAwayGivesOneBubblePerWhole30SecondsAndLosesOneMoodPointPer50) {

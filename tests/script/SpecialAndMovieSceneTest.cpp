@@ -8,6 +8,8 @@
 #include "engine/scene/KeyCommands.h"
 #include "engine/scene/TouchDispatcher.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/NodeLookup.h"
+#include "engine/ui/Sprite.h"
 #include "game/script/MovieRecommendScene.h"
 #include "game/script/SpecialScene.h"
 #include "tests/script/ScriptLines.h"
@@ -169,6 +171,15 @@ TEST_F(MovieRecommendSceneTest, AFirstLineWithJumpMinusOneShowsTheOfferAtOnce) {
     EXPECT_EQ(scene()->getKit().getDescriptionLabel()->getString(), "");
     tapScreen();
     EXPECT_TRUE(scene()->getKit().isInputLocked());
+}
+
+TEST_F(MovieRecommendSceneTest, TheOfferShowsTheFaceOfThePersonalityBeingRaised) {
+    open(story({.id = 1, .name = "ハル", .text = "never shown", .jump = -1}));
+    ASSERT_NE(scene()->getPopup(), nullptr);
+    auto* chara = engine::find<engine::Sprite>(scene()->getPopup()->getPanel(), "chara");
+    ASSERT_NE(chara, nullptr);
+    EXPECT_EQ(chara->getTextureFile(), "images/character/chara01/popup_play.png");
+    EXPECT_GT(chara->getContentSize().width, 0);
 }
 
 TEST_F(MovieRecommendSceneTest, LinesPlayThenTheOfferAndItsAnswersReturnToTheRoom) {
