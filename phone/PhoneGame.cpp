@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/base/Log.h"
+#include "engine/host/Device.h"
 #include "engine/host/HostBridge.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
@@ -27,9 +28,11 @@ struct PhoneGame::Runtime {
     std::unique_ptr<engine::SceneCapture> capture;
 };
 
-PhoneGame::PhoneGame(PhoneFolders folders) : folders_(std::move(folders)), runtime_(std::make_unique<Runtime>()) {}
+PhoneGame::PhoneGame(PhoneFolders folders)
+    : folders_(std::move(folders)), runtime_(std::make_unique<Runtime>()), application_(&runtime_->game) {}
 
 PhoneGame::~PhoneGame() {
+    engine::Director::getInstance().getScheduler().unscheduleAllForTarget(this);
     // Replies still awaited are answered (as failures) while the game that asked is whole.
     engine::HttpClient::getInstance().shutdown();
     engine::KeyValueStore::getInstance().close();
@@ -44,6 +47,22 @@ void PhoneGame::setUpServices() {
     engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setResourceRoot(folders_.resourceRoot);
     files.setWritablePath(folders_.writablePath);
+    // English content overrides the shared resources, as the desktop runtime sets them.
+    if (engine::Device::isJapanese()) {
+        files.setSearchPaths({"res"});
+    } else {
+        files.setSearchPaths({"res_en", "res"});
+    }
+}
+
+void PhoneGame::reportFrames() {
+    // Registered before the game's own timers, so it runs first in every frame.
+    engine::Director::getInstance().getScheduler().schedule(
+        [this](float) {
+            engine::HostBridge::callStaticVoid(engine::Device::kHostActivityClass, "onFrame", "(I)V",
+                                               {static_cast<int>(frames_)});
+        },
+        this, 0, "phone-host-frames", false);
 }
 
 bool PhoneGame::setUpDisplay() {
@@ -64,7 +83,8 @@ bool PhoneGame::surfaceCreated(int width, int height) {
         return true;
     }
     setUpServices();
-    if (!runtime_->game.applicationDidFinishLaunching() || !setUpDisplay()) {
+    reportFrames();
+    if (!application_->applicationDidFinishLaunching() || !setUpDisplay()) {
         engine::logError("phone: the game did not start");
         return false;
     }
@@ -78,12 +98,17 @@ void PhoneGame::surfaceResized(int width, int height) {
 
 bool PhoneGame::drawFrame(bool* presented) {
     if (!launched_) return false;
-    engine::Director& director = engine::Director::getInstance();
-    director.step(static_cast<float>(director.getAnimationInterval()));
-    ++frames_;
-    const bool drawn = runtime_->renderer->drawFrame(director.getDrawnScene());
+    const bool drawn = stepFrame(true);
     if (presented) *presented = drawn;
     return true;
+}
+
+bool PhoneGame::stepFrame(bool draw) {
+    if (!launched_) return false;
+    engine::Director& director = engine::Director::getInstance();
+    ++frames_;
+    director.step(static_cast<float>(director.getAnimationInterval()));
+    return draw && runtime_->renderer->drawFrame(director.getDrawnScene());
 }
 
 engine::Vec2 PhoneGame::toDesign(float x, float y) const {
@@ -116,13 +141,13 @@ void PhoneGame::pause() {
     if (!launched_ || paused_) return;
     paused_ = true;
     engine::TouchDispatcher::getInstance().cancelAllTouches();
-    runtime_->game.applicationDidEnterBackground();
+    application_->applicationDidEnterBackground();
 }
 
 void PhoneGame::resume() {
     if (!launched_ || !paused_) return;
     paused_ = false;
-    runtime_->game.applicationWillEnterForeground();
+    application_->applicationWillEnterForeground();
 }
 
 void PhoneGame::lowMemory() {

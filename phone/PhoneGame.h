@@ -11,12 +11,16 @@
 //   while (running) game.drawFrame();     // the host paces frames (vsync)
 //
 // Frames are drawn into the design-size canvas of an off-screen device here;
-// a phone's SDL window shows that canvas stretched to the surface.
+// a phone's SDL window shows that canvas stretched to the surface. Every frame
+// the game steps is reported to the host (AppActivity.onFrame(frame), during
+// the frame's timers), so what a host simulates in game time (an
+// interstitial's seconds) keeps pace with the game, not with the machine.
 
 #include <memory>
 #include <string>
 
 #include "engine/base/Geometry.h"
+#include "engine/platform/ApplicationDelegate.h"
 
 namespace phone {
 
@@ -35,6 +39,10 @@ public:
     PhoneGame(const PhoneGame&) = delete;
     PhoneGame& operator=(const PhoneGame&) = delete;
 
+    /// Runs `application` (the autoplay bot, say) instead of the game; before the launch.
+    /// It must outlive the game.
+    void runInstead(engine::ApplicationDelegate& application) { application_ = &application; }
+
     /// Launches the game on the first call (false when it did not start); a
     /// surface made again later (the app came back) only shows the picture again.
     bool surfaceCreated(int width, int height);
@@ -44,6 +52,9 @@ public:
     /// False before the game was launched. `presented` (may be null) tells whether
     /// the picture changed and was drawn.
     bool drawFrame(bool* presented = nullptr);
+    /// One frame as drawFrame makes it, drawn only when `draw` (a bot skips pictures nobody sees);
+    /// false before the launch, else whether a picture was presented.
+    bool stepFrame(bool draw);
 
     /// Touches in surface pixels from the top left, y down; `id` tells fingers apart.
     void touchBegan(int id, float x, float y);
@@ -68,11 +79,13 @@ private:
     struct Runtime;
 
     void setUpServices();
+    void reportFrames();
     bool setUpDisplay();
     engine::Vec2 toDesign(float x, float y) const;
 
     PhoneFolders folders_;
     std::unique_ptr<Runtime> runtime_;
+    engine::ApplicationDelegate* application_;
     engine::Size surfaceSize_;
     bool launched_ = false;
     bool paused_ = false;

@@ -5,39 +5,35 @@
 
 #include <jni.h>
 
-#include <memory>
 #include <string>
 
 #include "engine/base/Log.h"
 #include "engine/host/jni/JniExport.h"
-#include "engine/host/TextEncoding.h"
 #include "game/download/ServerConfig.h"
-#include "phone/PhoneGame.h"
+#include "phone/jni/JavaText.h"
+#include "phone/jni/RunningGame.h"
 
-namespace {
+namespace phone {
 
-std::unique_ptr<phone::PhoneGame>& theGame() {
-    static std::unique_ptr<phone::PhoneGame> game;
+std::unique_ptr<PhoneGame>& runningGame() {
+    static std::unique_ptr<PhoneGame> game;
     return game;
 }
 
-std::string fromJava(JNIEnv* env, jstring text) {
-    if (!text) return {};
-    const jsize length = env->GetStringLength(text);
-    const jchar* characters = env->GetStringChars(text, nullptr);
-    if (!characters) return {};
-    std::string result =
-        engine::utf16ToUtf8({reinterpret_cast<const char16_t*>(characters), static_cast<std::size_t>(length)});
-    env->ReleaseStringChars(text, characters);
-    return result;
-}
-
-/// The game, or null (with a log line) when the host calls before nativeCreate or after nativeDestroy.
-phone::PhoneGame* game(const char* entry) {
-    phone::PhoneGame* running = theGame().get();
+PhoneGame* runningGameFor(const char* entry) {
+    PhoneGame* running = runningGame().get();
     if (!running) engine::logError(std::string("phone: ") + entry + " called without a game; ignored");
     return running;
 }
+
+} // namespace phone
+
+namespace {
+
+using phone::fromJava;
+using phone::runningGame;
+
+phone::PhoneGame* game(const char* entry) { return phone::runningGameFor(entry); }
 
 } // namespace
 
@@ -45,11 +41,11 @@ phone::PhoneGame* game(const char* entry) {
 
 extern "C" JNIEXPORT jboolean JNICALL POMELINE_ACTIVITY_ENTRY(nativeCreate)(JNIEnv* env, jclass, jstring resourceRoot,
                                                                             jstring writablePath) {
-    if (theGame()) {
+    if (runningGame()) {
         engine::logError("phone: nativeCreate called twice; the running game stays");
         return JNI_FALSE;
     }
-    theGame() = std::make_unique<phone::PhoneGame>(
+    runningGame() = std::make_unique<phone::PhoneGame>(
         phone::PhoneFolders{fromJava(env, resourceRoot), fromJava(env, writablePath)});
     return JNI_TRUE;
 }
@@ -109,4 +105,4 @@ extern "C" JNIEXPORT void JNICALL POMELINE_ACTIVITY_ENTRY(nativeLowMemory)(JNIEn
     if (phone::PhoneGame* running = game("nativeLowMemory")) running->lowMemory();
 }
 
-extern "C" JNIEXPORT void JNICALL POMELINE_ACTIVITY_ENTRY(nativeDestroy)(JNIEnv*, jclass) { theGame().reset(); }
+extern "C" JNIEXPORT void JNICALL POMELINE_ACTIVITY_ENTRY(nativeDestroy)(JNIEnv*, jclass) { runningGame().reset(); }

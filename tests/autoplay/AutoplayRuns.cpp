@@ -18,12 +18,7 @@ const std::string& serverUrl() {
     return server.getUrl();
 }
 
-} // namespace
-
-GameRun autoplay(const std::string& policy, int flows, const std::string& dataDirectory) {
-    const std::string command = "SDL_AUDIODRIVER=dummy '" + std::string(POMELINE_EXECUTABLE) +
-                                "' --headless --autoplay '" + policy + "' --autoplay-flows " + std::to_string(flows) +
-                                " --data-dir '" + dataDirectory + "' --server-url '" + serverUrl() + "' 2>/dev/null";
+GameRun runCommand(const std::string& command) {
     GameRun run;
     FILE* output = popen(command.c_str(), "r");
     if (!output) return run;
@@ -36,6 +31,27 @@ GameRun autoplay(const std::string& policy, int flows, const std::string& dataDi
     const int status = pclose(output);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+} // namespace
+
+GameRun autoplay(const std::string& policy, int flows, const std::string& dataDirectory, const std::string& language) {
+    return runCommand("SDL_AUDIODRIVER=dummy '" + std::string(POMELINE_EXECUTABLE) + "' --headless --autoplay '" +
+                      policy + "' --autoplay-flows " + std::to_string(flows) + " --data-dir '" + dataDirectory +
+                      "' --server-url '" + serverUrl() + "'" + (language.empty() ? "" : " --lang " + language) +
+                      " 2>/dev/null");
+}
+
+GameRun javaAutoplay(const std::string& policy, int flows, const std::string& dataDirectory,
+                     const std::string& language) {
+    // An instrumented library needs its sanitizer runtimes loaded before the JVM's own libraries.
+    const std::string preload(POMELINE_SANITIZER_PRELOAD);
+    return runCommand("SDL_AUDIODRIVER=dummy " + (preload.empty() ? "" : "LD_PRELOAD='" + preload + "' ") + "'" +
+                      std::string(POMELINE_JAVA_EXECUTABLE) + "' -Xcheck:jni -Djava.library.path='" +
+                      POMELINE_PHONE_LIBRARY_DIR + "' -Dpomeline.lang=" + language + " -cp '" +
+                      POMELINE_JAVA_HOST_CLASSES + "' " + POMELINE_HOST_PACKAGE + ".Main --autoplay '" + policy +
+                      "' --autoplay-flows " + std::to_string(flows) + " --data-dir '" + dataDirectory +
+                      "' --server-url '" + serverUrl() + "' 2>&1");
 }
 
 std::vector<std::string> checkpoints(const GameRun& run) {

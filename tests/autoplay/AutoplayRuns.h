@@ -15,8 +15,14 @@ struct GameRun {
     std::vector<std::string> lines;
 };
 
-/// Plays `flows` level-ups with `policy` on `dataDirectory`.
-GameRun autoplay(const std::string& policy, int flows, const std::string& dataDirectory);
+/// Plays `flows` level-ups with `policy` on `dataDirectory`; in the device language `language`
+/// (empty: the process locale's).
+GameRun autoplay(const std::string& policy, int flows, const std::string& dataDirectory,
+                 const std::string& language = {});
+/// Plays like autoplay() through the Java host: its Main on a real JVM (-Xcheck:jni), loading
+/// libpomeline.so, with the Java host classes answering the game. Its output joins stderr.
+GameRun javaAutoplay(const std::string& policy, int flows, const std::string& dataDirectory,
+                     const std::string& language);
 /// The checkpoint lines without their wall time, which differs from run to run.
 std::vector<std::string> checkpoints(const GameRun& run);
 /// The value of " NAME=" in `line`; empty when it has none.
