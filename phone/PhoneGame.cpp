@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/host/Device.h"
 #include "engine/host/HostBridge.h"
+#include "engine/platform/audio/SdlMixerAudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/network/HttpClient.h"
@@ -38,6 +39,7 @@ PhoneGame::~PhoneGame() {
     engine::KeyValueStore::getInstance().close();
     engine::RenderTextureBackend::install(nullptr);
     engine::Director::getInstance().reset();
+    engine::AudioEngine::install(nullptr);
     runtime_.reset();
     engine::FontLibrary::getInstance().shutdown();
     SDL_Quit();
@@ -84,6 +86,8 @@ bool PhoneGame::surfaceCreated(int width, int height) {
     }
     setUpServices();
     reportFrames();
+    // The player's game plays through SDL2_mixer; a bot's run stays silent, as the desktop's headless runs.
+    if (application_ == &runtime_->game) engine::AudioEngine::install(std::make_shared<engine::SdlMixerAudioEngine>());
     if (!application_->applicationDidFinishLaunching() || !setUpDisplay()) {
         engine::logError("phone: the game did not start");
         return false;

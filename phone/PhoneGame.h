@@ -39,8 +39,8 @@ public:
     PhoneGame(const PhoneGame&) = delete;
     PhoneGame& operator=(const PhoneGame&) = delete;
 
-    /// Runs `application` (the autoplay bot, say) instead of the game; before the launch.
-    /// It must outlive the game.
+    /// Runs `application` (the autoplay bot, say) instead of the game, without sound; before
+    /// the launch. It must outlive the game.
     void runInstead(engine::ApplicationDelegate& application) { application_ = &application; }
 
     /// Launches the game on the first call (false when it did not start); a
