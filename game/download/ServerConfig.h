@@ -9,10 +9,12 @@
 
 #include <string>
 
+#include "config/BuildConfiguration.h"
+
 class ServerConfig {
 public:
     /// The development server started by tools/devserver with its default port.
-    static constexpr const char* DevelopmentServerUrl = "http://127.0.0.1:8765";
+    static constexpr const char* DevelopmentServerUrl = build_config::kDevelopmentServerUrl.data();
 
     /// Base URL without a trailing slash ("https://game.example").
     static const std::string& getServerUrl();

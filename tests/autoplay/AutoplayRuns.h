@@ -23,6 +23,9 @@ GameRun autoplay(const std::string& policy, int flows, const std::string& dataDi
 /// libpomeline.so, with the Java host classes answering the game. Its output joins stderr.
 GameRun javaAutoplay(const std::string& policy, int flows, const std::string& dataDirectory,
                      const std::string& language);
+/// The game itself through the Java host for `frames` frames (its Main drawing each one, then the
+/// trip to the background and the end), on the same JVM terms as javaAutoplay().
+GameRun javaGame(int frames, const std::string& dataDirectory, const std::string& language);
 /// The checkpoint lines without their wall time, which differs from run to run.
 std::vector<std::string> checkpoints(const GameRun& run);
 /// The value of " NAME=" in `line`; empty when it has none.

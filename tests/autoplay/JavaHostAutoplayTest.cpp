@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/autoplay/AutoplayRuns.h"
@@ -26,6 +27,17 @@ TEST(JavaHostAutoplayTest, TheJavaHostPlaysEveryStageWithTheDesktopHostsHashes) 
     EXPECT_FALSE(checkpoints(desktop).empty());
     EXPECT_EQ(checkpoints(java), checkpoints(desktop)) << joined(java.lines);
     EXPECT_EQ(joined(java.lines).find("in native method"), std::string::npos) << joined(java.lines);
+}
+
+TEST(JavaHostAutoplayTest, TheJavaHostRunsTheGameFrameByFrameInTheFolderItHandsOver) {
+    // Two seconds of the download scene drawn through nativeDrawFrame, then nativePause and nativeDestroy;
+    // the game keeps its store in the writable folder nativeCreate handed over.
+    testing_support::TemporaryFolder folder;
+    const GameRun run = autoplay_testing::javaGame(120, folder.path(), "ja");
+    ASSERT_EQ(run.status, 0) << joined(run.lines);
+    EXPECT_NE(joined(run.lines).find("java host: first frame"), std::string::npos) << joined(run.lines);
+    EXPECT_EQ(joined(run.lines).find("in native method"), std::string::npos) << joined(run.lines);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() + "store.sqlite")) << joined(run.lines);
 }
 
 } // namespace
