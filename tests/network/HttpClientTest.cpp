@@ -237,6 +237,17 @@ TEST_F(HttpClientTest, TrustsAPrivateAuthorityTheEnvironmentNames) {
     EXPECT_FALSE(send(tlsServer.url("/api/login/")).succeeded) << "trusted only while the environment says so";
 }
 
+TEST_F(HttpClientTest, TrustsACertificateFolderTheEnvironmentAddsBesidesTheBundle) {
+    network_testing::SelfSignedTlsServer tlsServer;
+    testing_support::TemporaryFolder folder;
+    folder.write("authorities/" + tlsServer.certificateFolderName(), tlsServer.certificatePem());
+    setenv("SSL_CERT_DIR", (folder.path() + "authorities").c_str(), 1);
+    const Outcome outcome = send(tlsServer.url("/api/login/"));
+    unsetenv("SSL_CERT_DIR");
+    EXPECT_TRUE(outcome.succeeded) << outcome.error;
+    EXPECT_EQ(outcome.body, "{}");
+}
+
 TEST_F(HttpClientTest, AReleaseBuildRefusesPlainHttpToLoopbackToo) {
     server_.stage("/api/login/", {.body = "{}"});
     engine::setPlainHttpToLoopbackAllowed(false);

@@ -13,6 +13,7 @@
 #include <zip.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -195,6 +196,9 @@ SelfSignedTlsServer::SelfSignedTlsServer() {
     const long pemLength = BIO_get_mem_data(pem, &pemText);
     certificatePem_.assign(pemText, static_cast<std::size_t>(pemLength));
     BIO_free(pem);
+    char hashName[32];
+    std::snprintf(hashName, sizeof hashName, "%08lx.0", X509_subject_name_hash(certificate));
+    certificateFolderName_ = hashName;
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
     if (!key || !context || SSL_CTX_use_certificate(context, certificate) != 1 ||
         SSL_CTX_use_PrivateKey(context, key) != 1)

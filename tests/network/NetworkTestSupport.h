@@ -100,6 +100,8 @@ public:
     std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
     /// The certificate in PEM form, as a private authority's bundle holds it.
     const std::string& certificatePem() const { return certificatePem_; }
+    /// The name OpenSSL looks the certificate up by in a certificate folder ("<subject hash>.0").
+    const std::string& certificateFolderName() const { return certificateFolderName_; }
     /// TLS handshakes completed (0 when every client refused the certificate).
     int completedHandshakes() const { return handshakes_; }
     /// TCP connections accepted, handshake or not.
@@ -110,6 +112,7 @@ private:
 
     void* context_ = nullptr; // SSL_CTX
     std::string certificatePem_;
+    std::string certificateFolderName_;
     int listenSocket_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<int> handshakes_{0};
