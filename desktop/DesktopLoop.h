@@ -19,16 +19,17 @@
 #include <memory>
 
 #include "desktop/DesktopOptions.h"
+#include "desktop/FrameStepper.h"
 #include "engine/platform/ApplicationDelegate.h"
 
 namespace desktop {
 
 class DesktopWindow;
 
-class DesktopLoop {
+class DesktopLoop : public FrameStepper {
 public:
     explicit DesktopLoop(DesktopOptions options);
-    ~DesktopLoop();
+    ~DesktopLoop() override;
     DesktopLoop(const DesktopLoop&) = delete;
     DesktopLoop& operator=(const DesktopLoop&) = delete;
 
@@ -41,7 +42,7 @@ public:
     /// One frame as run() makes it: window events (their lifecycle changes
     /// are left to the driver), a Director step, and the drawing when `draw`
     /// (the picture does not change the game, so a bot may skip it).
-    void stepFrame(bool draw);
+    void stepFrame(bool draw) override;
 
     /// Frames run (stepped) so far.
     long getFrameCount() const { return frames_; }

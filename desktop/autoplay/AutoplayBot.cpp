@@ -58,8 +58,11 @@ char moodBand(int mood) {
 
 } // namespace
 
-AutoplayBot::AutoplayBot(desktop::DesktopLoop& loop, ChoicePolicy policy, int flows)
-    : loop_(loop), policy_(std::move(policy)), flows_(flows) {}
+AutoplayBot::AutoplayBot(desktop::FrameStepper& frames, ChoicePolicy policy, int flows)
+    : stepper_(frames), policy_(std::move(policy)), flows_(flows), adOverlayShown_([] {
+          engine::Scene* running = engine::Director::getInstance().getRunningScene();
+          return running && running->findNode(kAdOverlayPath);
+      }) {}
 
 AutoplayBot::~AutoplayBot() = default;
 
@@ -209,11 +212,11 @@ void AutoplayBot::step(int frames) {
 
 void AutoplayBot::playFrame(bool draw) {
     if (!observer_) {
-        loop_.stepFrame(draw);
+        stepper_.stepFrame(draw);
         return;
     }
     const bool drawn = observer_->frameBegins() || draw;
-    loop_.stepFrame(drawn);
+    stepper_.stepFrame(drawn);
     observer_->frameEnded(drawn);
 }
 
@@ -230,7 +233,7 @@ void AutoplayBot::settleOtherThreads() {
     director.stopAnimation();
     const auto deadline = std::chrono::steady_clock::now() + kMostNetworkWait;
     while (busy() && std::chrono::steady_clock::now() < deadline) {
-        loop_.stepFrame(false);
+        stepper_.stepFrame(false);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     director.startAnimation();
@@ -238,12 +241,7 @@ void AutoplayBot::settleOtherThreads() {
 
 void AutoplayBot::tapAt(engine::Vec2 point) {
     // An interstitial or video covers the game until it closes itself (the host's scripted answer).
-    stepUntil(
-        [] {
-            engine::Scene* running = engine::Director::getInstance().getRunningScene();
-            return !running || !running->findNode(kAdOverlayPath);
-        },
-        kMostAdSeconds);
+    stepUntil([this] { return !adOverlayShown_(); }, kMostAdSeconds);
     engine::TouchDispatcher::getInstance().tap(point);
 }
 

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "desktop/autoplay/ChoicePolicy.h"
-#include "desktop/DesktopLoop.h"
+#include "desktop/FrameStepper.h"
 #include "desktop/SteppedPlay.h"
 #include "engine/base/Geometry.h"
 #include "engine/platform/ApplicationDelegate.h"
@@ -50,8 +50,9 @@ public:
 
 class AutoplayBot : public engine::ApplicationDelegate, public desktop::SteppedPlay {
 public:
-    /// Plays with `policy`; `flows` level-ups (each with its chapter, a conversation and a time away).
-    AutoplayBot(desktop::DesktopLoop& loop, ChoicePolicy policy, int flows);
+    /// Plays with `policy`; `flows` level-ups (each with its chapter, a conversation and a time away),
+    /// stepping the frames of `frames` (the desktop loop, or a Java host's game).
+    AutoplayBot(desktop::FrameStepper& frames, ChoicePolicy policy, int flows);
     ~AutoplayBot() override;
     AutoplayBot(const AutoplayBot&) = delete;
     AutoplayBot& operator=(const AutoplayBot&) = delete;
@@ -80,6 +81,9 @@ public:
     const std::string& getLastMessage() const { return lastMessage_; }
     /// Waits for an interstitial or video to close itself before it taps.
     void tapAt(engine::Vec2 point) override;
+    /// Tells whether an interstitial or video covers the game; by default the desktop host's
+    /// overlay node (kAdOverlayPath), for a Java host its own answer.
+    void setAdOverlayProbe(std::function<bool()> probe) { adOverlayShown_ = std::move(probe); }
     /// The scene's first child when it is a `T` (the screen on top), else null.
     template <class T> static T* top();
     /// Taps through the script scene on top to its end, answering choices by
@@ -109,7 +113,7 @@ private:
     void playFrame(bool draw);
     void stepFrameWithoutClock() override { playFrame(false); }
 
-    desktop::DesktopLoop& loop_;
+    desktop::FrameStepper& stepper_;
     GameApplication game_;
     ChoicePolicy policy_;
     int flows_;
@@ -124,6 +128,7 @@ private:
     std::string skipped_;
     std::string lastStage_;
     std::unique_ptr<TrackedPngSaves> pngSaves_;
+    std::function<bool()> adOverlayShown_;
 };
 
 } // namespace autoplay

@@ -7,10 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileSource.h"
 
 namespace fs = std::filesystem;
 
@@ -20,11 +19,6 @@ namespace {
 std::string withTrailingSlash(std::string path) {
     if (!path.empty() && path.back() != '/') path.push_back('/');
     return path;
-}
-
-bool isRegularFile(const std::string& path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error);
 }
 
 bool writeAll(int descriptor, std::string_view content) {
@@ -52,7 +46,11 @@ void syncFolderOf(const std::string& fullPath) {
 
 } // namespace
 
-FileUtils::FileUtils() : resourceRoot_("."), searchPaths_{""} {}
+FileUtils::FileUtils() : source_(std::make_shared<FileSystemSource>()), resourceRoot_("."), searchPaths_{""} {}
+
+void FileUtils::setFileSource(std::shared_ptr<const FileSource> source) {
+    source_ = source ? std::move(source) : std::make_shared<FileSystemSource>();
+}
 
 FileUtils& FileUtils::getInstance() {
     static FileUtils fileUtils;
@@ -83,10 +81,10 @@ std::string FileUtils::resolveSearchPath(const std::string& path) const {
 std::string FileUtils::fullPathForFilename(std::string_view filename) const {
     if (filename.empty()) return {};
     const std::string name(filename);
-    if (name.front() == '/') return isRegularFile(name) ? name : std::string{};
+    if (name.front() == '/') return source_->isFile(name) ? name : std::string{};
     for (const std::string& searchPath : searchPaths_) {
         std::string candidate = resolveSearchPath(searchPath) + name;
-        if (isRegularFile(candidate)) return candidate;
+        if (source_->isFile(candidate)) return candidate;
     }
     return {};
 }
@@ -96,14 +94,12 @@ bool FileUtils::isFileExist(std::string_view filename) const { return !fullPathF
 std::string FileUtils::getStringFromFile(std::string_view filename) const {
     const std::string path = fullPathForFilename(filename);
     if (path.empty()) return {};
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
+    std::optional<std::string> content = source_->read(path);
+    if (!content) {
         logWarning("cannot read " + path);
         return {};
     }
-    std::ostringstream content;
-    content << stream.rdbuf();
-    return std::move(content).str();
+    return std::move(*content);
 }
 
 std::vector<std::uint8_t> FileUtils::getDataFromFile(std::string_view filename) const {

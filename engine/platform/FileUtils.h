@@ -5,18 +5,27 @@
 // path overrides a later one ("res_en" before "res"). Relative search paths
 // are taken from the resource root (the folder that holds "res", set by the
 // host). A missing file reads as empty. Everything the game writes goes to
-// the writable path, which always ends with '/'.
+// the writable path, which always ends with '/'. Resources are read through
+// a file source (FileSource.h): the file system unless the host installs
+// another (the APK's assets on Android).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine {
 
+class FileSource;
+
 class FileUtils {
 public:
     static FileUtils& getInstance();
+
+    /// Where files are found and read; null restores the file system. Set before the game starts.
+    void setFileSource(std::shared_ptr<const FileSource> source);
+    const FileSource& getFileSource() const { return *source_; }
 
     /// Folder that relative search paths are resolved against.
     void setResourceRoot(std::string root);
@@ -55,6 +64,7 @@ private:
     FileUtils();
     std::string resolveSearchPath(const std::string& path) const;
 
+    std::shared_ptr<const FileSource> source_;
     std::string resourceRoot_;
     std::vector<std::string> searchPaths_;
     std::string writablePath_;

@@ -228,13 +228,13 @@ void Node::draw(DrawContext& context, const AffineTransform& world, Color4B modu
 
 // --- lifecycle --------------------------------------------------------------
 
-void Node::pauseTimersAndActions() {
+void Node::pause() {
     Director& director = Director::getInstance();
     director.getScheduler().pauseTarget(this);
     director.getActionManager().pauseTarget(this);
 }
 
-void Node::resumeTimersAndActions() {
+void Node::resume() {
     Director& director = Director::getInstance();
     director.getScheduler().resumeTarget(this);
     director.getActionManager().resumeTarget(this);
@@ -244,7 +244,7 @@ void Node::onEnter() {
     if (running_) return;
     running_ = true;
     enterTransitionFinished_ = false;
-    resumeTimersAndActions();
+    resume();
     forEachChildSafely(children_, [this](Node& child) {
         if (child.parent_ == this) child.onEnter();
     });
@@ -267,7 +267,7 @@ void Node::onExit() {
     if (!running_) return;
     running_ = false;
     enterTransitionFinished_ = false;
-    pauseTimersAndActions();
+    pause();
     forEachChildSafely(children_, [this](Node& child) {
         if (child.parent_ == this) child.onExit();
     });

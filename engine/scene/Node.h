@@ -186,6 +186,10 @@ public:
     virtual void onEnterTransitionDidFinish();
     virtual void onExitTransitionDidStart();
     virtual void onExit();
+    /// Holds the node's timers and actions (onExit does, for a node leaving the running
+    /// tree) and lets them go on again (onEnter). Overrides call the base version.
+    virtual void pause();
+    virtual void resume();
     /// Stops actions, timers and owned custom-event listeners of the whole subtree.
     virtual void cleanup();
 
@@ -248,8 +252,6 @@ protected:
 private:
     void detachChild(std::size_t index, bool cleanup);
     void sortIntoPlace(Node* child);
-    void pauseTimersAndActions();
-    void resumeTimersAndActions();
 
     std::string name_;
     std::string layoutName_;

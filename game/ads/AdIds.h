@@ -1,9 +1,12 @@
 #pragma once
 // The advertising configuration: every network id and key per ad size, and
-// the app identifier the maker's ad module knows the game by. Settings of
-// the accounts, not logic; nothing else in the code names an id.
+// the app identifier the maker's ad module knows the game by, from the
+// configuration file (config/pomeline.json). Settings of the accounts, not
+// logic; nothing else in the code names an id.
 
 #include <string_view>
+
+#include "config/BuildConfiguration.h"
 
 namespace ad_ids {
 
@@ -19,16 +22,16 @@ struct NetworkIds {
     int nendSpotId;
 };
 
-inline constexpr NetworkIds kFooter = {"ca-app-pub-3940256099942544/6300978111", "1111111111111111_2222222222222222",
-                                       "", "a6eca9dd074372c898dd1df549301f277c53f2b9", 3172};
-inline constexpr NetworkIds kRectangle = {"ca-app-pub-3940256099942544/6300978112", "", "",
-                                          "a6eca9dd074372c898dd1df549301f277c53f2b9", 3174};
-inline constexpr NetworkIds kInterstitial = {"ca-app-pub-3940256099942544/1033173712",
-                                             "1111111111111111_3333333333333333", "",
-                                             "8c278673ac6f676dae60a1f56d16dad122e23516", 213206};
-inline constexpr NetworkIds kNative = {"", "", "", "", 0};
+constexpr NetworkIds fromConfiguration(build_config::AdSlotIds slot) {
+    return {slot.adMob, slot.facebook, "", slot.nendApiKey, slot.nendSpotId};
+}
+
+inline constexpr NetworkIds kFooter = fromConfiguration(build_config::footerAds);
+inline constexpr NetworkIds kRectangle = fromConfiguration(build_config::rectangleAds);
+inline constexpr NetworkIds kInterstitial = fromConfiguration(build_config::interstitialAds);
+inline constexpr NetworkIds kNative = fromConfiguration(build_config::nativeAds);
 
 /// The app identifier passed to the maker's self ad and interstitial.
-inline constexpr std::string_view kMakerAppId = "org.pomeline.game";
+inline constexpr std::string_view kMakerAppId = build_config::kMakerAppId;
 
 } // namespace ad_ids

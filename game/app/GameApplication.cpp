@@ -2,12 +2,14 @@
 
 #include <array>
 
+#include "config/BuildConfiguration.h"
 #include "engine/base/Clock.h"
 #include "engine/host/Device.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/audio/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
+#include "engine/platform/network/TransportPolicy.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/ButtonFeedback.h"
 #include "game/app/AppConfig.h"
@@ -55,6 +57,8 @@ WindowSettings GameApplication::getWindowSettings() {
 
 bool GameApplication::applicationDidFinishLaunching() {
     const WindowSettings settings = getWindowSettings();
+    // A release build talks https only, the development server included.
+    engine::setPlainHttpToLoopbackAllowed(build_config::kPlainHttpToLoopback);
     pending_services::initAdsPlugin();
     pending_services::initShareBridges();
     engine::Director& director = engine::Director::getInstance();

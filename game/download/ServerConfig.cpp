@@ -1,9 +1,11 @@
 #include "game/download/ServerConfig.h"
 
+#include "config/BuildConfiguration.h"
+
 namespace {
 
 std::string& serverUrl() {
-    static std::string url = ServerConfig::DevelopmentServerUrl;
+    static std::string url(build_config::kServerUrl);
     return url;
 }
 
@@ -28,7 +30,9 @@ std::string ServerConfig::getLoginUrl() { return serverUrl() + "/api/login/"; }
 
 std::string ServerConfig::getPackageUrl() {
     if (!packageUrlOverride().empty()) return packageUrlOverride();
-    return serverUrl() + "/package/";
+    const std::string_view path = build_config::kPackageManifestPath;
+    if (path.starts_with("https://")) return std::string(path);
+    return serverUrl() + std::string(path);
 }
 
 void ServerConfig::setPackageUrl(std::string url) {

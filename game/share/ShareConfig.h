@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "config/BuildConfiguration.h"
 #include "game/app/AppConfig.h"
 
 namespace share_config {
@@ -10,9 +11,9 @@ namespace share_config {
 /// The title passed to the host with every post.
 inline constexpr std::string_view kAppTitle = app_config::kAppTitle;
 /// The store's short link, put where a share text says "##STORE_URL##".
-inline constexpr std::string_view kStoreShortUrl = "https://pomeline.example/s";
+inline constexpr std::string_view kStoreShortUrl = build_config::kStoreShortUrl;
 /// The store page passed to Facebook as the post's link.
-inline constexpr std::string_view kStoreUrl = "https://pomeline.example/store";
+inline constexpr std::string_view kStoreUrl = build_config::kStoreUrl;
 /// The mark in a share text that the short link replaces.
 inline constexpr std::string_view kStoreUrlMark = "##STORE_URL##";
 /// The file the share screenshot is written to, in the writable path.

@@ -198,6 +198,12 @@ TEST_F(ZumbraAdModuleTest, TheSelfAdMirrorsItsHostObjectAndIsForgottenWithItsSce
         node->resume();
         EXPECT_EQ(view->log.back(), "resume");
         EXPECT_EQ(ZumbraAdModule::getInstance()->getSelfAd(), node.get());
+        // A screen's self ad joins and leaves the running tree with its screen: the host view follows.
+        view->log.clear();
+        harness->runScene(engine::Scene::create());
+        harness->getRunningScene()->addChild(node.get());
+        node->removeFromParent(false);
+        EXPECT_EQ(view->log, (std::vector<std::string>{"resume", "pause"}));
     }
     engine::AutoreleasePool::getInstance().drain();
     EXPECT_EQ(ZumbraAdModule::getInstance()->getSelfAd(), nullptr) << "destroyed with its scene";

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/host/Device.h"
 #include "engine/host/HostBridge.h"
@@ -138,6 +139,27 @@ TEST_F(JniBridgeTest, TheEnginesDeviceLanguageIsTheJavaHostsNotTheProcessLocale)
     }
     previous ? setenv("LC_ALL", saved.c_str(), 1) : unsetenv("LC_ALL");
     engine::Device::setLanguageCode("ja");
+}
+
+TEST_F(JniBridgeTest, ANativeThreadThatCallsTheHostIsDetachedWhenItExits) {
+    const auto aliveInJava = [] {
+        return HostBridge::callStaticBool(host_class::kAppActivity, "isThreadAlive", "(Ljava/lang/String;)Z",
+                                          {std::string(engine::JniHostBridge::kAttachedThreadName)});
+    };
+    ASSERT_FALSE(aliveInJava());
+    for (int round = 0; round < 2; ++round) {
+        std::string language;
+        bool attachedWhileRunning = false;
+        std::thread worker([&] {
+            language =
+                HostBridge::callStaticString(host_class::kAppActivity, "getCurrentLanguage", "()Ljava/lang/String;");
+            attachedWhileRunning = aliveInJava();
+        });
+        worker.join();
+        EXPECT_EQ(language, "ja") << "the worker reached the host";
+        EXPECT_TRUE(attachedWhileRunning) << "the worker ran as an attached thread";
+        EXPECT_FALSE(aliveInJava()) << "the worker's Java thread outlived it (round " << round << ")";
+    }
 }
 
 TEST_F(JniBridgeTest, BooleansCrossBothWays) {

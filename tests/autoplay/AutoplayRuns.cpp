@@ -47,6 +47,21 @@ std::string post(const std::string& path, const std::string& body) {
     return bodyStart == std::string::npos ? std::string() : reply.substr(bodyStart + 4);
 }
 
+GameRun runCommand(const std::string& command) {
+    GameRun run;
+    FILE* output = popen(command.c_str(), "r");
+    if (!output) return run;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, output)) {
+        std::string line(buffer);
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        run.lines.push_back(line);
+    }
+    const int status = pclose(output);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
 } // namespace
 
 std::string accountLoggedInAt(const std::vector<std::int32_t>& moments) {
@@ -62,22 +77,39 @@ std::string accountLoggedInAt(const std::vector<std::int32_t>& moments) {
     return id;
 }
 
-GameRun autoplay(const std::string& policy, int flows, const std::string& dataDirectory) {
-    const std::string command = "SDL_AUDIODRIVER=dummy '" + std::string(POMELINE_EXECUTABLE) +
-                                "' --headless --autoplay '" + policy + "' --autoplay-flows " + std::to_string(flows) +
-                                " --data-dir '" + dataDirectory + "' --server-url '" + serverUrl() + "' 2>/dev/null";
-    GameRun run;
-    FILE* output = popen(command.c_str(), "r");
-    if (!output) return run;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, output)) {
-        std::string line(buffer);
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        run.lines.push_back(line);
-    }
-    const int status = pclose(output);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+GameRun autoplay(const std::string& policy, int flows, const std::string& dataDirectory, const std::string& language) {
+    return runCommand("SDL_AUDIODRIVER=dummy '" + std::string(POMELINE_EXECUTABLE) + "' --headless --autoplay '" +
+                      policy + "' --autoplay-flows " + std::to_string(flows) + " --data-dir '" + dataDirectory +
+                      "' --server-url '" + serverUrl() + "'" + (language.empty() ? "" : " --lang " + language) +
+                      " 2>/dev/null");
+}
+
+namespace {
+
+/// The Java host's Main on a real JVM with JNI checks, with `flags` after the data folder and server.
+GameRun runJavaHost(const std::string& flags, const std::string& dataDirectory, const std::string& language) {
+    // An instrumented library needs its sanitizer runtimes loaded before the JVM's own libraries.
+    // LeakSanitizer's stop-the-world scan crashes on the JVM's threads at exit, so the JVM runs
+    // without it; the desktop program's runs of the same code keep the leak check.
+    const std::string preload(POMELINE_SANITIZER_PRELOAD);
+    const std::string instrumented =
+        preload.empty() ? "" : "LD_PRELOAD='" + preload + "' ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" ";
+    return runCommand("SDL_AUDIODRIVER=dummy " + instrumented + "'" + std::string(POMELINE_JAVA_EXECUTABLE) +
+                      "' -Xcheck:jni -Djava.library.path='" + POMELINE_PHONE_LIBRARY_DIR + "' -Dpomeline.lang=" +
+                      language + " -cp '" + POMELINE_JAVA_HOST_CLASSES + "' " + POMELINE_HOST_PACKAGE +
+                      ".Main --data-dir '" + dataDirectory + "' --server-url '" + serverUrl() + "' " + flags + " 2>&1");
+}
+
+} // namespace
+
+GameRun javaAutoplay(const std::string& policy, int flows, const std::string& dataDirectory,
+                     const std::string& language) {
+    return runJavaHost("--autoplay '" + policy + "' --autoplay-flows " + std::to_string(flows), dataDirectory,
+                       language);
+}
+
+GameRun javaGame(int frames, const std::string& dataDirectory, const std::string& language) {
+    return runJavaHost("--frames " + std::to_string(frames), dataDirectory, language);
 }
 
 std::vector<std::string> checkpoints(const GameRun& run) {

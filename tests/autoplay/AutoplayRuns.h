@@ -16,8 +16,17 @@ struct GameRun {
     std::vector<std::string> lines;
 };
 
-/// Plays `flows` level-ups with `policy` on `dataDirectory`.
-GameRun autoplay(const std::string& policy, int flows, const std::string& dataDirectory);
+/// Plays `flows` level-ups with `policy` on `dataDirectory`; in the device language `language`
+/// (empty: the process locale's).
+GameRun autoplay(const std::string& policy, int flows, const std::string& dataDirectory,
+                 const std::string& language = {});
+/// Plays like autoplay() through the Java host: its Main on a real JVM (-Xcheck:jni), loading
+/// libpomeline.so, with the Java host classes answering the game. Its output joins stderr.
+GameRun javaAutoplay(const std::string& policy, int flows, const std::string& dataDirectory,
+                     const std::string& language);
+/// The game itself through the Java host for `frames` frames (its Main drawing each one, then the
+/// trip to the background and the end), on the same JVM terms as javaAutoplay().
+GameRun javaGame(int frames, const std::string& dataDirectory, const std::string& language);
 /// A new account on the runs' development server that logged in at each of `moments` (its clock set
 /// to each in turn); its id, empty when the server did not answer.
 std::string accountLoggedInAt(const std::vector<std::int32_t>& moments);

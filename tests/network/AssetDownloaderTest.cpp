@@ -17,6 +17,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/network/AssetDownloader.h"
 #include "engine/platform/network/Md5.h"
+#include "engine/platform/network/TransportPolicy.h"
 #include "engine/platform/network/ZipExtractor.h"
 #include "engine/scene/Director.h"
 #include "tests/network/NetworkTestSupport.h"
@@ -65,13 +66,14 @@ protected:
     }
 
     /// Puts a package version on the server, with manifests written the way the tools write them.
-    void publish(const std::string& version, const Files& files) {
+    void publish(const std::string& version, const Files& files, std::string packageUrl = {}) {
+        if (packageUrl.empty()) packageUrl = server_.packageUrl();
         fs::remove_all(packageFolder_);
         for (const auto& [path, content] : files)
             folder_.write("package/" + path, content);
         std::string error;
         ASSERT_TRUE(devserver::PackageManifestWriter::write(
-            {.folder = packageFolder_, .version = version, .packageUrl = server_.packageUrl()}, error))
+            {.folder = packageFolder_, .version = version, .packageUrl = packageUrl}, error))
             << error;
     }
 
@@ -954,6 +956,38 @@ TEST_F(AssetDownloaderTest, ACancelledUpdateEndsAtOnceAndKeepsThePackageInUse) {
     EXPECT_EQ(update(*downloader).back().event.code, Code::UpdateFinished);
     EXPECT_TRUE(server_.requestsFor("data/a.txt").empty());
     EXPECT_EQ(resource("data/a.txt"), "version 1.2");
+}
+
+TEST_F(AssetDownloaderTest, AssetsComeFromThePackageUrlTheRemoteManifestNames) {
+    // The manifests stay on the game's server; the package moved to another host (a CDN).
+    FaultServer cdn;
+    cdn.serveFolder(packageFolder_);
+    bundle("1.0.0", {{"data/a.txt", "bundled a"}});
+    publish("1.1.0", {{"data/a.txt", "version 1.1"}}, cdn.packageUrl());
+    auto downloader = start();
+    downloader->setPackageUrl(server_.packageUrl());
+    EXPECT_EQ(update(*downloader).back().event.code, Code::UpdateFinished);
+    EXPECT_EQ(resource("data/a.txt"), "version 1.1");
+    EXPECT_FALSE(cdn.requestsFor("data/a.txt").empty());
+    EXPECT_TRUE(server_.requestsFor("data/a.txt").empty());
+    EXPECT_TRUE(cdn.requestsFor("package.manifest").empty()) << "the manifests come from where the game looks";
+}
+
+TEST_F(AssetDownloaderTest, AReleaseBuildFetchesNothingOverPlainHttp) {
+    FaultServer cdn;
+    cdn.serveFolder(packageFolder_);
+    bundle("1.0.0", {{"data/a.txt", "bundled a"}});
+    publish("1.1.0", {{"data/a.txt", "version 1.1"}}, cdn.packageUrl());
+    engine::setPlainHttpToLoopbackAllowed(false);
+    auto downloader = start();
+    downloader->setPackageUrl(server_.packageUrl());
+    const std::vector<Recorded> events = update(*downloader);
+    engine::setPlainHttpToLoopbackAllowed(true);
+    EXPECT_EQ(events.back().event.code, Code::ManifestDownloadFailed);
+    EXPECT_NE(events.back().event.message.find("release build"), std::string::npos) << events.back().event.message;
+    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_TRUE(cdn.requests().empty());
+    EXPECT_EQ(resource("data/a.txt"), "bundled a");
 }
 
 TEST(ShippedPackageTest, TheDevelopmentServerBringsTheShippedManifestUpToDate) {

@@ -2,11 +2,13 @@
 #include <picojson.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/platform/network/HttpClient.h"
+#include "engine/platform/network/TransportPolicy.h"
 #include "tests/network/NetworkTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -217,6 +219,46 @@ TEST_F(HttpClientTest, VerifiesTheServerCertificate) {
     EXPECT_EQ(outcome.code, 0);
     EXPECT_NE(outcome.error.find("certificate"), std::string::npos) << outcome.error;
     EXPECT_EQ(tlsServer.completedHandshakes(), 0);
+}
+
+TEST_F(HttpClientTest, TrustsAPrivateAuthorityTheEnvironmentNames) {
+    network_testing::SelfSignedTlsServer tlsServer;
+    testing_support::TemporaryFolder folder;
+    const std::string bundle = folder.path() + "private-authority.pem";
+    folder.write("private-authority.pem", tlsServer.certificatePem());
+    for (const char* variable : {"SSL_CERT_FILE", "CURL_CA_BUNDLE"}) {
+        SCOPED_TRACE(variable);
+        setenv(variable, bundle.c_str(), 1);
+        const Outcome outcome = send(tlsServer.url("/api/login/"));
+        unsetenv(variable);
+        EXPECT_TRUE(outcome.succeeded) << outcome.error;
+        EXPECT_EQ(outcome.code, 200);
+        EXPECT_EQ(outcome.body, "{}");
+    }
+    EXPECT_EQ(tlsServer.completedHandshakes(), 2);
+    EXPECT_FALSE(send(tlsServer.url("/api/login/")).succeeded) << "trusted only while the environment says so";
+}
+
+TEST_F(HttpClientTest, TrustsACertificateFolderTheEnvironmentAddsBesidesTheBundle) {
+    network_testing::SelfSignedTlsServer tlsServer;
+    testing_support::TemporaryFolder folder;
+    folder.write("authorities/" + tlsServer.certificateFolderName(), tlsServer.certificatePem());
+    setenv("SSL_CERT_DIR", (folder.path() + "authorities").c_str(), 1);
+    const Outcome outcome = send(tlsServer.url("/api/login/"));
+    unsetenv("SSL_CERT_DIR");
+    EXPECT_TRUE(outcome.succeeded) << outcome.error;
+    EXPECT_EQ(outcome.body, "{}");
+}
+
+TEST_F(HttpClientTest, AReleaseBuildRefusesPlainHttpToLoopbackToo) {
+    server_.stage("/api/login/", {.body = "{}"});
+    engine::setPlainHttpToLoopbackAllowed(false);
+    const Outcome refused = send(server_.url("/api/login/"));
+    engine::setPlainHttpToLoopbackAllowed(true);
+    EXPECT_FALSE(refused.succeeded);
+    EXPECT_NE(refused.error.find("release build"), std::string::npos) << refused.error;
+    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_TRUE(send(server_.url("/api/login/")).succeeded) << "a development build still reaches its server";
 }
 
 TEST_F(HttpClientTest, FollowsRedirectsOnlyToHttps) {

@@ -3,14 +3,17 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -178,7 +181,24 @@ SelfSignedTlsServer::SelfSignedTlsServer() {
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
                                0);
     X509_set_issuer_name(certificate, name);
+    // Clients match an address against the certificate's alternative names.
+    X509V3_CTX extensionContext;
+    X509V3_set_ctx_nodb(&extensionContext);
+    X509V3_set_ctx(&extensionContext, certificate, certificate, nullptr, nullptr, 0);
+    X509_EXTENSION* alternativeName =
+        X509V3_EXT_conf_nid(nullptr, &extensionContext, NID_subject_alt_name, "IP:127.0.0.1");
+    if (!alternativeName || X509_add_ext(certificate, alternativeName, -1) != 1) std::abort();
+    X509_EXTENSION_free(alternativeName);
     X509_sign(certificate, key, EVP_sha256());
+    BIO* pem = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(pem, certificate);
+    char* pemText = nullptr;
+    const long pemLength = BIO_get_mem_data(pem, &pemText);
+    certificatePem_.assign(pemText, static_cast<std::size_t>(pemLength));
+    BIO_free(pem);
+    char hashName[32];
+    std::snprintf(hashName, sizeof hashName, "%08lx.0", X509_subject_name_hash(certificate));
+    certificateFolderName_ = hashName;
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
     if (!key || !context || SSL_CTX_use_certificate(context, certificate) != 1 ||
         SSL_CTX_use_PrivateKey(context, key) != 1)

@@ -90,13 +90,18 @@ private:
 };
 
 /// An https server on 127.0.0.1 with a freshly made self-signed certificate
-/// for "127.0.0.1", which a verifying client must refuse. A client that does
-/// not verify would get the reply "{}".
+/// for "127.0.0.1", which a verifying client must refuse unless it was told to
+/// trust that certificate (a private authority). A client that does not
+/// verify, or trusts it, gets the reply "{}".
 class SelfSignedTlsServer {
 public:
     SelfSignedTlsServer();
     ~SelfSignedTlsServer();
     std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
+    /// The certificate in PEM form, as a private authority's bundle holds it.
+    const std::string& certificatePem() const { return certificatePem_; }
+    /// The name OpenSSL looks the certificate up by in a certificate folder ("<subject hash>.0").
+    const std::string& certificateFolderName() const { return certificateFolderName_; }
     /// TLS handshakes completed (0 when every client refused the certificate).
     int completedHandshakes() const { return handshakes_; }
     /// TCP connections accepted, handshake or not.
@@ -106,6 +111,8 @@ private:
     void serve();
 
     void* context_ = nullptr; // SSL_CTX
+    std::string certificatePem_;
+    std::string certificateFolderName_;
     int listenSocket_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<int> handshakes_{0};

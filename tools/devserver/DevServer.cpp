@@ -7,10 +7,13 @@
 #include <cctype>
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "tools/devserver/PackageManifestWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -33,6 +36,24 @@ picojson::value failedLogin() {
     reply["status"] = picojson::value(false);
     reply["data"] = picojson::value();
     return picojson::value(reply);
+}
+
+/// A manifest of the folder with its URLs pointing at `packageUrl` (the address this server serves
+/// on), so a package written for one port is served right on any other; null when it is not JSON.
+std::optional<std::string> manifestServedAt(const fs::path& file, const std::string& packageUrl) {
+    std::ifstream input(file, std::ios::binary);
+    std::ostringstream text;
+    text << input.rdbuf();
+    picojson::value manifest;
+    if (!picojson::parse(manifest, text.str()).empty() || !manifest.is<picojson::object>()) return std::nullopt;
+    picojson::object& fields = manifest.get<picojson::object>();
+    const std::pair<const char*, std::string> urls[] = {
+        {"packageUrl", packageUrl},
+        {"remoteManifestUrl", packageUrl + PackageManifestWriter::ManifestFileName},
+        {"remoteVersionUrl", packageUrl + PackageManifestWriter::VersionFileName}};
+    for (const auto& [field, url] : urls)
+        if (fields.count(field)) fields[field] = picojson::value(url);
+    return manifest.serialize(true);
 }
 
 int hexDigit(char c) {
@@ -224,6 +245,12 @@ void DevServer::servePackageFile(const ServerRequest& request, ServerConnection&
     if (error) {
         connection.sendReply(textReply(404, "not found"));
         return;
+    }
+    if (*relative == PackageManifestWriter::ManifestFileName || *relative == PackageManifestWriter::VersionFileName) {
+        if (std::optional<std::string> manifest = manifestServedAt(file, getBaseUrl() + std::string(packagePrefix))) {
+            connection.sendReply({.status = 200, .contentType = "application/json", .body = *manifest, .headers = {}});
+            return;
+        }
     }
     ServerReply head{.status = 200, .contentType = "application/octet-stream", .body = {}, .headers = {}};
     head.headers.emplace_back("Accept-Ranges", "bytes");

@@ -1,5 +1,7 @@
 #include "engine/host/jni/JniHostBridge.h"
 
+#include <pthread.h>
+
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -59,6 +61,36 @@ std::optional<std::string> takeException(JNIEnv* env) {
     return description;
 }
 
+// A thread the bridge attached to the JVM is detached when it exits: the JVM
+// keeps an attached thread's Java side until then (Android's runtime aborts
+// when an attached thread exits). The key's value is the VM to detach from;
+// threads the JVM started itself, or attached by others, never get one.
+pthread_key_t attachedThreadKey() {
+    static const pthread_key_t key = [] {
+        pthread_key_t made{};
+        pthread_key_create(&made, [](void* vm) { static_cast<JavaVM*>(vm)->DetachCurrentThread(); });
+        return made;
+    }();
+    return key;
+}
+
+JNIEnv* attachCurrentThread(JavaVM* vm) {
+    JavaVMAttachArgs arguments{JNI_VERSION_1_6, const_cast<char*>(JniHostBridge::kAttachedThreadName), nullptr};
+    JNIEnv* env = nullptr;
+#ifdef __ANDROID__
+    if (vm->AttachCurrentThread(&env, &arguments) != JNI_OK) return nullptr;
+#else
+    if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), &arguments) != JNI_OK) return nullptr;
+#endif
+    if (pthread_setspecific(attachedThreadKey(), vm) != 0) {
+        // Without the key the thread would stay attached after it exits; better no call at all.
+        vm->DetachCurrentThread();
+        logError("host: cannot mark a thread for detaching; its host call is skipped");
+        return nullptr;
+    }
+    return env;
+}
+
 } // namespace
 
 JniHostObject::~JniHostObject() {
@@ -90,12 +122,7 @@ JniHostBridge::~JniHostBridge() {
 JNIEnv* JniHostBridge::getEnv() const {
     JNIEnv* env = nullptr;
     if (vm_->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK) return env;
-#ifdef __ANDROID__
-    if (vm_->AttachCurrentThread(&env, nullptr) == JNI_OK) return env;
-#else
-    if (vm_->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) == JNI_OK) return env;
-#endif
-    return nullptr;
+    return attachCurrentThread(vm_);
 }
 
 jclass JniHostBridge::findClass(JNIEnv* env, std::string_view className) const {

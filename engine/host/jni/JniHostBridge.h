@@ -44,6 +44,10 @@ public:
                                         std::span<const HostValue> arguments) override;
     bool hasStaticMethod(std::string_view className, std::string_view method, std::string_view signature) override;
 
+    /// The Java name of a native thread the bridge attaches to make a call; it is
+    /// detached again when it exits.
+    static constexpr const char* kAttachedThreadName = "pomeline native thread";
+
     /// The library was loaded by a JVM: installs a bridge over `vm` that
     /// finds classes through the loading thread's context class loader.
     static void onLibraryLoaded(JavaVM* vm);

@@ -148,7 +148,8 @@ public:
     /// The manifest of the package in use; null when none was loaded.
     const AssetManifest* getLocalManifest() const { return localManifest_ ? &*localManifest_ : nullptr; }
 
-    /// Fetches from `packageUrl` (ending with '/') instead of the manifest's URLs.
+    /// Fetches the remote manifest and version file from `packageUrl` (ending with '/') instead of
+    /// the local manifest's URLs; the assets still come from the package URL the remote manifest names.
     void setPackageUrl(std::string packageUrl) { packageUrlOverride_ = std::move(packageUrl); }
 
     /// Adds a listener for this downloader's events, removable by id or by owner.

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "engine/platform/network/TransportPolicy.h"
+
 namespace engine {
 namespace {
 
@@ -70,9 +72,14 @@ bool isPermittedUrl(const std::string& url, std::string& reason) {
         return false;
     }
     if (parts.scheme == "https") return true;
-    if (parts.scheme == "http" && (isLiteralLoopback(parts.host) || isLocalHostName(parts.host))) return true;
-    reason = parts.scheme == "http" ? "plain http is allowed only to loopback addresses"
-                                    : "unsupported scheme " + parts.scheme;
+    const bool loopback = isLiteralLoopback(parts.host) || isLocalHostName(parts.host);
+    if (parts.scheme == "http" && loopback && isPlainHttpToLoopbackAllowed()) return true;
+    if (parts.scheme != "http") {
+        reason = "unsupported scheme " + parts.scheme;
+    } else {
+        reason =
+            loopback ? "plain http is refused in a release build" : "plain http is allowed only to loopback addresses";
+    }
     return false;
 }
 
@@ -128,6 +135,9 @@ bool CurlTransfer::target(const std::string& url, const TransferTimeouts& timeou
     curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, maxRedirects);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    const TrustedAuthorities trusted = trustedAuthoritiesFromEnvironment();
+    if (!trusted.bundleFile.empty()) curl_easy_setopt(easy_, CURLOPT_CAINFO, trusted.bundleFile.c_str());
+    if (!trusted.folder.empty()) curl_easy_setopt(easy_, CURLOPT_CAPATH, trusted.folder.c_str());
     // Loopback traffic never goes through a proxy, where it would leave the machine in the clear.
     curl_easy_setopt(easy_, CURLOPT_NOPROXY, "localhost,127.0.0.0/8,::1");
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);

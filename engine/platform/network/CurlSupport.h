@@ -6,8 +6,9 @@
 // Policy: https anywhere, with the peer and host name always verified; plain
 // http only to the literal loopback addresses (127.0.0.0/8, ::1) and to
 // "localhost", which is resolved here to 127.0.0.1 and never asked of a name
-// server, so a release cannot talk in the clear. Redirects are followed only
-// to https.
+// server, so a release cannot talk in the clear; a release build refuses it
+// there too (TransportPolicy.h). Redirects are followed only to https. The
+// trusted authorities follow the environment (TransportPolicy.h).
 
 #include <curl/curl.h>
 

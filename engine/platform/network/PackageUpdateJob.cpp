@@ -367,7 +367,7 @@ std::optional<AssetDownloadEvent> PackageUpdateJob::checkForNewVersion() {
                        "manifest " + local.getRemoteManifestUrl() + ": " + error);
     if (AssetManifest::compareVersions(remote->getVersion(), local.getVersion()) <= 0)
         return makeEvent(AssetDownloadEventCode::AlreadyUpToDate, {}, local.getVersion());
-    if (!input_.packageUrlOverride.empty()) remote->redirectTo(input_.packageUrlOverride);
+    // The assets come from where the remote manifest says (a CDN, say), wherever the manifests came from.
     if (remote->getPackageUrl().empty())
         return failure(AssetDownloadEventCode::ManifestParseFailed, std::string(AssetDownloader::ManifestFileId),
                        "manifest " + local.getRemoteManifestUrl() + " names no package URL");

@@ -41,9 +41,15 @@ void ZumbraAdModule::setVisible(bool visible) {
     engine::HostBridge::callVoid(host_, "setVisible", "(Z)V", {visible});
 }
 
-void ZumbraAdModule::pause() { engine::HostBridge::callVoid(host_, "pause", "()V"); }
+void ZumbraAdModule::pause() {
+    Node::pause();
+    engine::HostBridge::callVoid(host_, "pause", "()V");
+}
 
-void ZumbraAdModule::resume() { engine::HostBridge::callVoid(host_, "resume", "()V"); }
+void ZumbraAdModule::resume() {
+    Node::resume();
+    engine::HostBridge::callVoid(host_, "resume", "()V");
+}
 
 void ZumbraAdModule::load() { engine::HostBridge::callVoid(host_, "load", "()V"); }
 

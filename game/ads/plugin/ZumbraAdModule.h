@@ -30,8 +30,9 @@ public:
     /// Screen-relative position (fractions, y up) and anchor of the host view.
     virtual void setPosition(engine::Vec2 position, engine::Vec2 anchor);
     void setVisible(bool visible) override;
-    void pause();
-    void resume();
+    /// The node's pause and resume (it leaves or joins the running tree) pause and resume the host view.
+    void pause() override;
+    void resume() override;
     void load();
     void setDebugMode(bool debug);
 
