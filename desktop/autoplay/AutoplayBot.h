@@ -76,7 +76,8 @@ public:
     void step(int frames) override;
     /// The last message box the game showed; empty when none.
     const std::string& getLastMessage() const { return lastMessage_; }
-    /// Waits for an interstitial or video to close itself before it taps.
+    /// Waits for an interstitial or video to close itself before it taps. A tap under a shown
+    /// ad view (a banner, the native ad, a self ad) is a tap no player could make: it fails the stage.
     void tapAt(engine::Vec2 point) override;
     /// The scene's first child when it is a `T` (the screen on top), else null.
     template <class T> static T* top();
@@ -118,6 +119,8 @@ private:
     /// The UTC day the server's clock was last set in.
     std::int64_t serverDay_ = 0;
     std::string skipped_;
+    /// The first tap of the running stage that landed under an ad view; empty when none did.
+    std::string tapUnderAd_;
     std::unique_ptr<TrackedPngSaves> pngSaves_;
 };
 

@@ -15,6 +15,7 @@
 #include "game/script/PresentationKit.h"
 #include "game/script/ScriptRoutes.h"
 #include "game/script/StoryScene.h"
+#include "game/state/StateConfig.h"
 #include "tests/script/ScriptLines.h"
 #include "tests/script/ScriptTestFixture.h"
 
@@ -158,6 +159,16 @@ TEST_F(StorySceneTest, NamePlaceholdersAreFilledOnceEach) {
     EXPECT_EQ(nameLabel->getString(), "ハル");
     next();
     EXPECT_FALSE(view()->findNode("TextBg/NameTagBg")->isVisible());
+}
+
+TEST_F(StorySceneTest, WithNoStoredNameEachLanguageHasADefaultOfItsOwn) {
+    for (const auto& [language, name] : {std::pair{"ja", state_config::kDefaultPlayerName},
+                                         std::pair{"en", state_config::kEnglishDefaultPlayerName}}) {
+        SCOPED_TRACE(language);
+        hostLanguage = language;
+        play(story({.id = 1, .text = "##YOUR_NAME##"}) + story({.id = 2, .text = "x"}));
+        EXPECT_EQ(description()->getString(), name);
+    }
 }
 
 TEST_F(StorySceneTest, NameThatHoldsThePlaceholderIsNotExpandedAgain) {
