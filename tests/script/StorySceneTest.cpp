@@ -12,6 +12,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Sprite.h"
 #include "game/app/CustomAudioManager.h"
+#include "game/app/LanguageManager.h"
 #include "game/script/PresentationKit.h"
 #include "game/script/ScriptRoutes.h"
 #include "game/script/StoryScene.h"
@@ -479,6 +480,27 @@ TEST_F(StorySceneTest, OpeningAndNameEntryOfTheFirstChapter) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().action, "NameSetBtn");
     EXPECT_EQ(events.back().label, "あいうえおかきくけこ");
+}
+
+TEST_F(StorySceneTest, TheNameEntryRefusesANameWithACharacterNoFontDraws) {
+    data().setTutorialNum(1);
+    data().setNextFlow(0);
+    data().setCurrentFlow(0);
+    harness->runScene(StoryScene::createScene("STORY", ""));
+    ASSERT_NE(scene()->getOpening(), nullptr);
+    harness->tapAt(harness->centreOf(*scene()->getOpening()->getChildByName("AnimSkipBtn")));
+    engine::ModalLayer* nameLayer = scene()->getNameLayer();
+    ASSERT_NE(nameLayer, nullptr);
+    stepSeconds(0.5f);
+    auto* field = dynamic_cast<engine::EditBox*>(nameLayer->getMainView()->findNode("Popup/NameEdtBox"));
+    ASSERT_NE(field, nullptr);
+    std::vector<std::string> boxes;
+    engine::MessageBox::setPresenter([&](const std::string& message, const std::string&) { boxes.push_back(message); });
+    field->setText("ハル\xF0\x9F\x8E\x89"); // an emoji: no font of the game has it
+    harness->tapAt(harness->centreOf(*nameLayer->getMainView()->findNode("Popup/OkBtn")));
+    EXPECT_EQ(boxes, (std::vector<std::string>{LanguageManager::getString("content_your_name_undrawable")}));
+    EXPECT_EQ(scene()->getNameLayer(), nameLayer) << "the entry stays for another name";
+    EXPECT_FALSE(engine::KeyValueStore::getInstance().hasKey("YourName"));
 }
 
 TEST_F(StorySceneTest, TheDesktopKeysSkipTheOpeningAndConfirmTheNameEntry) {
