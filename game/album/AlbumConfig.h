@@ -37,8 +37,6 @@ inline constexpr float kFigureScale = 0.86f;
 
 // Pictures.
 inline constexpr std::string_view kSmilingHeroPicture = "images/popup/img_popupchara2.png";
-/// The popups' sprite that shows the hero's face.
-inline constexpr std::string_view kPopupFaceName = "chara";
 inline constexpr std::string_view kThumbnailFolder = "images/album/chara_thm/";
 inline constexpr std::string_view kPromotionCell = "images/album/chara_thm/new_ad_album_01.png";
 inline constexpr std::string_view kFreeTalkCell = "images/album/chara_thm/btn_freetalk2.png";

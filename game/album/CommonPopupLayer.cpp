@@ -9,7 +9,6 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "game/album/AlbumConfig.h"
-#include "game/album/PopupFace.h"
 
 namespace cfg = album_config;
 
@@ -17,7 +16,6 @@ bool CommonPopupLayer::init() {
     // The dynamic type's name as the compiler spells it ("15MoviePopupLayer"): each variant logs its own screen.
     engine::Analytics::get().logScreenView(typeid(*this).name());
     if (!initWithLayout(cfg::kCommonPopupLayout, cfg::kPopupRootName)) return false;
-    popup_face::showOn(getMainView());
     engine::addButtonFeedback(getNegativeButton(), [this] { removeLayer(); });
     listen(std::string(engine::key_commands::kBack), [this](const engine::CustomEvent&) {
         if (isRunning() && !isDismissing()) removeLayer();
@@ -53,8 +51,8 @@ void CommonPopupLayer::setPositiveText(std::string text) {
 }
 
 void CommonPopupLayer::setSdSmile() {
-    if (auto* chara = engine::find<engine::Sprite>(getMainView(), std::string(cfg::kPopupFaceName)))
-        chara->setTexture(popup_face::forCurrentPersonality(std::string(cfg::kSmilingHeroPicture)));
+    if (auto* chara = engine::find<engine::Sprite>(getMainView(), "chara"))
+        chara->setTexture(std::string(cfg::kSmilingHeroPicture));
 }
 
 void CommonPopupLayer::setLine() {

@@ -7,7 +7,6 @@
 #include "engine/ui/NodeLookup.h"
 #include "engine/ui/Text.h"
 #include "game/album/AlbumConfig.h"
-#include "game/album/PopupFace.h"
 #include "game/app/LanguageManager.h"
 #include "game/state/DataManager.h"
 
@@ -16,7 +15,6 @@ namespace cfg = album_config;
 bool ReviewPopupLayer::init() {
     if (!initWithLayout(cfg::kReviewLayout, cfg::kPopupRootName)) return false;
     engine::Node* panel = getMainView();
-    popup_face::showOn(panel);
     if (auto* message = engine::find<engine::Text>(panel, "DescriptionLabel"))
         message->setString(LanguageManager::getString("review_description"));
     if (auto* ok = engine::find<engine::Text>(panel, "OkBtn/Label"))

@@ -8,7 +8,6 @@
 #include "engine/scene/KeyCommands.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/NodeLookup.h"
-#include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "game/album/MovieFinishPopupLayer.h"
 #include "game/album/MoviePopupLayer.h"
@@ -86,22 +85,6 @@ TEST_F(PopupLayersTest, EachPopupShowsItsTextsInBothLanguagesAndLogsItsOwnScreen
         EXPECT_EQ(screens(), expectedScreens) << language;
     }
     EXPECT_EQ(LanguageManager::getString("watch_btn"), "Watch");
-}
-
-TEST_F(PopupLayersTest, PopupsOverTheRoomShowTheFaceOfThePersonalityOnShow) {
-    for (int flow : {0, 3, 12}) {
-        data().setCurrentFlow(flow);
-        const std::string icon = data().flows.at(flow).getIconName();
-        SCOPED_TRACE(icon);
-        engine::RefPtr<MoviePopupLayer> offer(MoviePopupLayer::create());
-        auto* offerFace = engine::find<engine::Sprite>(offer->getMainView(), "chara");
-        ASSERT_NE(offerFace, nullptr);
-        EXPECT_EQ(offerFace->getTextureFile(), "images/popup/" + icon + "/img_popupchara2.png");
-        engine::RefPtr<ReviewPopupLayer> review(ReviewPopupLayer::create());
-        auto* reviewFace = engine::find<engine::Sprite>(review->getMainView(), "chara");
-        ASSERT_NE(reviewFace, nullptr);
-        EXPECT_EQ(reviewFace->getTextureFile(), "images/popup/" + icon + "/img_popupchara_review.png");
-    }
 }
 
 TEST_F(PopupLayersTest, TheStoryPopupsBackButtonPlaysOutAndStartsNoChapter) {
