@@ -6,6 +6,8 @@
 #include <iostream>
 #include <thread>
 
+#include "desktop/host/DesktopAds.h"
+#include "desktop/LayoutAudit.h"
 #include "desktop/SceneShortcut.h"
 #include "engine/base/Clock.h"
 #include "engine/platform/KeyValueStore.h"
@@ -16,6 +18,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/NodeLookup.h"
 #include "engine/ui/ScrollView.h"
+#include "game/ads/ZumbraAdModule.h"
 #include "game/album/AlbumConfig.h"
 #include "game/album/AlbumScene.h"
 #include "game/album/CharaPopupLayer.h"
@@ -23,6 +26,7 @@
 #include "game/album/StoryPopupLayer.h"
 #include "game/album/VoicePopupLayer.h"
 #include "game/app/LanguageManager.h"
+#include "game/app/PlayerName.h"
 #include "game/download/DownloadScene.h"
 #include "game/download/ServerConfig.h"
 #include "game/room/LoginBonusLayer.h"
@@ -31,6 +35,7 @@
 #include "game/room/RoomLinks.h"
 #include "game/room/TutorialLayer.h"
 #include "game/script/MovieRecommendScene.h"
+#include "game/script/SpecialScene.h"
 #include "game/script/StoryScene.h"
 #include "game/script/TalkScene.h"
 #include "game/share/ShareLayer.h"
@@ -54,6 +59,10 @@ constexpr std::size_t kFreeTalkCell = 1;
 constexpr std::size_t kFirstPersonalityCell = 2;
 /// A loopback port with no server (the discard port), so a download fails at once.
 constexpr std::string_view kUnreachableServer = "http://127.0.0.1:9";
+/// The widest names the name entry takes (ten characters), so every place that shows the name
+/// is seen with the longest one.
+constexpr std::string_view kLongestJapaneseName = "ＷＷＷＷＷＷＷＷＷＷ";
+constexpr std::string_view kLongestEnglishName = "WWWWWWWWWW";
 /// The login bonus's first voice scene.
 constexpr const char* kVoiceScene = "special:data/special/login_01.csv";
 
@@ -219,6 +228,27 @@ std::string albumChapterReplay(ScreenTour& tour) {
     return {};
 }
 
+/// The opening chapter replayed from the album, its lines tapped until `arrived`.
+std::function<std::string(ScreenTour&)> replayUntil(std::function<bool()> arrived) {
+    return [arrived](ScreenTour& tour) {
+        std::string failure = albumChapterReplay(tour);
+        if (!failure.empty()) return failure;
+        auto* popup = onScreen<StoryPopupLayer>();
+        if (!popup || !tour.tap(popup->getPositiveButton())) return std::string("the replay popup has no yes button");
+        if (!tour.stepUntil(isUp<SpecialScene>, kSceneSeconds)) return std::string("the replay popup played nothing");
+        tour.stepSeconds(kSceneSeconds);
+        return tapScriptUntil(tour, arrived);
+    };
+}
+
+/// Whether the speaker tag of the script on screen shows the player's name.
+bool playerSpeaks() {
+    auto* scene = onScreen<SpecialScene>();
+    auto* tag = scene ? engine::find(scene->getMainView(), "TextBg/NameTagBg") : nullptr;
+    auto* name = scene ? engine::find<engine::Text>(scene->getMainView(), "TextBg/NameTagBg/NameLabel") : nullptr;
+    return tag && tag->isVisible() && name && name->getString() == player_name::stored();
+}
+
 std::string settingsNameEntry(ScreenTour& tour) {
     std::string failure = open(tour, "settings");
     auto* settings = failure.empty() ? onScreen<ConfigScene>() : nullptr;
@@ -340,6 +370,9 @@ const std::vector<ScreenTour::Shot>& ScreenTour::shots() {
         {"album-free-talk", false, albumCell(kFreeTalkCell)},
         {"album-chapters", false, albumChapters},
         {"album-chapter-replay", false, albumChapterReplay},
+        // The opening chapter's first choice holds the game's longest answers.
+        {"replay-choice", false, replayUntil(choiceShows)},
+        {"replay-player-speaks", false, replayUntil(playerSpeaks)},
         {"settings", false, [](ScreenTour& tour) { return open(tour, "settings"); }},
         {"settings-name-entry", false, settingsNameEntry},
         {"settings-name-refused", false, saveName("")},
@@ -361,9 +394,11 @@ int ScreenTour::play() {
     for (const Shot& shot : shots()) {
         if (shot.name != shotName_) continue;
         const std::string failure = shot.reach(*this);
-        if (failure.empty()) return 0;
-        std::cerr << "pomeline: --tour " << shotName_ << ": " << failure << "\n";
-        return 1;
+        if (!failure.empty()) {
+            std::cerr << "pomeline: --tour " << shotName_ << ": " << failure << "\n";
+            return 1;
+        }
+        return audit();
     }
     std::cerr << "pomeline: --tour knows no shot '" << shotName_ << "' (--tour list names them)\n";
     return 1;
@@ -376,7 +411,17 @@ bool ScreenTour::applicationDidFinishLaunching() {
         engine::KeyValueStore::getInstance().getIntegerForKey(state_config::kBackgroundTimeKey) -
         engine::Clock::getOffset();
     engine::Clock::setFixedTime(std::max(engine::Clock::now(), lastSave + 60));
-    return game_.applicationDidFinishLaunching();
+    if (!game_.applicationDidFinishLaunching()) return false;
+    const auto shot =
+        std::find_if(shots().begin(), shots().end(), [this](const Shot& s) { return s.name == shotName_; });
+    if (shot != shots().end() && !shot->fresh) {
+        const bool japanese = LanguageManager::getCurrentLanguage() == LanguageManager::kJapanese;
+        engine::KeyValueStore::getInstance().setStringForKey(state_config::kPlayerNameKey,
+                                                             japanese ? kLongestJapaneseName : kLongestEnglishName);
+        // A played game has been in the room, whose footer banner stays up on every screen after it.
+        ZumbraAdModule::getInstance()->showBannerBottom();
+    }
+    return true;
 }
 
 void ScreenTour::step(int frames) {
@@ -384,6 +429,22 @@ void ScreenTour::step(int frames) {
         loop_.stepFrame(false);
         if (++frames_ % kFramesPerSecond == 0) engine::Clock::advance(1);
     }
+}
+
+int ScreenTour::audit() const {
+    const engine::Node* scene = engine::Director::getInstance().getRunningScene();
+    const engine::Node* ads = scene ? scene->getChildByName(std::string(DesktopAds::kStageName)) : nullptr;
+    int findings = 0;
+    const auto print = [&](std::string_view rule, const std::vector<layout_audit::Finding>& found) {
+        for (const layout_audit::Finding& finding : found) {
+            std::cout << "layout-audit: " << shotName_ << ": " << rule << ": " << finding.nodePath << ": "
+                      << finding.problem << "\n";
+            ++findings;
+        }
+    };
+    print("text-fit", layout_audit::textOverflows(scene));
+    print("ad-clear", layout_audit::coveredByAds(scene, ads));
+    return findings == 0 ? 0 : 1;
 }
 
 void ScreenTour::stepFrameWithoutClock() { loop_.stepFrame(false); }

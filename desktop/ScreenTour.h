@@ -44,7 +44,9 @@ public:
     void applicationDidEnterBackground() override { game_.applicationDidEnterBackground(); }
     void applicationWillEnterForeground() override { game_.applicationWillEnterForeground(); }
 
-    /// Drives the frames to the shot; 0 when it is on show, else 1 with one line on stderr.
+    /// Drives the frames to the shot; 0 when it is on show and passes the layout audit
+    /// (LayoutAudit.h: texts fit, no control under an ad view; each finding one "layout-audit:"
+    /// line on stdout), else 1.
     int play();
 
     // What the shots are made of.
@@ -52,6 +54,7 @@ public:
 
 private:
     void stepFrameWithoutClock() override;
+    int audit() const;
 
     DesktopLoop& loop_;
     GameApplication game_;

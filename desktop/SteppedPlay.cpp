@@ -36,7 +36,9 @@ void SteppedPlay::tapAt(engine::Vec2 point) { engine::TouchDispatcher::getInstan
 bool SteppedPlay::tap(const engine::Node* node) {
     if (!node) return false;
     const engine::Size size = node->getContentSize();
+    tapTarget_ = node;
     tapAt(node->convertToWorldSpace(engine::Vec2{size.width / 2, size.height / 2}));
+    tapTarget_ = nullptr;
     return true;
 }
 

@@ -38,6 +38,11 @@ public:
 protected:
     /// One frame that leaves the game clock where it is.
     virtual void stepFrameWithoutClock() = 0;
+    /// The node the tap on its way to tapAt() aims at; null for a tap at a bare point.
+    const engine::Node* getTapTarget() const { return tapTarget_; }
+
+private:
+    const engine::Node* tapTarget_ = nullptr;
 };
 
 } // namespace desktop

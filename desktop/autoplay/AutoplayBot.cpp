@@ -12,6 +12,7 @@
 #include "desktop/autoplay/AutoplayStages.h"
 #include "desktop/autoplay/SavedState.h"
 #include "desktop/autoplay/TrackedPngSaves.h"
+#include "desktop/LayoutAudit.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/json/JsonText.h"
@@ -169,7 +170,9 @@ int AutoplayBot::play() {
         }
         const auto began = std::chrono::steady_clock::now();
         skipped_.clear();
-        const std::string failure = stage.play(*this);
+        tapUnderAd_.clear();
+        std::string failure = stage.play(*this);
+        if (failure.empty()) failure = tapUnderAd_;
         const double milliseconds =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
         if (!failure.empty()) {
@@ -242,6 +245,14 @@ void AutoplayBot::settleOtherThreads() {
 void AutoplayBot::tapAt(engine::Vec2 point) {
     // An interstitial or video covers the game until it closes itself (the host's scripted answer).
     stepUntil([this] { return !adOverlayShown_(); }, kMostAdSeconds);
+    engine::Scene* running = engine::Director::getInstance().getRunningScene();
+    const engine::Node* ads = running ? running->getChildByName(kAdStageName) : nullptr;
+    if (const engine::Node* ad = desktop::layout_audit::adAt(ads, point); ad && tapUnderAd_.empty()) {
+        const std::string target = getTapTarget() ? desktop::layout_audit::pathOf(getTapTarget())
+                                                  : "(" + std::to_string(std::lround(point.x)) + ", " +
+                                                        std::to_string(std::lround(point.y)) + ")";
+        tapUnderAd_ = "a tap on " + target + " lands under the ad view \"" + ad->getName() + "\"";
+    }
     engine::TouchDispatcher::getInstance().tap(point);
 }
 

@@ -79,7 +79,8 @@ public:
     void step(int frames) override;
     /// The last message box the game showed; empty when none.
     const std::string& getLastMessage() const { return lastMessage_; }
-    /// Waits for an interstitial or video to close itself before it taps.
+    /// Waits for an interstitial or video to close itself before it taps. A tap under a shown
+    /// ad view (a banner, the native ad, a self ad) is a tap no player could make: it fails the stage.
     void tapAt(engine::Vec2 point) override;
     /// Tells whether an interstitial or video covers the game; by default the desktop host's
     /// overlay node (kAdOverlayPath), for a Java host its own answer.
@@ -127,6 +128,8 @@ private:
     std::int64_t serverDay_ = 0;
     std::string skipped_;
     std::string lastStage_;
+    /// The first tap of the running stage that landed under an ad view; empty when none did.
+    std::string tapUnderAd_;
     std::unique_ptr<TrackedPngSaves> pngSaves_;
     std::function<bool()> adOverlayShown_;
 };

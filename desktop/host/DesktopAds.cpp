@@ -16,12 +16,16 @@ namespace {
 
 // Above everything a screen puts on itself, as a phone's ad views lie over the game's view.
 constexpr int kStageZOrder = INT_MAX - 1;
-// See-through, so the game below stays readable.
-constexpr engine::Color4B kPlaceholderFill{255, 214, 0, 190};
-constexpr engine::Color4B kPlaceholderText{40, 30, 0, 255};
+// A thin frame over a faint wash with a small label: it shows the team where a phone's ad view
+// stands without hiding the game below it.
+constexpr engine::Color4B kPlaceholderWash{120, 130, 150, 40};
+constexpr engine::Color4B kPlaceholderFrame{90, 100, 125, 200};
+constexpr engine::Color4B kPlaceholderText{70, 78, 100, 255};
+constexpr float kFrameWidth = 2;
+constexpr float kPlaceholderCaptionSize = 16;
+constexpr float kPlaceholderCaptionInset = 8;
 constexpr engine::Color4B kOverlayFill{20, 20, 28, 240};
 constexpr engine::Color4B kOverlayText{255, 255, 255, 255};
-constexpr float kCaptionSize = 22;
 
 struct NetworkInfo {
     std::string_view hostClass;
@@ -59,6 +63,22 @@ std::string sizeName(int size) {
         return "interstitial";
     default:
         return "native ads";
+    }
+}
+
+/// The four thin edges of a placeholder's frame.
+void addFrame(engine::Node& box) {
+    const engine::Size size = box.getContentSize();
+    const engine::Rect edges[] = {{{0, 0}, {size.width, kFrameWidth}},
+                                  {{0, size.height - kFrameWidth}, {size.width, kFrameWidth}},
+                                  {{0, 0}, {kFrameWidth, size.height}},
+                                  {{size.width - kFrameWidth, 0}, {kFrameWidth, size.height}}};
+    for (const engine::Rect& edge : edges) {
+        engine::Node* line = engine::Node::create();
+        line->setPosition(edge.origin.x, edge.origin.y);
+        line->setContentSize(edge.size);
+        line->setFillColor(kPlaceholderFrame);
+        box.addChild(line);
     }
 }
 
@@ -138,10 +158,11 @@ engine::Node* DesktopAds::makePlaceholder(const std::string& name, engine::Size 
     engine::Node* box = engine::Node::create();
     box->setName(name);
     box->setContentSize(size);
-    box->setFillColor(kPlaceholderFill);
-    box->setFillCornerRadius(8);
-    engine::Text* label = caption("AD PLACEHOLDER\n" + text, kCaptionSize, kPlaceholderText);
-    label->setPosition(size.width / 2, size.height / 2);
+    box->setFillColor(kPlaceholderWash);
+    addFrame(*box);
+    engine::Text* label = caption("AD · " + text, kPlaceholderCaptionSize, kPlaceholderText);
+    label->setAnchorPoint({0, 1});
+    label->setPosition(kPlaceholderCaptionInset, size.height - kPlaceholderCaptionInset);
     box->addChild(label);
     box->setVisible(false);
     stage_->addChild(box);

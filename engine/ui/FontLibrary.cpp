@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/FontConfig.h"
+#include "engine/ui/Utf8.h"
 
 namespace engine {
 
@@ -75,6 +76,18 @@ TTF_Font* FontLibrary::fontForCodepoint(TTF_Font* font, char32_t codepoint, floa
     TTF_Font* fallback = getFallbackFont(pointSize, outline);
     if (fallback && fallback != font && TTF_GlyphIsProvided32(fallback, codepoint)) return fallback;
     return nullptr;
+}
+
+bool FontLibrary::canDraw(std::string_view fontName, std::string_view text) {
+    constexpr float kProbeSize = 24;
+    TTF_Font* font = getFont(fontName, kProbeSize);
+    if (!font && !getFallbackFont(kProbeSize)) return true;
+    for (char32_t codepoint : utf8::decode(text)) {
+        if (codepoint == ' ' || codepoint == '\t' || codepoint == '\n' || codepoint == '\r' || codepoint == 0x3000)
+            continue;
+        if (!fontForCodepoint(font, codepoint, kProbeSize)) return false;
+    }
+    return true;
 }
 
 void FontLibrary::shutdown() {

@@ -33,6 +33,11 @@ public:
     /// `font` when it has a glyph for `codepoint`, else the fallback font of the same size when it has one, else null.
     TTF_Font* fontForCodepoint(TTF_Font* font, char32_t codepoint, float pointSize, int outline = 0);
 
+    /// Whether every drawn character of the UTF-8 `text` has a glyph in `fontName` or the
+    /// fallback font (spaces and line breaks need none). True when no font opens at all:
+    /// there is then nothing to tell one character from another by.
+    bool canDraw(std::string_view fontName, std::string_view text);
+
     /// Closes every font and SDL2_ttf.
     void shutdown();
 

@@ -50,6 +50,7 @@ public:
             const char32_t codepoint = text_[index];
             if (isLineBreak(codepoint)) {
                 addLine(lineStart, index);
+                keepLastLineCompany(lineStart);
                 const bool crlf = codepoint == '\r' && index + 1 < text_.size() && text_[index + 1] == '\n';
                 index += crlf ? 2 : 1;
                 lineStart = index;
@@ -63,6 +64,7 @@ public:
                 const std::size_t breakAt = findBreak(lineStart, index);
                 addLine(lineStart, breakAt);
                 if (breakAt == text_.size()) return std::move(lines_); // hanging punctuation ended the text
+                wrapped_ = true;
                 index = breakAt;
                 while (index < text_.size() && isBreakingSpace(text_[index]))
                     ++index;
@@ -74,6 +76,7 @@ public:
             ++index;
         }
         addLine(lineStart, text_.size());
+        keepLastLineCompany(lineStart);
         return std::move(lines_);
     }
 
@@ -94,6 +97,34 @@ private:
         return at;
     }
 
+    /// A wrapped Japanese paragraph whose last line (starting at `lastStart`) would hold a single
+    /// character, besides the punctuation that hangs on it, takes one more from the line above,
+    /// where the rules allow and the line still fits: no lone 「る」 or 「た。」 under a full line.
+    void keepLastLineCompany(std::size_t lastStart) {
+        const bool wrapped = wrapped_;
+        wrapped_ = false;
+        if (!wrapped || lines_.size() < 2) return;
+        LineSpan& above = lines_[lines_.size() - 2];
+        const LineSpan& last = lines_.back();
+        std::size_t letters = 0;
+        for (std::size_t index = last.begin; index < last.end; ++index)
+            if (mayStartLine(text_[index])) ++letters;
+        if (letters != 1 || !isCjk(text_[last.begin]) || above.end != lastStart) return;
+        for (std::size_t at = above.end - 1; at > above.begin + 1; --at) {
+            if (!isBreakOpportunity(text_[at - 1], text_[at])) continue;
+            float width = 0;
+            for (std::size_t index = at; index < last.end; ++index)
+                width += advances_[index];
+            if (width > wrapWidth_) return;
+            const std::size_t begin = above.begin;
+            const std::size_t end = last.end;
+            lines_.resize(lines_.size() - 2);
+            addLine(begin, at);
+            addLine(at, end);
+            return;
+        }
+    }
+
     void addLine(std::size_t begin, std::size_t end) {
         std::size_t drawnEnd = end;
         while (drawnEnd > begin && isBreakingSpace(text_[drawnEnd - 1]))
@@ -107,6 +138,8 @@ private:
     std::span<const char32_t> text_;
     std::span<const float> advances_;
     float wrapWidth_;
+    /// Whether the line being laid out began at a wrap (not at the text's start or a line break).
+    bool wrapped_ = false;
     std::vector<LineSpan> lines_;
 };
 

@@ -14,6 +14,9 @@
 // - A word (or a run of unbreakable characters) longer than the line breaks
 //   between characters after all, still keeping those rules; where no place
 //   keeps them, the punctuation that may not start a line hangs past the width.
+// - A wrapped Japanese paragraph never ends in a line of one character (with
+//   only the punctuation that hangs on it, 「る」 or 「た。」): the line above
+//   gives it one more character, where the rules allow.
 // - A line always keeps at least one character, however narrow the width.
 
 #include <cstddef>

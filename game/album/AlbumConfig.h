@@ -94,10 +94,10 @@ inline constexpr float kPopupLineHeight = 50;
 inline constexpr float kCharaTextLineHeight = 30;
 inline constexpr float kMovieFinishEnglishFontSize = 28;
 inline constexpr float kConfigSubtitleFontSize = 20;
-inline constexpr engine::Size kNameBoxSize{360, 60};
-inline constexpr engine::Vec2 kNameBoxPosition{260, -95};
+inline constexpr engine::Size kNameBoxSize{340, 60};
+inline constexpr engine::Vec2 kNameBoxPosition{175, -90};
 inline constexpr std::string_view kNameFont = "ChiaroStd-B";
-inline constexpr float kNameFontSize = 34;
+inline constexpr float kNameFontSize = 30;
 inline constexpr int kMaxNameCharacters = 10;
 
 } // namespace album_config

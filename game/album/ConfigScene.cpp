@@ -17,6 +17,7 @@
 #include "game/album/AlbumConfig.h"
 #include "game/album/AlbumRoutes.h"
 #include "game/app/LanguageManager.h"
+#include "game/app/PlayerName.h"
 #include "game/state/DataManager.h"
 #include "game/state/StateConfig.h"
 
@@ -196,6 +197,11 @@ void ConfigScene::setUserName() {
     if (name.empty()) {
         engine::MessageBox::show(LanguageManager::getString("content_your_name_config_scene_fail"),
                                  LanguageManager::getString("title_your_name_config_scene_fail"));
+        return;
+    }
+    if (!player_name::isDrawable(name)) {
+        engine::MessageBox::show(LanguageManager::getString("content_your_name_undrawable"),
+                                 LanguageManager::getString("title_your_name_undrawable"));
         return;
     }
     auto& store = engine::KeyValueStore::getInstance();

@@ -8,8 +8,12 @@ namespace app_config {
 
 /// Window title and the engine's name for the view.
 inline constexpr std::string_view kWindowName = "Pomeline";
-/// The app's title: the title of every local notification.
+/// The app's title (the title of every local notification and share) for Japanese players...
 inline constexpr std::string_view kAppTitle = "ポムリーヌ";
+/// ...and for everyone else.
+inline constexpr std::string_view kEnglishAppTitle = "Pomeline";
+/// The font the player's name is drawn in wherever it shows (script lines, the speaker tag, the name boxes).
+inline constexpr std::string_view kPlayerNameFont = "ChiaroStd-B";
 /// The analytics service's web-property id.
 inline constexpr std::string_view kAnalyticsTrackerId = "UA-00000000-01";
 

@@ -15,6 +15,7 @@
 #include "game/app/AppConfig.h"
 #include "game/app/AudioChannels.h"
 #include "game/app/CustomAudioManager.h"
+#include "game/app/LanguageManager.h"
 #include "game/app/LocalNotification.h"
 #include "game/app/MessageDialogs.h"
 #include "game/app/PendingServices.h"
@@ -26,10 +27,13 @@ namespace {
 
 // The texts are the game's own content.
 constexpr std::array<GameApplication::Notification, 4> kNotifications{{
-    {GameApplication::kTalkRecoveredTag, 0, "会話数が回復したよ……僕に会いに来て……"},
-    {1, 10800, "インストールしてくれてありがとう…これから僕のことよろしくね…"},
-    {2, 86400, "今日もお疲れ様……、2日目の…ログインボイス聞いてくれないかな…？"},
-    {3, 172800, "いつもありがとう……今から家来てよ……"},
+    {GameApplication::kTalkRecoveredTag, 0, "会話数が回復したよ……僕に会いに来て……",
+     "Your talks are back... come and see me..."},
+    {1, 10800, "インストールしてくれてありがとう…これから僕のことよろしくね…",
+     "Thanks for installing... please take care of me from now on..."},
+    {2, 86400, "今日もお疲れ様……、2日目の…ログインボイス聞いてくれないかな…？",
+     "Good work today... won't you listen to my day-two login voice...?"},
+    {3, 172800, "いつもありがとう……今から家来てよ……", "Thanks as always... come over now..."},
 }};
 
 /// The periodic save's timer belongs to the whole run, not to a screen or to one application object.
@@ -42,8 +46,9 @@ void schedule(const GameApplication::Notification& notification, long delay) {
     LocalNotification::Data* data = LocalNotification::Data::create();
     if (!data) return;
     data->setFireDate(delay);
-    data->setAlertAction(std::string(app_config::kAppTitle));
-    data->setAlertBody(std::string(notification.body));
+    const bool japanese = LanguageManager::getCurrentLanguage() == LanguageManager::kJapanese;
+    data->setAlertAction(std::string(japanese ? app_config::kAppTitle : app_config::kEnglishAppTitle));
+    data->setAlertBody(std::string(japanese ? notification.body : notification.englishBody));
     LocalNotification::scheduleLocal(data, notification.tag);
 }
 

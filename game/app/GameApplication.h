@@ -50,7 +50,10 @@ public:
         /// Seconds from the moment the app leaves the foreground; tag 0 uses
         /// the time until the conversations are full instead.
         long delay;
+        /// For Japanese players...
         std::string_view body;
+        /// ...and for everyone else.
+        std::string_view englishBody;
     };
     static constexpr int kTalkRecoveredTag = 0;
 

@@ -56,6 +56,31 @@ Item* Item::create(int place) {
 
 bool Item::init() { return Layout::init(); }
 
+void Item::onEnter() {
+    Layout::onEnter();
+    keepInsideField();
+}
+
+void Item::keepInsideField() {
+    engine::Node* view = getRoomView();
+    engine::Node* field = view ? engine::find(view, std::string(cfg::kBubbleFieldPath)) : nullptr;
+    engine::Node* place = getParent();
+    if (!field || !place || moving_) return;
+    const engine::Vec2 fieldMin = field->convertToWorldSpace({0, 0});
+    const engine::Vec2 fieldMax =
+        field->convertToWorldSpace({field->getContentSize().width, field->getContentSize().height});
+    const engine::Vec2 home = place->convertToWorldSpace({0, 0});
+    const float halfWidth = getContentSize().width * getScale() / 2;
+    const float halfHeight = getContentSize().height * getScale() / 2;
+    const auto clampInto = [](float centre, float low, float high, float half) {
+        if (high - low < 2 * half) return (low + high) / 2;
+        return std::clamp(centre, low + half, high - half);
+    };
+    const engine::Vec2 centre{clampInto(home.x, fieldMin.x, fieldMax.x, halfWidth),
+                              clampInto(home.y, fieldMin.y, fieldMax.y, halfHeight)};
+    setPosition(place->convertToNodeSpace(centre));
+}
+
 bool Item::initWithPlace(int place) {
     if (!init()) return false;
     setId(place);
@@ -88,15 +113,49 @@ void Item::loadBubble() {
     setContentSize(bubble_->getContentSize());
 }
 
+namespace {
+
+/// Whether `word` (as a bubble shows it) is one of the group's lines.
+bool isLineOf(const std::vector<ItemPrototype>& group, const std::string& word) {
+    return std::any_of(group.begin(), group.end(),
+                       [&word](const ItemPrototype& line) { return withLineBreaks(line.getBoyaki()) == word; });
+}
+
+/// The group's lines that no other place shows now; every line when all are on show.
+std::vector<const ItemPrototype*> linesNotShown(const std::vector<ItemPrototype>& group, int place) {
+    const DataManager& data = DataManager::getInstance();
+    std::vector<const ItemPrototype*> free;
+    for (const ItemPrototype& line : group) {
+        const std::string word = withLineBreaks(line.getBoyaki());
+        const bool shown = std::any_of(data.boyakiWord.begin(), data.boyakiWord.end(),
+                                       [&](const auto& entry) { return entry.first != place && entry.second == word; });
+        if (!shown) free.push_back(&line);
+    }
+    if (free.empty())
+        for (const ItemPrototype& line : group)
+            free.push_back(&line);
+    return free;
+}
+
+} // namespace
+
 void Item::pickContent() {
     DataManager& data = DataManager::getInstance();
     const int place = getId();
     const auto flow = data.flows.find(data.getCurrentFlow());
     const auto group = flow != data.flows.end() ? data.items.find(flow->second.getBoyaki()) : data.items.end();
+    const bool hasLines = group != data.items.end() && !group->second.empty();
+    // A bubble kept from the previous personality's room speaks this one's lines now.
+    if (const auto kept = data.boyakiWord.find(place);
+        hasLines && kept != data.boyakiWord.end() && !isLineOf(group->second, kept->second)) {
+        data.boyakiWord.erase(kept);
+        data.boyakiExp.erase(place);
+    }
     ItemPrototype prototype;
-    if (group != data.items.end() && !group->second.empty()) {
+    if (hasLines) {
+        const std::vector<const ItemPrototype*> lines = linesNotShown(group->second, place);
         const double r = static_cast<double>(lrand48()) / 2147483648.0;
-        prototype = group->second[static_cast<std::size_t>(r * static_cast<double>(group->second.size()))];
+        prototype = *lines[static_cast<std::size_t>(r * static_cast<double>(lines.size()))];
     } else {
         // The content checker makes this impossible; a bubble without words still plays.
         engine::logWarning("Item: the current flow names no item group with prototypes");
@@ -166,6 +225,7 @@ void Item::touch() {
         setStatus(getStatus() + 1);
         setFukidashiScale(getFukidashiScale() + cfg::kTapScaleStep);
         setScale(getFukidashiScale());
+        keepInsideField();
         commonAnim("Tap", false);
         data.expUp(getExp());
         if (callback_) callback_(this);

@@ -52,6 +52,7 @@ public:
 
 protected:
     bool init() override;
+    void onEnter() override;
 
 private:
     Item() = default;
@@ -61,6 +62,9 @@ private:
     void onAnimationEnd();
     void freePlace();
     engine::Node* getRoomView() const;
+    /// Shifts the bubble from its place just enough that, grown, it stays inside the room's
+    /// bubble field (the screen between the header, the side buttons and the footer).
+    void keepInsideField();
 
     engine::Node* bubble_ = nullptr;
     engine::Timeline* timeline_ = nullptr;

@@ -142,14 +142,34 @@ void LoginBonusLayer::setUpStrip() {
     if (n >= cfg::kLoginBonusLastAnnouncedDay) {
         if (next) next->setVisible(false);
         if (afterNext) afterNext->setVisible(false);
-        return;
+    } else {
+        showCell(5, n + 1, " DAY %d", false, false);
+        if (n < cfg::kLoginBonusLastAnnouncedDay - 1) {
+            showCell(6, n + 2, "DAY %d", false, false);
+        } else if (afterNext) {
+            afterNext->setVisible(false);
+        }
     }
-    showCell(5, n + 1, " DAY %d", false, false);
-    if (n < cfg::kLoginBonusLastAnnouncedDay - 1) {
-        showCell(6, n + 2, "DAY %d", false, false);
-    } else if (afterNext) {
-        afterNext->setVisible(false);
-    }
+    centreShownCells();
+}
+
+void LoginBonusLayer::centreShownCells() {
+    // Once the strip has slid in, cells 2 to 6 are on the card, today (cell 4) in the middle. With
+    // fewer days before today than after it (the first days) or after than before (the last), the
+    // cells that show move together so they stand in the middle of the card, not to one side.
+    const auto shown = [this](int cell) {
+        const engine::Node* node = engine::find(getMainView(), cellPath(cell));
+        return node && node->isVisible() ? 1 : 0;
+    };
+    const int before = shown(2) + shown(3);
+    const int after = shown(5) + shown(6);
+    engine::Node* today = engine::find(getMainView(), cellPath(kTodayCell));
+    engine::Node* next = engine::find(getMainView(), cellPath(kTodayCell + 1));
+    if (before == after || !today || !next) return;
+    const float shift = static_cast<float>(before - after) * (next->getPositionX() - today->getPositionX()) / 2;
+    for (int cell = 1; cell <= kCellCount; ++cell)
+        if (engine::Node* node = engine::find(getMainView(), cellPath(cell)))
+            node->setPosition(node->getPositionX() + shift, node->getPositionY());
 }
 
 void LoginBonusLayer::showCell(int cell, int day, const char* format, bool picture, bool unlocked) {

@@ -48,6 +48,7 @@ private:
     void consumeReviewPoint();
     void setUpButton();
     void setUpStrip();
+    void centreShownCells();
     void showCell(int cell, int day, const char* format, bool picture, bool unlocked);
     void onAnimationEnd();
     void openToday();

@@ -71,6 +71,8 @@ inline constexpr int kPlaceCount = 5;
 /// Rewarded taps per bubble; the last one sends it flying. The saved state bounds stored taps by it.
 inline constexpr int kTapsPerItem = state_config::kTapsPerItem;
 inline constexpr float kTapScaleStep = 0.1f;
+/// The room's node whose box a grown bubble stays inside.
+inline constexpr std::string_view kBubbleFieldPath = "Speaks/BubbleField";
 inline constexpr float kFlightSeconds = 0.6f;
 inline constexpr float kFlightEaseRate = 3.0f;
 /// Where the smoke of a flying bubble starts, in the bubble's space.
@@ -127,7 +129,7 @@ inline constexpr int kLoginBonusLastAnnouncedDay = 40;
 inline constexpr float kSdWidth = 100;
 inline constexpr float kSdHeight = 230;
 inline constexpr float kSdX = 350;
-inline constexpr float kSdY = 300;
+inline constexpr float kSdY = 360;
 inline constexpr float kSdScale = 0.9f;
 
 } // namespace room_config

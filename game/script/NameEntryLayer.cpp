@@ -8,6 +8,7 @@
 #include "engine/ui/ButtonFeedback.h"
 #include "engine/ui/NodeLookup.h"
 #include "game/app/LanguageManager.h"
+#include "game/app/PlayerName.h"
 #include "game/script/ScriptConfig.h"
 #include "game/state/StateConfig.h"
 
@@ -61,6 +62,11 @@ void NameEntryLayer::confirm() {
     if (name.empty()) {
         engine::MessageBox::show(LanguageManager::getString("content_your_name_config_scene_fail"),
                                  LanguageManager::getString("title_your_name_config_scene_fail"));
+        return;
+    }
+    if (!player_name::isDrawable(name)) {
+        engine::MessageBox::show(LanguageManager::getString("content_your_name_undrawable"),
+                                 LanguageManager::getString("title_your_name_undrawable"));
         return;
     }
     engine::KeyValueStore::getInstance().setStringForKey(state_config::kPlayerNameKey, name);

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "engine/layout/LayoutLoader.h"
-#include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Actions.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/ImageView.h"
@@ -14,9 +13,9 @@
 #include "engine/ui/Sprite.h"
 #include "game/app/AudioChannels.h"
 #include "game/app/CustomAudioManager.h"
+#include "game/app/PlayerName.h"
 #include "game/script/ScriptConfig.h"
 #include "game/state/DataManager.h"
-#include "game/state/StateConfig.h"
 #include "game/state/Util.h"
 
 namespace {
@@ -49,8 +48,7 @@ PresentationKit::PresentationKit(engine::Layer& scene, const ScriptPlayerTraits&
     : scene_(scene), traits_(traits) {}
 
 void PresentationKit::build() {
-    playerName_ = engine::KeyValueStore::getInstance().getStringForKey(state_config::kPlayerNameKey,
-                                                                       state_config::kDefaultPlayerName);
+    playerName_ = player_name::stored();
     mainView_ = engine::LayoutLoader::createNode(traits_.layout);
     mainView_->setName(std::string(traits_.mainViewName));
     scene_.addChild(mainView_);

@@ -62,7 +62,7 @@ inline constexpr std::string_view kResultParticle = "images/particle/par_tention
 inline constexpr std::string_view kTalkMusic = "talk.mp3";
 /// Where the talk count label sits when the device is not Japanese.
 inline constexpr float kTalkCountLabelX = 600;
-inline constexpr float kTalkCountLabelY = 368;
+inline constexpr float kTalkCountLabelY = 468;
 
 // Layering inside the scenes.
 inline constexpr int kButtonZOrder = 200;

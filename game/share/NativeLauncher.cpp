@@ -64,12 +64,16 @@ bool hostCanShare(std::string_view hostClass) {
     return engine::HostBridge::get().hasStaticMethod(hostClass, kShare, kShareSignature);
 }
 
-void callShare(std::string_view hostClass, std::string_view text, std::string_view link, const std::string& imagePath) {
+/// Every post carries the app's title in the player's language and the store page as its link (a
+/// Twitter post's text carries the short link too).
+void callShare(std::string_view hostClass, std::string_view text, const std::string& imagePath) {
     const engine::HostValue image =
         imagePath.empty() ? engine::HostValue(engine::HostNull{}) : engine::HostValue(imagePath);
+    const bool japanese = LanguageManager::getCurrentLanguage() == LanguageManager::kJapanese;
+    const std::string_view title = japanese ? share_config::kAppTitle : share_config::kEnglishAppTitle;
     engine::HostBridge::callStaticVoid(
         hostClass, kShare, kShareSignature,
-        {std::string(share_config::kAppTitle), std::string(text), std::string(link), image});
+        {std::string(title), std::string(text), std::string(share_config::kStoreUrl), image});
 }
 
 std::string personalityText() {
@@ -91,7 +95,7 @@ void onLayerPosted(const engine::RefPtr<ShareLayer>& layer) {
     if (DataManager::getInstance().getFeverCnt() > 0) dispatcher().dispatchCustomEvent(event_names::kFever);
 }
 
-void shareFromLayer(std::string_view hostClass, std::string_view resultEvent, std::string_view link, ShareLayer* layer,
+void shareFromLayer(std::string_view hostClass, std::string_view resultEvent, ShareLayer* layer,
                     const std::string& imagePath, bool failureShown) {
     if (!hostCanShare(hostClass)) return;
     const std::string text = personalityText();
@@ -100,7 +104,7 @@ void shareFromLayer(std::string_view hostClass, std::string_view resultEvent, st
         if (code == kPosted) onLayerPosted(waiting);
         if (code == kFailed && failureShown) showTwitterFailure();
     });
-    callShare(hostClass, text, link, imagePath);
+    callShare(hostClass, text, imagePath);
 }
 
 void postResult(std::string_view event, int code) {
@@ -143,13 +147,12 @@ void NativeLauncher::initFacebook() {
 
 void NativeLauncher::tweet(ShareLayer* layer, std::string imagePath) {
     installHostCallbacks();
-    shareFromLayer(host_class::kTwitter, event_names::kTwitterResult, "", layer, imagePath, true);
+    shareFromLayer(host_class::kTwitter, event_names::kTwitterResult, layer, imagePath, true);
 }
 
 void NativeLauncher::facebook(ShareLayer* layer, std::string imagePath) {
     installHostCallbacks();
-    shareFromLayer(host_class::kFacebookShare, event_names::kFacebookResult, share_config::kStoreUrl, layer, imagePath,
-                   false);
+    shareFromLayer(host_class::kFacebookShare, event_names::kFacebookResult, layer, imagePath, false);
 }
 
 void NativeLauncher::tweetText(engine::Node* /*layer*/, std::string text, std::string kind) {
@@ -162,7 +165,7 @@ void NativeLauncher::tweetText(engine::Node* /*layer*/, std::string text, std::s
         if (kind == "VOICE") dispatcher().dispatchCustomEvent(event_names::kTweetVoiceComplete);
         if (kind == "SCENE") dispatcher().dispatchCustomEvent(event_names::kTweetSceneComplete);
     });
-    callShare(host_class::kTwitter, text, "", "");
+    callShare(host_class::kTwitter, text, "");
 }
 
 void NativeLauncher::saveImage(std::string path) {

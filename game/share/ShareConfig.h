@@ -8,11 +8,12 @@
 
 namespace share_config {
 
-/// The title passed to the host with every post.
+/// The title passed to the host with every post, for Japanese players and for everyone else.
 inline constexpr std::string_view kAppTitle = app_config::kAppTitle;
+inline constexpr std::string_view kEnglishAppTitle = app_config::kEnglishAppTitle;
 /// The store's short link, put where a share text says "##STORE_URL##".
 inline constexpr std::string_view kStoreShortUrl = build_config::kStoreShortUrl;
-/// The store page passed to Facebook as the post's link.
+/// The store page passed to the host as every post's link.
 inline constexpr std::string_view kStoreUrl = build_config::kStoreUrl;
 /// The mark in a share text that the short link replaces.
 inline constexpr std::string_view kStoreUrlMark = "##STORE_URL##";

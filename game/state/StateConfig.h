@@ -14,12 +14,15 @@ inline constexpr std::string_view kItemCountKey = "ItemCount";
 inline constexpr std::string_view kTutorialKey = "Tutorial";
 inline constexpr std::string_view kSoundConfigKey = "SoundConfig";
 inline constexpr std::string_view kPushConfigKey = "PushConfig";
-/// The player's name, set in the name entry and the settings; unset reads as kDefaultPlayerName.
+/// The player's name, set in the name entry and the settings; unset reads as the default of the
+/// player's language (kDefaultPlayerName, kEnglishDefaultPlayerName).
 inline constexpr std::string_view kPlayerNameKey = "YourName";
 /// The server account id and the server's time of the last login.
 inline constexpr std::string_view kUuidKey = "UUID";
 inline constexpr std::string_view kLoginTimeKey = "LoginTime";
 inline constexpr std::string_view kDefaultPlayerName = "さくら";
+/// The default name for players of any other language.
+inline constexpr std::string_view kEnglishDefaultPlayerName = "Emma";
 inline constexpr std::string_view kNeedShowVideoRewardedKey =
     "NeedShowVideoRewardedAfterBackToMainSceneFromMovieRecommendScene";
 /// Damaged "SaveData" texts are kept under this prefix followed by the

@@ -133,6 +133,19 @@ TEST_F(ConfigSceneTest, AnEmptyNameIsRefusedAndTenCharactersAreStoredAndShownOnR
     EXPECT_EQ(config_->getNameEditBox()->getText(), "あいうえおかきくけこ");
 }
 
+TEST_F(ConfigSceneTest, ANameWithACharacterNoShippedFontDrawsIsRefusedWithItsMessage) {
+    engine::KeyValueStore::getInstance().setStringForKey("YourName", "ハル好き");
+    enter();
+    engine::EditBox* box = config_->getNameEditBox();
+    ASSERT_NE(box, nullptr);
+    box->setText("ハル\xF0\x9F\x8E\x89"); // an emoji: no font of the game has it
+    tap(button("Name/NameChangeBtn"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].message, LanguageManager::getString("content_your_name_undrawable"));
+    EXPECT_EQ(messages[0].title, LanguageManager::getString("title_your_name_undrawable"));
+    EXPECT_EQ(storedString("YourName"), "ハル好き");
+}
+
 TEST_F(ConfigSceneTest, EscapeLeadsBackToTheRoom) {
     enter();
     engine::EventDispatcher::getInstance().dispatchCustomEvent(engine::key_commands::kBack);

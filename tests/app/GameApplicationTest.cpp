@@ -4,6 +4,7 @@
 
 #include "game/app/GameApplication.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <signal.h>
@@ -205,6 +206,24 @@ TEST_F(GameApplicationTest, NotificationsScheduledWhenTheAppLeaves) {
         EXPECT_EQ(scheduled, expected);
         EXPECT_EQ(keys().hasKey("SaveData"), test.saved);
         EXPECT_FALSE(data().getFirstLaunch());
+    }
+}
+
+TEST_F(GameApplicationTest, PlayersOfOtherLanguagesAreCalledBackInEnglish) {
+    engine::Device::setLanguageCode("");
+    hostLanguage = "en";
+    data().setTutorialNum(0);
+    data().setTalkRecoveryTime(kNow + 600);
+    data().setFirstLaunch(true);
+    backgroundAndDrain();
+    ASSERT_EQ(scheduled.size(), 4u);
+    for (const Scheduled& notification : scheduled) {
+        SCOPED_TRACE(notification.body);
+        EXPECT_EQ(notification.title, app_config::kEnglishAppTitle);
+        EXPECT_FALSE(notification.body.empty());
+        // English words only: every byte of the body is ASCII.
+        EXPECT_TRUE(std::all_of(notification.body.begin(), notification.body.end(),
+                                [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
     }
 }
 

@@ -302,7 +302,8 @@ TEST_F(JniShareAdsTest, SharesReachTheJavaHostAndItsAnswersComeBack) {
         HostBridge::callStaticString(host_class::kTwitter, "getLastShare", "()Ljava/lang/String;");
     EXPECT_EQ(tweeted.substr(0, share_config::kAppTitle.size() + 1), std::string(share_config::kAppTitle) + "|");
     EXPECT_NE(tweeted.find(std::string(share_config::kStoreShortUrl)), std::string::npos) << tweeted;
-    EXPECT_EQ(tweeted.substr(tweeted.size() - 17), "||/data/share.png");
+    const std::string tail = "|" + std::string(share_config::kStoreUrl) + "|/data/share.png";
+    EXPECT_EQ(tweeted.substr(tweeted.size() - tail.size()), tail);
     HostBridge::callStaticVoid(host_class::kTwitter, "finish", "(I)V", {0});
     EXPECT_EQ(boxes, (std::vector<std::string>{"Twitter公式アプリをインストールしてください。: シェアできません"}));
 
@@ -318,7 +319,7 @@ TEST_F(JniShareAdsTest, SharesReachTheJavaHostAndItsAnswersComeBack) {
 
     NativeLauncher::tweetText(nullptr, "voice", "VOICE");
     EXPECT_EQ(HostBridge::callStaticString(host_class::kTwitter, "getLastShare", "()Ljava/lang/String;"),
-              std::string(share_config::kAppTitle) + "|voice||(null)");
+              std::string(share_config::kAppTitle) + "|voice|" + std::string(share_config::kStoreUrl) + "|(null)");
     HostBridge::callStaticVoid(host_class::kTwitter, "finish", "(I)V", {1});
     EXPECT_EQ(posted.back(), event_names::kTweetVoiceComplete);
 

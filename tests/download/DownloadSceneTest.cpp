@@ -157,6 +157,8 @@ TEST_F(DownloadSceneTest, TheFigureKeepsHisFaceWhileHeBlinks) {
         if (engine::Node* blink = head->findNode("blink"); blink && blink->isVisible()) ++framesBlinking;
     }
     EXPECT_GT(framesBlinking, 0) << "the closed eyes show over the open ones";
+    // The update ends before the scene does, as in every other case here.
+    ASSERT_TRUE(stepUntil([&] { return succeeded() || !boxes.empty(); }));
 }
 
 TEST_F(DownloadSceneTest, AFreshInstallDownloadsThePackageThenAnUpToDateOneSucceedsAtOnce) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 
 #include "engine/base/Clock.h"
@@ -15,6 +17,7 @@
 #include "game/room/Item.h"
 #include "game/room/PlaceShuffle.h"
 #include "game/room/PointLabel.h"
+#include "game/room/RoomConfig.h"
 #include "game/room/RoomLinks.h"
 #include "game/room/SecondRoundLayer.h"
 #include "game/state/EventNames.h"
@@ -205,6 +208,62 @@ TEST_F(ItemTest, BubbleTextsTakeLineBreaksForSemicolons) {
     EXPECT_EQ(bubbleText(itemAt(1)), "外\r\nまぶしい");
     EXPECT_EQ(itemAt(1)->getExp(), 2);
     EXPECT_EQ(data().boyakiWord.at(1), "外\r\nまぶしい");
+}
+
+TEST_F(ItemTest, ANewPersonalitysRoomShowsOnlyItsOwnLinesAndNoneTwice) {
+    startAfterTutorial();
+    const std::vector<std::string> lines = {"a", "b", "c", "d", "e"};
+    data().items[0].clear();
+    for (const std::string& line : lines) {
+        data().items[0].emplace_back();
+        data().items[0].back().setBoyaki(line);
+        data().items[0].back().setExp(1);
+    }
+    // Bubbles kept from the previous personality's room: one of its lines, one of this one's.
+    data().boyakiWord = {{1, "the old grumble"}, {2, "a"}};
+    data().boyakiExp = {{1, 9}, {2, 1}};
+    data().setFullNode({1, 2, 3, 4, 5});
+    data().setEmptyNode({});
+    enterRoom();
+    std::set<std::string> shown;
+    for (int place = 1; place <= 5; ++place) {
+        ASSERT_NE(itemAt(place), nullptr) << place;
+        const std::string text = bubbleText(itemAt(place));
+        EXPECT_NE(std::find(lines.begin(), lines.end(), text), lines.end()) << place << ": " << text;
+        shown.insert(text);
+    }
+    EXPECT_EQ(shown.size(), lines.size()) << "a line shows twice";
+    EXPECT_EQ(bubbleText(itemAt(2)), "a");
+    EXPECT_EQ(itemAt(1)->getExp(), 1) << "the old bubble's value went with its line";
+}
+
+TEST_F(ItemTest, GrownBubblesStayInsideTheFieldClearOfTheButtonsAndTheAdViews) {
+    startAfterTutorial();
+    data().setFullNode({1, 2, 3, 4, 5});
+    data().setEmptyNode({});
+    for (int place = 1; place <= 5; ++place)
+        data().tapCount[place] = 3;
+    enterRoom();
+    engine::Node* field = room()->getMainView()->findNode(room_config::kBubbleFieldPath);
+    ASSERT_NE(field, nullptr);
+    const engine::Vec2 low = field->convertToWorldSpace({0, 0});
+    const engine::Vec2 high =
+        field->convertToWorldSpace({field->getContentSize().width, field->getContentSize().height});
+    for (int place = 1; place <= 5; ++place) {
+        Item* item = itemAt(place);
+        ASSERT_NE(item, nullptr);
+        tapItem(place); // the fourth tap: the largest a bubble grows before it flies
+        ASSERT_FLOAT_EQ(item->getScale(), 1.4f);
+        const engine::Size size = item->getContentSize();
+        const engine::Vec2 corners[] = {item->convertToWorldSpace({0, 0}),
+                                        item->convertToWorldSpace({size.width, size.height})};
+        for (const engine::Vec2& corner : corners) {
+            EXPECT_GE(corner.x, low.x - 0.5f) << "place " << place;
+            EXPECT_LE(corner.x, high.x + 0.5f) << "place " << place;
+            EXPECT_GE(corner.y, low.y - 0.5f) << "place " << place;
+            EXPECT_LE(corner.y, high.y + 0.5f) << "place " << place;
+        }
+    }
 }
 
 TEST_F(ItemTest, ComingBackAfterTenMinutesWithThreeFreePlacesBuildsThree) {

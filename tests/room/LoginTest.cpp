@@ -271,6 +271,29 @@ TEST_F(LoginBonusTest, TheNextDaysEndAtTheFortiethDayHoweverLongTheTable) {
     }
 }
 
+TEST_F(LoginBonusTest, TheCellsOnTheCardStandInItsMiddleWhateverDaysThereAre) {
+    for (int count : {1, 2, 3, 39, 40}) {
+        SCOPED_TRACE(count);
+        harness.emplace();
+        LoginBonusLayer* layer = show(count);
+        ASSERT_NE(layer, nullptr);
+        waitForOpen();
+        engine::Node* card = layer->getMainView()->findNode("Container");
+        ASSERT_NE(card, nullptr);
+        const float middle = card->convertToWorldSpace({card->getContentSize().width / 2, 0}).x;
+        // Cell 1 has slid off the card; the others that show stand around its middle.
+        float left = 1e9f, right = -1e9f;
+        for (int cell = 2; cell <= 6; ++cell) {
+            engine::Node* node = layer->getMainView()->findNode("Container/ScrollNode/Cell" + std::to_string(cell));
+            if (!node || !node->isVisible()) continue;
+            const float x = node->getParent()->convertToWorldSpace(node->getPosition()).x;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        EXPECT_NEAR((left + right) / 2, middle, 1.0f);
+    }
+}
+
 TEST_F(LoginBonusTest, BuildingRecordsTheDayAndSavesAndTheReviewPointGoesOnce) {
     LoginBonusLayer* layer = show(3);
     ASSERT_NE(layer, nullptr);

@@ -14,6 +14,7 @@
 #include "engine/ui/Text.h"
 #include "game/app/LanguageManager.h"
 #include "game/download/ServerConfig.h"
+#include "game/room/Item.h"
 #include "game/room/RoomLinks.h"
 #include "game/room/SecondRoundLayer.h"
 #include "game/room/TutorialLayer.h"
@@ -184,6 +185,21 @@ TEST_F(TutorialLayerTest, InStepFourOnlyTheBubbleInPlaceTwoMovesTheTutorialOn) {
     EXPECT_FALSE(layer->getCatcher()->isTouchEnabled()) << "the new page's first moment";
     harness->stepSeconds(kPageGuardSeconds);
     EXPECT_TRUE(layer->getCatcher()->isTouchEnabled());
+}
+
+TEST_F(TutorialLayerTest, StepThreesPointerStandsOnTheBubbleOfPlaceTwo) {
+    data().setEmptyNode({});
+    data().setFullNode({1, 2, 3, 4, 5});
+    TutorialLayer* layer = showStepOverRoom(3);
+    ASSERT_NE(layer, nullptr);
+    engine::Node* pointer = layer->getMainView()->findNode("Pointer");
+    Item* bubble = itemAt(2);
+    ASSERT_TRUE(pointer && bubble);
+    const engine::Size size = bubble->getContentSize();
+    const engine::Vec2 centre = bubble->convertToWorldSpace({size.width / 2, size.height / 2});
+    const engine::Vec2 pointed = pointer->getParent()->convertToWorldSpace(pointer->getPosition());
+    EXPECT_NEAR(pointed.x, centre.x, 2.0f);
+    EXPECT_NEAR(pointed.y, centre.y, 2.0f);
 }
 
 TEST_F(TutorialLayerTest, TheFeverAfterClearingEveryBubbleBringsStepSevenInPlaceOfStepSix) {

@@ -1,6 +1,7 @@
 // Where lines end, with made-up widths (a Latin letter 1, anything else 2) so
 // the rules show without a font: words kept whole, Japanese line-start and
-// line-end rules, long words, hard breaks and hanging spaces.
+// line-end rules, no lone character on a paragraph's last line, long words,
+// hard breaks and hanging spaces.
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TEST(LineBreaking, LinesEndWhereTheRulesAllow) {
         {"abcdefghij", 4, "abcd|efgh|ij"},
         {"a bcdefgh", 4, "a|bcde|fgh"},
         // Japanese: anywhere between characters, but no line starts with these...
-        {"ああああ。", 8, "あああ|あ。"},
+        {"ああああ。いい", 8, "あああ|あ。いい"},
         {"あいうっ", 6, "あい|うっ"},
         {"ケーキー", 6, "ケー|キー"},
         {"はい、そう」", 6, "はい、|そう」"},
@@ -75,6 +76,11 @@ TEST(LineBreaking, LinesEndWhereTheRulesAllow) {
         {"あ（笑）です", 4, "あ|（笑）|です"}, // nothing keeps the rules: "）" hangs past the width
         // Japanese next to Latin may break between the two.
         {"Lv.12さくら", 7, "Lv.12さ|くら"},
+        // A wrapped Japanese paragraph ends in a line of two characters at least (punctuation aside)...
+        {"ここにいてもいいよ。私が会いに来る", 32, "ここにいてもいいよ。私が会いに|来る"},
+        {"あいうえおいた。」", 14, "あいうえお|いた。」"},
+        {"ああああああ\nい", 10, "ああああ|ああ|い"}, // before a line break too; an unwrapped line stays
+        // (where the line above has nothing to give, "な|に！？" and "「あ|い」" above, it stays)
         // Line breaks, with or without a width.
         {"a\r\nb\rc\nd", 0, "a|b|c|d"},
         {"a\n\nb", 0, "a||b"},

@@ -80,7 +80,7 @@ TEST_F(TextTest, LatinTextWrapsBetweenWords) {
 }
 
 TEST_F(TextTest, JapaneseWrapsWithoutStartingALineWithClosingPunctuation) {
-    Text* text = Text::create("ああああ。", "ChiaroStd-B", 30);
+    Text* text = Text::create("ああああ。いい", "ChiaroStd-B", 30);
     text->setTextAreaSize({4 * 30 + 5, 0});
     EXPECT_FLOAT_EQ(text->getLetter(3)->getPositionX(), 0) << "the last あ goes down with the 。";
     EXPECT_FLOAT_EQ(text->getLetter(3)->getPositionY(), text->getLetter(4)->getPositionY());

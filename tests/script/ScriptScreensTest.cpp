@@ -68,7 +68,7 @@ TEST_F(ScriptScreensTest, FirstChapterShowsTheDoorThenHaruThenTheChoice) {
     const engine::Image haru = draw("haru");
     EXPECT_TRUE(differs(haru.getPixel(375, 1334 - 1120), doorAtHair)) << "the hair is drawn where the wall was";
     // The speaker tag (Coral) shows his name.
-    const engine::Color4B tag = haru.getPixel(150, 1334 - 300);
+    const engine::Color4B tag = haru.getPixel(150, 1334 - 400);
     EXPECT_GT(tag.r, 200);
     EXPECT_LT(tag.g, 160);
 

@@ -13,9 +13,11 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/TextGlyph.h"
 #include "game/app/CustomAudioManager.h"
+#include "game/app/LanguageManager.h"
 #include "game/script/PresentationKit.h"
 #include "game/script/ScriptRoutes.h"
 #include "game/script/StoryScene.h"
+#include "game/state/StateConfig.h"
 #include "tests/script/ScriptLines.h"
 #include "tests/script/ScriptTestFixture.h"
 
@@ -159,6 +161,16 @@ TEST_F(StorySceneTest, NamePlaceholdersAreFilledOnceEach) {
     EXPECT_EQ(nameLabel->getString(), "ハル");
     next();
     EXPECT_FALSE(view()->findNode("TextBg/NameTagBg")->isVisible());
+}
+
+TEST_F(StorySceneTest, WithNoStoredNameEachLanguageHasADefaultOfItsOwn) {
+    for (const auto& [language, name] : {std::pair{"ja", state_config::kDefaultPlayerName},
+                                         std::pair{"en", state_config::kEnglishDefaultPlayerName}}) {
+        SCOPED_TRACE(language);
+        hostLanguage = language;
+        play(story({.id = 1, .text = "##YOUR_NAME##"}) + story({.id = 2, .text = "x"}));
+        EXPECT_EQ(description()->getString(), name);
+    }
 }
 
 TEST_F(StorySceneTest, NameThatHoldsThePlaceholderIsNotExpandedAgain) {
@@ -543,6 +555,27 @@ TEST_F(StorySceneTest, OpeningAndNameEntryOfTheFirstChapter) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().action, "NameSetBtn");
     EXPECT_EQ(events.back().label, "あいうえおかきくけこ");
+}
+
+TEST_F(StorySceneTest, TheNameEntryRefusesANameWithACharacterNoFontDraws) {
+    data().setTutorialNum(1);
+    data().setNextFlow(0);
+    data().setCurrentFlow(0);
+    harness->runScene(StoryScene::createScene("STORY", ""));
+    ASSERT_NE(scene()->getOpening(), nullptr);
+    harness->tapAt(harness->centreOf(*scene()->getOpening()->getChildByName("AnimSkipBtn")));
+    engine::ModalLayer* nameLayer = scene()->getNameLayer();
+    ASSERT_NE(nameLayer, nullptr);
+    stepSeconds(0.5f);
+    auto* field = dynamic_cast<engine::EditBox*>(nameLayer->getMainView()->findNode("Popup/NameEdtBox"));
+    ASSERT_NE(field, nullptr);
+    std::vector<std::string> boxes;
+    engine::MessageBox::setPresenter([&](const std::string& message, const std::string&) { boxes.push_back(message); });
+    field->setText("ハル\xF0\x9F\x8E\x89"); // an emoji: no font of the game has it
+    harness->tapAt(harness->centreOf(*nameLayer->getMainView()->findNode("Popup/OkBtn")));
+    EXPECT_EQ(boxes, (std::vector<std::string>{LanguageManager::getString("content_your_name_undrawable")}));
+    EXPECT_EQ(scene()->getNameLayer(), nameLayer) << "the entry stays for another name";
+    EXPECT_FALSE(engine::KeyValueStore::getInstance().hasKey("YourName"));
 }
 
 TEST_F(StorySceneTest, TheDesktopKeysSkipTheOpeningAndConfirmTheNameEntry) {

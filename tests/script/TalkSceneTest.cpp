@@ -262,7 +262,7 @@ TEST_F(TalkSceneTest, LabelsShowMoodAndCountAndTheCountSitsAboveTheTextInEnglish
     open(pattern(1, 15, -5));
     count = dynamic_cast<engine::Text*>(scene()->getMainView()->findNode("TalkCountLabel"));
     EXPECT_EQ(count->getPosition().x, 600);
-    EXPECT_EQ(count->getPosition().y, 368);
+    EXPECT_EQ(count->getPosition().y, 468);
 }
 
 TEST_F(TalkSceneTest, LeavingRaisesTheFirstTalkReviewOnce) {

@@ -67,8 +67,12 @@ TEST_F(NativeLauncherTest, EachPersonalityHasItsTextInBothLanguagesAndOthersShar
         EXPECT_NE(shares[0].find(c.expected), std::string::npos) << shares[0];
         EXPECT_NE(shares[0].find(std::string(share_config::kStoreShortUrl)), std::string::npos);
         EXPECT_EQ(shares[0].find("##STORE_URL##"), std::string::npos);
-        // Twitter gets no link of its own; the picture's path comes last.
-        EXPECT_EQ(shares[0].substr(shares[0].size() - 17), "||/tmp/share.png|") << shares[0];
+        // The post's title speaks the player's language; the store page is its link, the picture's path last.
+        const std::string title(std::string(c.language) == "ja" ? share_config::kAppTitle
+                                                                : share_config::kEnglishAppTitle);
+        EXPECT_EQ(shares[0].substr(0, title.size() + 1), title + "|") << shares[0];
+        const std::string tail = "|" + std::string(share_config::kStoreUrl) + "|/tmp/share.png|";
+        EXPECT_EQ(shares[0].substr(shares[0].size() - tail.size()), tail) << shares[0];
     }
     EXPECT_EQ(engine::EventDispatcher::getInstance().listenerCount(event_names::kTwitterResult), 1u)
         << "one pending share at a time";
@@ -78,10 +82,12 @@ TEST_F(NativeLauncherTest, TheStoreMarkIsReplacedWhereverItStands) {
     EXPECT_EQ(share_texts::withStoreLink("a ##STORE_URL## b ##STORE_URL##", "L"), "a L b L");
     EXPECT_EQ(share_texts::withStoreLink("##STORE_URL####STORE_URL##", "##STORE_URL##"), "##STORE_URL####STORE_URL##");
     recordShares(host_class::kTwitter);
+    setHostLanguage("ja");
     NativeLauncher::tweetText(nullptr, "voice ##STORE_URL## and ##STORE_URL##", "VOICE");
     ASSERT_EQ(shares.size(), 1u);
     const std::string link(share_config::kStoreShortUrl);
-    EXPECT_EQ(shares[0], std::string(share_config::kAppTitle) + "|voice " + link + " and " + link + "||(null)|");
+    EXPECT_EQ(shares[0], std::string(share_config::kAppTitle) + "|voice " + link + " and " + link + "|" +
+                             std::string(share_config::kStoreUrl) + "|(null)|");
 }
 
 TEST_F(NativeLauncherTest, AlbumPostsUnlockTheirKindOnlyWhenPosted) {
