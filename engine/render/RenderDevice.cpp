@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "engine/base/Log.h"
 
@@ -35,8 +37,24 @@ bool isEmulatedGpu(SDL_Renderer* renderer) {
            description.find("Software Rasterizer") != std::string::npos;
 }
 
+/// Whether the machine shows programs a GPU: on Linux, a DRM render node. Without one OpenGL can
+/// only be Mesa's CPU rasteriser, and merely probing for it loads Mesa's LLVM (some 70 MB that stay
+/// resident) and takes a tenth of a second of start-up, so Automatic does not even try then.
+bool hasGpuDevice() {
+#ifdef __linux__
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+        if (entry.path().filename().string().starts_with("renderD")) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
 SDL_Renderer* createWindowRenderer(SDL_Window* window, RendererChoice choice) {
-    if (choice != RendererChoice::Software) {
+    if (choice == RendererChoice::Automatic && !hasGpuDevice()) {
+        logInfo("render: no GPU device here, using the software renderer");
+    } else if (choice != RendererChoice::Software) {
         if (SDL_Renderer* renderer =
                 SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE)) {
             const bool usable =

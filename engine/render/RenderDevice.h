@@ -10,7 +10,9 @@
 // Renderer choice for windows: Automatic takes SDL's accelerated renderer
 // when one can be created on a real GPU and falls back to the software
 // renderer (also where OpenGL is only Mesa's CPU rasteriser, as under Xvfb);
-// Gpu insists on an accelerated renderer, emulated or not.
+// a machine that shows no GPU device gets the software renderer without
+// OpenGL ever being loaded. Gpu insists on an accelerated renderer, emulated
+// or not.
 
 #include <memory>
 #include <string>
