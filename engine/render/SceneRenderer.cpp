@@ -42,6 +42,8 @@ bool SceneRenderer::drawFrame(Node* scene) {
     targetSize_ = Size{static_cast<float>(width), static_cast<float>(height)};
     TextureCache& textures = device_.getTextureCache();
     textures.beginFrame();
+    if (scene != lastScene_) textures.beginScreen();
+    lastScene_ = scene;
     recording_ = &frameList_;
     frameList_.clear();
     if (scene) drawTree(*scene);
@@ -275,14 +277,15 @@ void SceneRenderer::drawImage(const RgbaImage& image, const AffineTransform& wor
     recording_->picture(capture.texture, world, local, TextureRegion{}, modulate, PictureBlend::AsLoaded);
 }
 
-TTF_Font* SceneRenderer::getOutlinedFont(const LetterStyle& letter) {
-    const std::pair<TTF_Font*, int> key{letter.font, letter.outlineSize};
+const SizedFont* SceneRenderer::getOutlinedFont(const LetterStyle& letter) {
+    const std::pair<const SizedFont*, int> key{letter.font, letter.outlineSize};
     if (auto found = outlinedFonts_.find(key); found != outlinedFonts_.end()) return found->second;
     // The glyph's font is the text's own or the fallback, whichever has the letter; its outlined
     // variant is the same choice made among the outlined fonts.
     FontLibrary& fonts = FontLibrary::getInstance();
-    TTF_Font* outlined = fonts.fontForCodepoint(fonts.getFont(letter.fontName, letter.fontSize, letter.outlineSize),
-                                                letter.codepoint, letter.fontSize, letter.outlineSize);
+    const SizedFont* outlined =
+        fonts.fontForCodepoint(fonts.getFont(letter.fontName, letter.fontSize, letter.outlineSize), letter.codepoint,
+                               letter.fontSize, letter.outlineSize);
     outlinedFonts_.emplace(key, outlined);
     return outlined;
 }

@@ -86,7 +86,7 @@ private:
     Size getTargetSize() const override { return targetSize_; }
 
     void paintPicture(const DrawCommand& command);
-    TTF_Font* getOutlinedFont(const LetterStyle& letter);
+    const SizedFont* getOutlinedFont(const LetterStyle& letter);
     SDL_Texture* getDotTexture();
     void forgetUnusedCaptures();
     void forgetOutdatedPictures();
@@ -107,13 +107,15 @@ private:
     bool invalidated_ = true;
     std::unordered_map<const RgbaImage*, CapturedTexture> captures_;
     struct OutlineKeyHash {
-        std::size_t operator()(const std::pair<TTF_Font*, int>& key) const {
+        std::size_t operator()(const std::pair<const SizedFont*, int>& key) const {
             return std::hash<const void*>{}(key.first) ^ static_cast<std::size_t>(key.second);
         }
     };
     /// Outlined variant of each glyph font, so a frame never looks fonts up by name.
-    std::unordered_map<std::pair<TTF_Font*, int>, TTF_Font*, OutlineKeyHash> outlinedFonts_;
+    std::unordered_map<std::pair<const SizedFont*, int>, const SizedFont*, OutlineKeyHash> outlinedFonts_;
     std::uint64_t frame_ = 0;
+    /// The scene drawn last, only compared: another one is another screen for the texture budget.
+    const Node* lastScene_ = nullptr;
     /// The search paths the cached pictures were found through, and the files' generation then.
     std::vector<std::string> searchPaths_;
     std::uint64_t filesGeneration_ = 0;
