@@ -2,7 +2,7 @@
 // - a steady idle frame (five bubbles looping "Stay", header, small hero,
 //   high-mood particles, every scheduler): update time and heap allocations
 //   (every allocation of the process, C libraries included), and its drawing
-//   with the software renderer at 750 x 1334;
+//   with the software renderer at 750 x 1334 with the screens of pixels it writes;
 // - building a MainScene with warm caches, and the first build after start-up;
 // - one tap on a bubble (feedback, experience, point label).
 
@@ -100,10 +100,15 @@ void BM_IdleRoomRender(benchmark::State& state) {
         engine::RenderDevice::createHeadless(static_cast<int>(design.width), static_cast<int>(design.height));
     engine::SceneRenderer renderer(*device);
     renderer.drawFrame(engine::Director::getInstance().getDrawnScene());
+    const std::uint64_t pixelsBefore = renderer.getPixelsTouched();
     for (auto _ : state) {
         engine::Director::getInstance().step(kFrame);
         renderer.drawFrame(engine::Director::getInstance().getDrawnScene());
     }
+    // The pixels written per frame, in screens (clears included): the work, against the time.
+    state.counters["screens_touched_per_frame"] = static_cast<double>(renderer.getPixelsTouched() - pixelsBefore) /
+                                                  static_cast<double>(design.width * design.height) /
+                                                  static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_IdleRoomRender)->Unit(benchmark::kMillisecond);
 

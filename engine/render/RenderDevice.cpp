@@ -144,14 +144,14 @@ void RenderDevice::beginFrame(Color4B clearColor, bool clear) {
     SDL_RenderClear(renderer_);
 }
 
-void RenderDevice::endFrame(const SDL_Rect* changed) {
+void RenderDevice::endFrame(std::span<const SDL_Rect> changed) {
     if (!canvas_) {
         SDL_RenderFlush(renderer_);
         return;
     }
     SDL_SetRenderTarget(renderer_, nullptr);
-    if (changed && kind_ == RendererKind::Software) {
-        presentChangedArea(*changed);
+    if (!changed.empty() && kind_ == RendererKind::Software) {
+        presentChangedAreas(changed);
         return;
     }
     // The canvas covers the whole window (exact fit) and replaces it: no clear needed below it.
@@ -159,24 +159,30 @@ void RenderDevice::endFrame(const SDL_Rect* changed) {
     SDL_RenderPresent(renderer_);
 }
 
-void RenderDevice::presentChangedArea(const SDL_Rect& changed) {
+void RenderDevice::presentChangedAreas(std::span<const SDL_Rect> changed) {
     int windowWidth = 0;
     int windowHeight = 0;
     SDL_GetRendererOutputSize(renderer_, &windowWidth, &windowHeight);
     const SDL_Rect canvas{0, 0, width_, height_};
-    SDL_Rect area{0, 0, 0, 0};
+    presented_.clear();
+    for (const SDL_Rect& rect : changed) {
+        SDL_Rect area{0, 0, 0, 0};
+        if (SDL_IntersectRect(&rect, &canvas, &area)) presented_.push_back(area);
+    }
     // A stretched part would be filtered from other source positions than the whole: only a
     // window at one pixel per canvas pixel takes part of the picture.
-    if (windowWidth != width_ || windowHeight != height_ || !SDL_IntersectRect(&changed, &canvas, &area)) {
+    if (windowWidth != width_ || windowHeight != height_ || presented_.empty()) {
         SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
         return;
     }
-    SDL_RenderSetClipRect(renderer_, &area);
-    SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
+    for (const SDL_Rect& area : presented_) {
+        SDL_RenderSetClipRect(renderer_, &area);
+        SDL_RenderCopy(renderer_, canvas_, &area, &area);
+    }
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_RenderFlush(renderer_);
-    SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+    SDL_UpdateWindowSurfaceRects(window_, presented_.data(), static_cast<int>(presented_.size()));
 }
 
 Image RenderDevice::readCanvas() const {

@@ -15,7 +15,9 @@
 // or not.
 
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
@@ -56,8 +58,8 @@ public:
     /// as it is when `clear` is false (the frame covers all of it).
     void beginFrame(Color4B clearColor, bool clear = true);
     /// Ends a frame: a window shows the canvas stretched to the window; headless does nothing.
-    /// `changed` (canvas pixels; null for all of it) is where the frame differs from the one shown.
-    void endFrame(const SDL_Rect* changed = nullptr);
+    /// `changed` (canvas pixels; none for all of it) is where the frame differs from the one shown.
+    void endFrame(std::span<const SDL_Rect> changed = {});
     /// The canvas as it is now (the last frame once `endFrame()` ran).
     Image readCanvas() const;
 
@@ -65,12 +67,14 @@ private:
     RenderDevice() = default;
     bool createCanvasTexture();
     /// The software renderer draws into the window's surface: only `changed` is copied and sent.
-    void presentChangedArea(const SDL_Rect& changed);
+    void presentChangedAreas(std::span<const SDL_Rect> changed);
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* headlessSurface_ = nullptr;
     SDL_Texture* canvas_ = nullptr; // windows only: the design-size target texture
     SDL_Window* window_ = nullptr;
+    /// The changed rectangles clipped to the canvas, kept between frames.
+    std::vector<SDL_Rect> presented_;
     std::unique_ptr<TextureCache> textures_;
     RendererKind kind_ = RendererKind::Software;
     int width_ = 0;

@@ -54,6 +54,9 @@ public:
 
     RenderDevice& getDevice() { return device_; }
     GlyphCache& getGlyphCache() { return glyphs_; }
+    /// Target pixels written so far (frames and captures), clears included: each drawn command counts
+    /// the pixels of its bounds inside the area being drawn (a measure of the work, not of the change).
+    std::uint64_t getPixelsTouched() const { return pixelsTouched_; }
     /// Clear colour of frames (black).
     static constexpr Color4B backgroundColor{0, 0, 0, 255};
 
@@ -67,10 +70,15 @@ private:
     };
 
     void recordNode(Node& node, const AffineTransform& parentWorld);
-    void paint(const DrawList& list);
+    /// Draws `list` limited to `area` (the whole target when null).
+    void paint(const DrawList& list, const SDL_Rect* area = nullptr);
+    void countPixels(const SDL_Rect& bounds, const SDL_Rect* area);
     bool startsWithOpaqueCover(const DrawList& list) const;
-    /// The pixels where `next` may differ from `shown` (empty when it cannot).
-    SDL_Rect changedArea(const DrawList& shown, const DrawList& next) const;
+    /// Sets damage_ to the rectangles of pixels where `next` may differ from `shown` (none when it cannot).
+    void findDamage(const DrawList& shown, const DrawList& next);
+    /// Adds `bounds` (clipped to the canvas) to damage_, merged with the rectangles it overlaps or nearly touches.
+    void addDamage(SDL_Rect bounds);
+    void limitDamageCount();
     /// Grows whenever a texture that commands point at gets new pixels.
     std::uint64_t getContentGeneration() const;
 
@@ -105,6 +113,9 @@ private:
     std::uint64_t shownGeneration_ = 0;
     std::uint64_t captureUploads_ = 0;
     bool invalidated_ = true;
+    std::uint64_t pixelsTouched_ = 0;
+    /// The rectangles the frame being drawn redraws; kept, so steady frames do not allocate.
+    std::vector<SDL_Rect> damage_;
     std::unordered_map<const RgbaImage*, CapturedTexture> captures_;
     struct OutlineKeyHash {
         std::size_t operator()(const std::pair<const SizedFont*, int>& key) const {
