@@ -32,6 +32,7 @@ SceneRenderer::~SceneRenderer() {
         if (capture.texture) SDL_DestroyTexture(capture.texture);
     }
     if (dotTexture_) SDL_DestroyTexture(dotTexture_);
+    if (snapshot_) SDL_DestroyTexture(snapshot_);
 }
 
 bool SceneRenderer::drawFrame(Node* scene) {
@@ -47,6 +48,8 @@ bool SceneRenderer::drawFrame(Node* scene) {
     recording_ = &frameList_;
     frameList_.clear();
     if (scene) drawTree(*scene);
+    // A tree shown as a picture and no longer asked for is not kept alive by it.
+    if (snapshotOf_ && snapshotShownFrame_ != frame_) snapshotOf_.reset();
     // What this frame draws is in use and stays; older pictures may go past the budget.
     textures.trim();
     forgetUnusedCaptures();
@@ -99,7 +102,8 @@ void SceneRenderer::drawInto(Node& root, Size designSize, int pixelWidth, int pi
 std::uint64_t SceneRenderer::getContentGeneration() const {
     // Each count only grows; their sum changes whenever one of them does.
     return static_cast<std::uint64_t>(device_.getTextureCache().getUploadCount()) +
-           static_cast<std::uint64_t>(glyphs_.getRasterisedCount()) + captureUploads_ + (dotTexture_ ? 1 : 0);
+           static_cast<std::uint64_t>(glyphs_.getRasterisedCount()) + captureUploads_ + snapshotsTaken_ +
+           (dotTexture_ ? 1 : 0);
 }
 
 namespace {
@@ -282,6 +286,49 @@ void SceneRenderer::recordNode(Node& node, const AffineTransform& parentWorld) {
     for (; next < children.size(); ++next)
         recordNode(*children[next], world);
     if (clips) recording_->popClip();
+}
+
+void SceneRenderer::drawTreeAsPicture(Node& root) {
+    // Only the screen's frames show the picture; a capture draws what the tree is now.
+    if (recording_ != &frameList_ || (snapshotOf_.get() != &root && !takeSnapshot(root))) {
+        drawTree(root);
+        return;
+    }
+    snapshotShownFrame_ = frame_;
+    recording_->picture(snapshot_, AffineTransform::identity(), {{0, 0}, targetSize_}, TextureRegion{},
+                        Color4B{255, 255, 255, 255}, PictureBlend::AsLoaded);
+}
+
+bool SceneRenderer::takeSnapshot(Node& root) {
+    SDL_Renderer* renderer = device_.getRenderer();
+    const int width = device_.getWidth();
+    const int height = device_.getHeight();
+    if (!snapshot_) {
+        snapshot_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!snapshot_) {
+            logError(std::string("render: cannot make the picture of a fading scene: ") + SDL_GetError());
+            return false;
+        }
+        // Opaque like the canvas it stands for: copied, never blended.
+        SDL_SetTextureBlendMode(snapshot_, SDL_BLENDMODE_NONE);
+    }
+    SDL_Texture* previousTarget = SDL_GetRenderTarget(renderer);
+    SDL_SetRenderTarget(renderer, snapshot_);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, backgroundColor.r, backgroundColor.g, backgroundColor.b, backgroundColor.a);
+    SDL_RenderClear(renderer);
+    DrawList* frameRecording = recording_;
+    recording_ = &captureList_;
+    captureList_.clear();
+    drawTree(root);
+    painter_.beginTarget(targetSize_, width, height);
+    paint(captureList_);
+    painter_.beginTarget(targetSize_, width, height);
+    recording_ = frameRecording;
+    SDL_SetRenderTarget(renderer, previousTarget);
+    snapshotOf_.reset(&root);
+    ++snapshotsTaken_;
+    return true;
 }
 
 void SceneRenderer::fillRect(const AffineTransform& world, const Rect& local, Color4B color) {

@@ -91,7 +91,10 @@ private:
     void drawImage(const RgbaImage& image, const AffineTransform& world, const Rect& local, Color4B modulate) override;
     void drawLetter(const LetterStyle& letter, const AffineTransform& world) override;
     void drawTree(Node& root) override;
+    void drawTreeAsPicture(Node& root) override;
     Size getTargetSize() const override { return targetSize_; }
+    /// Draws `root` into snapshot_ (made at the canvas' size on first use); false when it cannot.
+    bool takeSnapshot(Node& root);
 
     void paintPicture(const DrawCommand& command);
     const SizedFont* getOutlinedFont(const LetterStyle& letter);
@@ -116,6 +119,12 @@ private:
     std::uint64_t pixelsTouched_ = 0;
     /// The rectangles the frame being drawn redraws; kept, so steady frames do not allocate.
     std::vector<SDL_Rect> damage_;
+    /// The picture drawTreeAsPicture() shows, of snapshotOf_ (kept alive while it is shown), and
+    /// the frame that last showed it: a frame that does not lets both go.
+    SDL_Texture* snapshot_ = nullptr;
+    RefPtr<Node> snapshotOf_;
+    std::uint64_t snapshotShownFrame_ = 0;
+    std::uint64_t snapshotsTaken_ = 0;
     std::unordered_map<const RgbaImage*, CapturedTexture> captures_;
     struct OutlineKeyHash {
         std::size_t operator()(const std::pair<const SizedFont*, int>& key) const {

@@ -81,6 +81,10 @@ public:
     virtual void drawLetter(const LetterStyle& letter, const AffineTransform& world) = 0;
     /// A whole other tree (a transition's scenes), drawn where its own parents would put it.
     virtual void drawTree(Node& root) = 0;
+    /// The same on the screen, as a picture of the tree taken when it is first asked for and
+    /// shown again while it is asked for on every frame: what a fade dims or brightens is then
+    /// one copy a frame, its animations standing still. Captures draw the tree itself.
+    virtual void drawTreeAsPicture(Node& root) = 0;
     /// The size in design points of what is being drawn into (the screen, a capture).
     virtual Size getTargetSize() const = 0;
 
