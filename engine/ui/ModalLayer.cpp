@@ -16,10 +16,11 @@ constexpr std::string_view kOut = "Out";
 // Below everything the layout adds, so the layout's widgets are hit first.
 constexpr int kShieldZOrder = -1000000;
 
-/// Every modal layer constructed and not yet destroyed, in no order.
+/// Every modal layer constructed and not yet destroyed, in no order. Never destroyed itself: layers
+/// held by singletons go at exit, after the function statics made later.
 std::vector<ModalLayer*>& liveLayers() {
-    static std::vector<ModalLayer*> layers;
-    return layers;
+    static auto* layers = new std::vector<ModalLayer*>();
+    return *layers;
 }
 
 /// The child indexes leading from `root` down to `node`, outermost first;
