@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -141,6 +142,13 @@ void runMainThread() {
     engine::AutoreleasePool::getInstance().drain();
 }
 
+/// The main thread waiting for the workers' results: asleep until one arrives, not spinning
+/// on the queue's lock against the worker that must post it.
+void waitOnMainThread() {
+    engine::MainThreadQueue::getInstance().waitForPending(std::chrono::milliseconds(100));
+    runMainThread();
+}
+
 void LoginRequests(benchmark::State& state) {
     Environment& env = environment();
     engine::HttpClient& client = engine::HttpClient::getInstance();
@@ -156,7 +164,7 @@ void LoginRequests(benchmark::State& state) {
         });
         client.send(request);
         while (uuid.empty())
-            runMainThread();
+            waitOnMainThread();
     }
     constexpr int inFlight = 8;
     std::int64_t completed = 0;
@@ -178,11 +186,11 @@ void LoginRequests(benchmark::State& state) {
         // One iteration = one reply handled on the main thread, replaced at once by a new request.
         const std::int64_t target = completed + 1;
         while (completed < target)
-            runMainThread();
+            waitOnMainThread();
         sendOne();
     }
     while (client.getPendingCount() > 0)
-        runMainThread();
+        waitOnMainThread();
     state.SetItemsProcessed(state.iterations());
     state.counters["failed"] = static_cast<double>(failed);
 }
@@ -197,7 +205,7 @@ void timeUpdates(benchmark::State& state, Environment& env) {
         state.ResumeTiming();
         downloader->update();
         while (!ending)
-            runMainThread();
+            waitOnMainThread();
         if (*ending != Code::UpdateFinished) state.SkipWithError("the update did not finish");
     }
 }
@@ -316,7 +324,7 @@ void Frame(benchmark::State& state) {
     }
     // Let the last update end before the next benchmark.
     while (downloading && !ending)
-        runMainThread();
+        waitOnMainThread();
     state.counters["updates"] = static_cast<double>(updates);
 }
 BENCHMARK(Frame)->ArgName("downloading")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);

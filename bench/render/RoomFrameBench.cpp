@@ -3,7 +3,8 @@
 // renderer and in a window with the software and the GPU renderer (when a
 // display is there). "Frame" draws what changed since the last frame (the
 // sparks); "WholeFrame" and fades draw the whole picture every frame. Counters: heap allocations and texture uploads
-// per steady frame (both should be 0), heap allocations counted in the C library so that SDL's are seen too.
+// per steady frame (both should be 0), heap allocations counted in the C library so that SDL's are seen too,
+// and the screens of pixels written per frame (clears included).
 
 #include <benchmark/benchmark.h>
 
@@ -118,6 +119,7 @@ void measureFrames(benchmark::State& state, engine::RenderDevice& device, engine
     director.step(1.0f / 60);
     renderer.drawFrame(scene);
     const int uploads = device.getTextureCache().getUploadCount() + renderer.getGlyphCache().getRasterisedCount();
+    const std::uint64_t pixelsBefore = renderer.getPixelsTouched();
     long allocated = 0;
     for (auto _ : state) {
         if (stepping == Stepping::EveryFrame) {
@@ -134,6 +136,9 @@ void measureFrames(benchmark::State& state, engine::RenderDevice& device, engine
     }
     const auto frames = static_cast<double>(state.iterations());
     if (allocation_counter::isCounting()) state.counters["allocs_per_frame"] = static_cast<double>(allocated) / frames;
+    state.counters["screens_touched_per_frame"] =
+        static_cast<double>(renderer.getPixelsTouched() - pixelsBefore) /
+        (static_cast<double>(device.getWidth()) * static_cast<double>(device.getHeight())) / frames;
     state.counters["uploads_total"] =
         device.getTextureCache().getUploadCount() + renderer.getGlyphCache().getRasterisedCount() - uploads;
     state.SetLabel(device.getDriverName());

@@ -2,7 +2,8 @@
 // - a steady idle frame (five bubbles looping "Stay", header, small hero,
 //   high-mood particles, every scheduler): update time and heap allocations
 //   (every allocation of the process, C libraries included), and its drawing
-//   with the software renderer at 750 x 1334;
+//   with the software renderer at 750 x 1334 with the screens of pixels it writes;
+// - the room fading in through white (a fade's frames, step and drawing);
 // - building a MainScene with warm caches, and the first build after start-up;
 // - one tap on a bubble (feedback, experience, point label).
 
@@ -22,6 +23,7 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/TouchDispatcher.h"
+#include "engine/scene/TransitionFade.h"
 #include "engine/ui/ImageSizeCache.h"
 #include "game/room/Item.h"
 #include "game/room/MainScene.h"
@@ -100,12 +102,52 @@ void BM_IdleRoomRender(benchmark::State& state) {
         engine::RenderDevice::createHeadless(static_cast<int>(design.width), static_cast<int>(design.height));
     engine::SceneRenderer renderer(*device);
     renderer.drawFrame(engine::Director::getInstance().getDrawnScene());
+    const std::uint64_t pixelsBefore = renderer.getPixelsTouched();
     for (auto _ : state) {
         engine::Director::getInstance().step(kFrame);
         renderer.drawFrame(engine::Director::getInstance().getDrawnScene());
     }
+    // The pixels written per frame, in screens (clears included): the work, against the time.
+    state.counters["screens_touched_per_frame"] = static_cast<double>(renderer.getPixelsTouched() - pixelsBefore) /
+                                                  static_cast<double>(design.width * design.height) /
+                                                  static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_IdleRoomRender)->Unit(benchmark::kMillisecond);
+
+/// Frames of the room fading in through white, as after every chapter or conversation (step + draw,
+/// software renderer): each fade starts again when the last one ends, untimed.
+void BM_FadeIntoRoomRender(benchmark::State& state) {
+    RoomWorld world;
+    world.enter();
+    engine::Director& director = engine::Director::getInstance();
+    const engine::Size design = director.getDesignResolutionSize();
+    std::unique_ptr<engine::RenderDevice> device =
+        engine::RenderDevice::createHeadless(static_cast<int>(design.width), static_cast<int>(design.height));
+    engine::SceneRenderer renderer(*device);
+    const auto startFade = [&director, &renderer] {
+        director.replaceScene(engine::TransitionFade::create(2.0f, MainScene::createScene(), {255, 255, 255}));
+        director.step(kFrame);
+        renderer.drawFrame(director.getDrawnScene());
+    };
+    startFade();
+    const std::uint64_t pixelsBefore = renderer.getPixelsTouched();
+    std::uint64_t untimedPixels = 0;
+    for (auto _ : state) {
+        if (!director.isInTransition()) {
+            state.PauseTiming();
+            const std::uint64_t before = renderer.getPixelsTouched();
+            startFade();
+            untimedPixels += renderer.getPixelsTouched() - before;
+            state.ResumeTiming();
+        }
+        director.step(kFrame);
+        renderer.drawFrame(director.getDrawnScene());
+    }
+    state.counters["screens_touched_per_frame"] =
+        static_cast<double>(renderer.getPixelsTouched() - pixelsBefore - untimedPixels) /
+        static_cast<double>(design.width * design.height) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FadeIntoRoomRender)->Unit(benchmark::kMillisecond);
 
 void BM_BuildMainSceneWarm(benchmark::State& state) {
     RoomWorld world;

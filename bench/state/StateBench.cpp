@@ -39,15 +39,17 @@ private:
     std::string folder_;
 };
 
-/// Fills every saved history and map well beyond what a long game reaches.
-void fillLargeState(DataManager& data) {
+/// Fills every saved history and map well beyond what a long game reaches;
+/// `scripts` sets the size of the story history (60 gives about 13 KB of
+/// "SaveData", 1800 about 390 KB).
+void fillLargeState(DataManager& data, int scripts = 60) {
     for (int id = 1; id <= 11; ++id) {
         data.doneChara.push_back(id);
         data.doneStill.push_back(id);
         data.specialVoiceHistory[id] = "sp_voice_" + std::to_string(id);
         data.specialSceneHistory[id] = "event_chara" + std::to_string(id) + ".csv";
     }
-    for (int script = 0; script < 60; ++script) {
+    for (int script = 0; script < scripts; ++script) {
         const std::string name = "data/story/story_" + std::to_string(script) + ".csv";
         data.doneStory.push_back(name);
         for (int choice = 1; choice <= 30; ++choice)
@@ -82,26 +84,34 @@ BENCHMARK(BM_BuildDataManagerFromContent)->Unit(benchmark::kMicrosecond);
 void BM_SaveLargeState(benchmark::State& state) {
     BenchEnvironment environment;
     DataManager& data = DataManager::getInstance();
-    fillLargeState(data);
+    fillLargeState(data, static_cast<int>(state.range(0)));
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string text = data.getSaveData().serialize();
+        const std::string text = data.getSaveDataText();
         engine::KeyValueStore::getInstance().setStringForKey("SaveData", text);
         bytes = text.size();
     }
     state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["us_per_KB"] = benchmark::Counter(static_cast<double>(bytes) / 1024 * 1e-6 * state.iterations(),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SaveLargeState)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveLargeState)->Arg(60)->Arg(1800)->Unit(benchmark::kMicrosecond);
 
 // The same without the store, to tell encoding from the durable write.
 void BM_EncodeLargeState(benchmark::State& state) {
     BenchEnvironment environment;
     DataManager& data = DataManager::getInstance();
-    fillLargeState(data);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(data.getSaveData().serialize());
+    fillLargeState(data, static_cast<int>(state.range(0)));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = data.getSaveDataText();
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["us_per_KB"] = benchmark::Counter(static_cast<double>(bytes) / 1024 * 1e-6 * state.iterations(),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_EncodeLargeState)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EncodeLargeState)->Arg(60)->Arg(1800)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -104,7 +104,7 @@ std::string playTutorial(AutoplayBot& bot) {
             if (!room || engine::Director::getInstance().isInTransition()) return false;
             if (TutorialLayer* layer = waitingTutorial(room)) {
                 bot.tap(layer->getCatcher());
-            } else if (Item* item = tappableItem(room)) {
+            } else if (Item* item = tappableItem(*room)) {
                 bot.tap(item);
             }
             return false;

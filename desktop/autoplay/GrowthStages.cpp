@@ -45,7 +45,7 @@ std::string levelUp(AutoplayBot& bot) {
             }
             auto* room = AutoplayBot::top<MainScene>();
             if (room && !answerPopup(bot, *room))
-                if (Item* item = tappableItem(room)) bot.tap(item);
+                if (Item* item = tappableItem(*room)) bot.tap(item);
             return false;
         },
         kMostSecondsPerLevelUp);

@@ -22,12 +22,7 @@ bool hasSeen(const std::string& chapter) {
     return std::find(data().doneStory.begin(), data().doneStory.end(), chapter) != data().doneStory.end();
 }
 
-engine::ModalLayer* openPopup(engine::Node* node) {
-    if (auto* popup = dynamic_cast<engine::ModalLayer*>(node)) return popup;
-    for (engine::Node* child : node->getChildren())
-        if (engine::ModalLayer* popup = openPopup(child)) return popup;
-    return nullptr;
-}
+engine::ModalLayer* openPopup(engine::Node* node) { return engine::ModalLayer::findFirstIn(node); }
 
 namespace {
 
@@ -65,11 +60,21 @@ std::string onScreen() {
 
 bool roomIsUp(AutoplayBot& bot) { return bot.stepUntil(isUp<MainScene>, kSceneChangeSeconds); }
 
-Item* tappableItem(engine::Node* node) {
+namespace {
+
+Item* tappableItemUnder(engine::Node* node) {
     if (auto* item = dynamic_cast<Item*>(node); item && item->acceptsTap() && item->isVisible()) return item;
     for (engine::Node* child : node->getChildren())
-        if (Item* item = tappableItem(child)) return item;
+        if (Item* item = tappableItemUnder(child)) return item;
     return nullptr;
+}
+
+} // namespace
+
+Item* tappableItem(MainScene& room) {
+    // Bubbles live only in the places' container: the rest of the room need not be looked through.
+    engine::Node* places = engine::find(room.getMainView(), kPlacesPath);
+    return places ? tappableItemUnder(places) : nullptr;
 }
 
 bool answerPopup(AutoplayBot& bot, MainScene& room) {

@@ -40,8 +40,10 @@ template <class T> bool isUp() {
 }
 /// Steps until the room is up; whether it came.
 bool roomIsUp(AutoplayBot& bot);
+/// The container of the room's bubble places.
+inline constexpr const char* kPlacesPath = "Speaks";
 /// The first bubble of the room that takes a tap now, depth first.
-Item* tappableItem(engine::Node* node);
+Item* tappableItem(MainScene& room);
 /// Answers the popup on top of the room: turns the second lap's notice, takes the login
 /// bonus, closes the review request by "Later" (which keeps the game in the room);
 /// false when there is none.

@@ -8,8 +8,16 @@ MainThreadQueue& MainThreadQueue::getInstance() {
 }
 
 void MainThreadQueue::post(std::function<void()> task) {
-    std::lock_guard lock(mutex_);
-    pending_.push_back(std::move(task));
+    {
+        std::lock_guard lock(mutex_);
+        pending_.push_back(std::move(task));
+    }
+    posted_.notify_one();
+}
+
+bool MainThreadQueue::waitForPending(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return posted_.wait_for(lock, timeout, [this] { return !pending_.empty(); });
 }
 
 std::size_t MainThreadQueue::runPending() {

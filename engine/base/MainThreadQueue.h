@@ -3,6 +3,8 @@
 // events). The Director runs the queue at the start of every frame, so game
 // code only ever sees results on the main thread.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -20,11 +22,15 @@ public:
     /// tasks they post wait for the next call. Returns how many ran.
     std::size_t runPending();
     std::size_t pendingCount() const;
+    /// Blocks until a task is pending or `timeout` passed (for loops that have nothing to do
+    /// but wait for workers); whether one is pending.
+    bool waitForPending(std::chrono::milliseconds timeout);
 
 private:
     MainThreadQueue() = default;
 
     mutable std::mutex mutex_;
+    std::condition_variable posted_;
     std::vector<std::function<void()>> pending_;
     std::vector<std::function<void()>> running_;
 };

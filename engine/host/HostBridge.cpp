@@ -2,6 +2,8 @@
 
 #include <mutex>
 #include <set>
+#include <string>
+#include <tuple>
 
 #include "engine/base/Log.h"
 #include "engine/host/InProcessHostBridge.h"
@@ -79,10 +81,13 @@ bool HostBridge::callBool(const HostObjectPtr& object, std::string_view method, 
 
 void HostBridge::reportMissing(std::string_view className, std::string_view method, std::string_view signature) {
     static std::mutex mutex;
-    static std::set<std::string> reported;
-    std::string name = describe(className, method, signature);
+    // Looked up by views: a missing method called every second builds nothing once it was reported.
+    static std::set<std::tuple<std::string, std::string, std::string>, std::less<>> reported;
+    const std::tuple<std::string_view, std::string_view, std::string_view> call{className, method, signature};
     std::lock_guard lock(mutex);
-    if (reported.insert(name).second) logWarning("host: " + name + " not found; the call is skipped");
+    if (reported.contains(call)) return;
+    reported.emplace(className, method, signature);
+    logWarning("host: " + describe(className, method, signature) + " not found; the call is skipped");
 }
 
 void HostBridge::reportMisuse(std::string_view className, std::string_view method, std::string_view signature,

@@ -47,10 +47,16 @@ std::optional<HostValue> InProcessHostBridge::callMethod(const HostObject& objec
     return invoke(handler, "(object)", method, signature, arguments);
 }
 
+const std::optional<HostSignature>& InProcessHostBridge::parsedSignature(std::string_view signature) {
+    std::lock_guard lock(signaturesMutex_);
+    if (auto found = signatures_.find(signature); found != signatures_.end()) return found->second;
+    return signatures_.emplace(std::string(signature), HostSignature::parse(signature)).first->second;
+}
+
 std::optional<HostValue> InProcessHostBridge::invoke(const HostMethodHandler& handler, std::string_view className,
                                                      std::string_view method, std::string_view signature,
                                                      std::span<const HostValue> arguments) {
-    std::optional<HostSignature> parsed = HostSignature::parse(signature);
+    const std::optional<HostSignature>& parsed = parsedSignature(signature);
     if (!parsed) {
         reportMisuse(className, method, signature, "signature outside the host contract");
         return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <tuple>
 
@@ -61,7 +62,14 @@ private:
                                     std::string_view method, std::string_view signature,
                                     std::span<const HostValue> arguments);
 
+    /// Looks `signature` up among the ones parsed before, parsing it the first time: a call made
+    /// every second must not build its parameter list anew.
+    const std::optional<HostSignature>& parsedSignature(std::string_view signature);
+
     std::map<std::string, HostMethodTable, std::less<>> classes_;
+    /// Entries are never removed, so a reference to one stays valid without the lock.
+    std::map<std::string, std::optional<HostSignature>, std::less<>> signatures_;
+    std::mutex signaturesMutex_;
 };
 
 } // namespace engine

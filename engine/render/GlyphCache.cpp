@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/base/Log.h"
+#include "engine/ui/FontLibrary.h"
 
 namespace engine {
 
@@ -20,7 +21,7 @@ char32_t tintKind(Color4B modulate) {
 
 } // namespace
 
-const GlyphCache::Glyph& GlyphCache::get(TTF_Font* font, char32_t codepoint, Color4B modulate) {
+const GlyphCache::Glyph& GlyphCache::get(const SizedFont* font, char32_t codepoint, Color4B modulate) {
     const Key key{font, codepoint | tintKind(modulate) << 24};
     if (auto found = glyphs_.find(key); found != glyphs_.end()) return found->second;
     return glyphs_.emplace(key, rasterise(font, codepoint)).first->second;
@@ -33,10 +34,11 @@ void GlyphCache::clear() {
     glyphs_.clear();
 }
 
-GlyphCache::Glyph GlyphCache::rasterise(TTF_Font* font, char32_t codepoint) {
-    if (!font) return {};
+GlyphCache::Glyph GlyphCache::rasterise(const SizedFont* font, char32_t codepoint) {
+    TTF_Font* face = FontLibrary::getInstance().select(font);
+    if (!face) return {};
     SDL_Surface* surface =
-        TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(codepoint), SDL_Color{255, 255, 255, 255});
+        TTF_RenderGlyph32_Blended(face, static_cast<Uint32>(codepoint), SDL_Color{255, 255, 255, 255});
     if (!surface) {
         logError("text: cannot draw the letter U+" + std::to_string(static_cast<unsigned>(codepoint)) + ": " +
                  TTF_GetError());

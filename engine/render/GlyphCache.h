@@ -13,8 +13,6 @@
 // glyph's advance wide); an outlined font's box is larger by the outline on
 // every side.
 
-#include <SDL_ttf.h>
-
 #include <cstddef>
 #include <functional>
 #include <unordered_map>
@@ -26,6 +24,8 @@ struct SDL_Renderer;
 struct SDL_Texture;
 
 namespace engine {
+
+struct SizedFont;
 
 class GlyphCache {
 public:
@@ -42,20 +42,20 @@ public:
 
     /// The letter's texture for drawing tinted with `modulate`; a null texture when the font cannot
     /// draw it. Owned by the cache.
-    const Glyph& get(TTF_Font* font, char32_t codepoint, Color4B modulate);
+    const Glyph& get(const SizedFont* font, char32_t codepoint, Color4B modulate);
     int getRasterisedCount() const { return rasterisedCount_; }
     void clear();
 
 private:
     /// The font and the codepoint, with the kind of tint above the codepoints' 21 bits.
-    using Key = std::pair<TTF_Font*, char32_t>;
+    using Key = std::pair<const SizedFont*, char32_t>;
     struct KeyHash {
         std::size_t operator()(const Key& key) const {
             return std::hash<const void*>{}(key.first) ^ (std::hash<char32_t>{}(key.second) * 0x9e3779b97f4a7c15ull);
         }
     };
 
-    Glyph rasterise(TTF_Font* font, char32_t codepoint);
+    Glyph rasterise(const SizedFont* font, char32_t codepoint);
 
     SDL_Renderer* renderer_;
     std::unordered_map<Key, Glyph, KeyHash> glyphs_;

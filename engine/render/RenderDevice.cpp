@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "engine/base/Log.h"
 #include "engine/render/LetterboxViewport.h"
@@ -38,8 +40,24 @@ bool isEmulatedGpu(SDL_Renderer* renderer) {
            description.find("Software Rasterizer") != std::string::npos;
 }
 
+/// Whether the machine shows programs a GPU: on Linux, a DRM render node. Without one OpenGL can
+/// only be Mesa's CPU rasteriser, and merely probing for it loads Mesa's LLVM (some 70 MB that stay
+/// resident) and takes a tenth of a second of start-up, so Automatic does not even try then.
+bool hasGpuDevice() {
+#ifdef __linux__
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+        if (entry.path().filename().string().starts_with("renderD")) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
 SDL_Renderer* createWindowRenderer(SDL_Window* window, RendererChoice choice) {
-    if (choice != RendererChoice::Software) {
+    if (choice == RendererChoice::Automatic && !hasGpuDevice()) {
+        logInfo("render: no GPU device here, using the software renderer");
+    } else if (choice != RendererChoice::Software) {
         if (SDL_Renderer* renderer =
                 SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE)) {
             const bool usable =
@@ -129,14 +147,14 @@ void RenderDevice::beginFrame(Color4B clearColor, bool clear) {
     SDL_RenderClear(renderer_);
 }
 
-void RenderDevice::endFrame(const SDL_Rect* changed) {
+void RenderDevice::endFrame(std::span<const SDL_Rect> changed) {
     if (!canvas_) {
         SDL_RenderFlush(renderer_);
         return;
     }
     SDL_SetRenderTarget(renderer_, nullptr);
-    if (changed && kind_ == RendererKind::Software) {
-        presentChangedArea(*changed);
+    if (!changed.empty() && kind_ == RendererKind::Software) {
+        presentChangedAreas(changed);
         return;
     }
     presentWhole();
@@ -161,23 +179,29 @@ void RenderDevice::presentWhole() {
     SDL_RenderPresent(renderer_);
 }
 
-void RenderDevice::presentChangedArea(const SDL_Rect& changed) {
+void RenderDevice::presentChangedAreas(std::span<const SDL_Rect> changed) {
     int windowWidth = 0;
     int windowHeight = 0;
     SDL_GetRendererOutputSize(renderer_, &windowWidth, &windowHeight);
     const SDL_Rect canvas{0, 0, width_, height_};
-    SDL_Rect area{0, 0, 0, 0};
+    presented_.clear();
+    for (const SDL_Rect& rect : changed) {
+        SDL_Rect area{0, 0, 0, 0};
+        if (SDL_IntersectRect(&rect, &canvas, &area)) presented_.push_back(area);
+    }
     // A stretched part would be filtered from other source positions than the whole: only a
     // window at one pixel per canvas pixel takes part of the picture.
-    if (windowWidth != width_ || windowHeight != height_ || !SDL_IntersectRect(&changed, &canvas, &area)) {
+    if (windowWidth != width_ || windowHeight != height_ || presented_.empty()) {
         presentWhole();
         return;
     }
-    SDL_RenderSetClipRect(renderer_, &area);
-    SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
+    for (const SDL_Rect& area : presented_) {
+        SDL_RenderSetClipRect(renderer_, &area);
+        SDL_RenderCopy(renderer_, canvas_, &area, &area);
+    }
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_RenderFlush(renderer_);
-    SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+    SDL_UpdateWindowSurfaceRects(window_, presented_.data(), static_cast<int>(presented_.size()));
 }
 
 Image RenderDevice::readCanvas() const {

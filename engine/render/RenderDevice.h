@@ -10,10 +10,14 @@
 // Renderer choice for windows: Automatic takes SDL's accelerated renderer
 // when one can be created on a real GPU and falls back to the software
 // renderer (also where OpenGL is only Mesa's CPU rasteriser, as under Xvfb);
-// Gpu insists on an accelerated renderer, emulated or not.
+// a machine that shows no GPU device gets the software renderer without
+// OpenGL ever being loaded. Gpu insists on an accelerated renderer, emulated
+// or not.
 
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
@@ -54,8 +58,8 @@ public:
     /// as it is when `clear` is false (the frame covers all of it).
     void beginFrame(Color4B clearColor, bool clear = true);
     /// Ends a frame: a window shows the canvas letterboxed in the window; headless does nothing.
-    /// `changed` (canvas pixels; null for all of it) is where the frame differs from the one shown.
-    void endFrame(const SDL_Rect* changed = nullptr);
+    /// `changed` (canvas pixels; none for all of it) is where the frame differs from the one shown.
+    void endFrame(std::span<const SDL_Rect> changed = {});
     /// The canvas as it is now (the last frame once `endFrame()` ran).
     Image readCanvas() const;
 
@@ -63,7 +67,7 @@ private:
     RenderDevice() = default;
     bool createCanvasTexture();
     /// The software renderer draws into the window's surface: only `changed` is copied and sent.
-    void presentChangedArea(const SDL_Rect& changed);
+    void presentChangedAreas(std::span<const SDL_Rect> changed);
     /// The whole canvas, letterboxed, with its bars.
     void presentWhole();
 
@@ -71,6 +75,8 @@ private:
     SDL_Surface* headlessSurface_ = nullptr;
     SDL_Texture* canvas_ = nullptr; // windows only: the design-size target texture
     SDL_Window* window_ = nullptr;
+    /// The changed rectangles clipped to the canvas, kept between frames.
+    std::vector<SDL_Rect> presented_;
     std::unique_ptr<TextureCache> textures_;
     RendererKind kind_ = RendererKind::Software;
     int width_ = 0;

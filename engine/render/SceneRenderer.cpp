@@ -32,6 +32,7 @@ SceneRenderer::~SceneRenderer() {
         if (capture.texture) SDL_DestroyTexture(capture.texture);
     }
     if (dotTexture_) SDL_DestroyTexture(dotTexture_);
+    if (snapshot_) SDL_DestroyTexture(snapshot_);
 }
 
 bool SceneRenderer::drawFrame(Node* scene) {
@@ -42,9 +43,13 @@ bool SceneRenderer::drawFrame(Node* scene) {
     targetSize_ = Size{static_cast<float>(width), static_cast<float>(height)};
     TextureCache& textures = device_.getTextureCache();
     textures.beginFrame();
+    if (scene != lastScene_) textures.beginScreen();
+    lastScene_ = scene;
     recording_ = &frameList_;
     frameList_.clear();
     if (scene) drawTree(*scene);
+    // A tree shown as a picture and no longer asked for is not kept alive by it.
+    if (snapshotOf_ && snapshotShownFrame_ != frame_) snapshotOf_.reset();
     // What this frame draws is in use and stays; older pictures may go past the budget.
     textures.trim();
     forgetUnusedCaptures();
@@ -52,19 +57,32 @@ bool SceneRenderer::drawFrame(Node* scene) {
     painter_.beginTarget(targetSize_, width, height);
     const SDL_Rect whole{0, 0, width, height};
     const bool redrawAll = invalidated_ || generation != shownGeneration_;
-    const SDL_Rect changed = redrawAll ? whole : changedArea(shownList_, frameList_);
-    if (SDL_RectEmpty(&changed)) return false;
-    if (SDL_RectEquals(&changed, &whole)) {
-        device_.beginFrame(backgroundColor, !startsWithOpaqueCover(frameList_));
+    if (redrawAll) {
+        damage_.assign(1, whole);
     } else {
-        // The rest of the canvas still shows this picture: only the changed area is drawn again.
-        device_.beginFrame(backgroundColor, false);
-        painter_.limitTo(changed);
-        painter_.clearLimitedArea(backgroundColor);
+        findDamage(shownList_, frameList_);
     }
-    paint(frameList_);
+    if (damage_.empty()) return false;
+    // An opaque picture over the whole screen replaces every pixel below it: no clear first.
+    const bool clear = !startsWithOpaqueCover(frameList_);
+    const bool wholeFrame = damage_.size() == 1 && SDL_RectEquals(&damage_.front(), &whole);
+    device_.beginFrame(backgroundColor, wholeFrame && clear);
+    if (wholeFrame) {
+        if (clear) countPixels(whole, nullptr);
+        paint(frameList_);
+    } else {
+        // The rest of the canvas still shows this picture: only the changed rectangles are drawn again.
+        for (const SDL_Rect& area : damage_) {
+            painter_.limitTo(area);
+            if (clear) {
+                painter_.clearLimitedArea(backgroundColor);
+                countPixels(area, nullptr);
+            }
+            paint(frameList_, &area);
+        }
+    }
     painter_.beginTarget(targetSize_, width, height);
-    device_.endFrame(SDL_RectEquals(&changed, &whole) ? nullptr : &changed);
+    device_.endFrame(wholeFrame ? std::span<const SDL_Rect>{} : std::span<const SDL_Rect>{damage_});
     std::swap(frameList_, shownList_);
     shownGeneration_ = generation;
     invalidated_ = false;
@@ -84,10 +102,80 @@ void SceneRenderer::drawInto(Node& root, Size designSize, int pixelWidth, int pi
 std::uint64_t SceneRenderer::getContentGeneration() const {
     // Each count only grows; their sum changes whenever one of them does.
     return static_cast<std::uint64_t>(device_.getTextureCache().getUploadCount()) +
-           static_cast<std::uint64_t>(glyphs_.getRasterisedCount()) + captureUploads_ + (dotTexture_ ? 1 : 0);
+           static_cast<std::uint64_t>(glyphs_.getRasterisedCount()) + captureUploads_ + snapshotsTaken_ +
+           (dotTexture_ ? 1 : 0);
 }
 
-SDL_Rect SceneRenderer::changedArea(const DrawList& shown, const DrawList& next) const {
+namespace {
+
+std::uint64_t areaOf(const SDL_Rect& rect) {
+    return static_cast<std::uint64_t>(std::max(rect.w, 0)) * static_cast<std::uint64_t>(std::max(rect.h, 0));
+}
+
+SDL_Rect unionOf(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect both{0, 0, 0, 0};
+    SDL_UnionRect(&a, &b, &both);
+    return both;
+}
+
+/// Pixels drawn for nothing when `a` and `b` are drawn as their union.
+std::uint64_t wasteOfMerging(const SDL_Rect& a, const SDL_Rect& b) {
+    const std::uint64_t together = areaOf(unionOf(a, b));
+    const std::uint64_t apart = areaOf(a) + areaOf(b);
+    return together > apart ? together - apart : 0;
+}
+
+/// Rectangles this close are drawn as one: each rectangle costs a pass over the frame's commands.
+constexpr std::uint64_t kMergeSlackPixels = 64 * 64;
+/// More rectangles than this are merged, the pair wasting least first.
+constexpr std::size_t kMostDamageRectangles = 8;
+
+} // namespace
+
+void SceneRenderer::addDamage(SDL_Rect bounds) {
+    const SDL_Rect whole{0, 0, device_.getWidth(), device_.getHeight()};
+    if (!SDL_IntersectRect(&bounds, &whole, &bounds)) return;
+    // Merged with every rectangle it overlaps or nearly touches, until none is left to merge.
+    for (std::size_t index = 0; index < damage_.size();) {
+        if (SDL_HasIntersection(&damage_[index], &bounds) ||
+            wasteOfMerging(damage_[index], bounds) <= kMergeSlackPixels) {
+            bounds = unionOf(damage_[index], bounds);
+            damage_[index] = damage_.back();
+            damage_.pop_back();
+            index = 0;
+        } else {
+            ++index;
+        }
+    }
+    damage_.push_back(bounds);
+}
+
+void SceneRenderer::limitDamageCount() {
+    while (damage_.size() > kMostDamageRectangles) {
+        std::size_t bestA = 0;
+        std::size_t bestB = 1;
+        std::uint64_t bestWaste = UINT64_MAX;
+        for (std::size_t a = 0; a < damage_.size(); ++a) {
+            for (std::size_t b = a + 1; b < damage_.size(); ++b) {
+                const std::uint64_t waste = wasteOfMerging(damage_[a], damage_[b]);
+                if (waste < bestWaste) {
+                    bestWaste = waste;
+                    bestA = a;
+                    bestB = b;
+                }
+            }
+        }
+        const SDL_Rect merged = unionOf(damage_[bestA], damage_[bestB]);
+        damage_[bestB] = damage_.back();
+        damage_.pop_back();
+        damage_[bestA] = damage_.back();
+        damage_.pop_back();
+        addDamage(merged);
+    }
+}
+
+void SceneRenderer::findDamage(const DrawList& shown, const DrawList& next) {
+    damage_.clear();
     const std::vector<DrawCommand>& before = shown.getCommands();
     const std::vector<DrawCommand>& after = next.getCommands();
     // The commands that differ lie between a common beginning and a common end.
@@ -100,15 +188,9 @@ SDL_Rect SceneRenderer::changedArea(const DrawList& shown, const DrawList& next)
         --beforeEnd;
         --afterEnd;
     }
-    SDL_Rect area{0, 0, 0, 0};
-    const auto add = [this, &area](const DrawCommand& command) {
+    const auto add = [this](const DrawCommand& command) {
         if (command.kind == DrawCommand::Kind::PopClip) return;
-        const SDL_Rect bounds = painter_.pixelBounds(command.world, command.local);
-        if (SDL_RectEmpty(&area)) {
-            area = bounds;
-        } else {
-            SDL_UnionRect(&area, &bounds, &area);
-        }
+        addDamage(painter_.pixelBounds(command.world, command.local));
     };
     // Where both lists hold as many commands, only the pairs that differ changed pixels.
     const bool paired = beforeEnd - start == afterEnd - start;
@@ -121,10 +203,7 @@ SDL_Rect SceneRenderer::changedArea(const DrawList& shown, const DrawList& next)
         for (std::size_t i = start; i < afterEnd; ++i)
             add(after[i]);
     }
-    const SDL_Rect whole{0, 0, device_.getWidth(), device_.getHeight()};
-    SDL_Rect visible{0, 0, 0, 0};
-    if (!SDL_RectEmpty(&area)) SDL_IntersectRect(&area, &whole, &visible);
-    return visible;
+    limitDamageCount();
 }
 
 // A full-screen background replaces every pixel: clearing below it first is wasted work.
@@ -142,10 +221,18 @@ bool SceneRenderer::startsWithOpaqueCover(const DrawList& list) const {
     return first.kind == DrawCommand::Kind::Fill && painter_.coversTarget(first.world, first.local);
 }
 
-void SceneRenderer::paint(const DrawList& list) {
+void SceneRenderer::countPixels(const SDL_Rect& bounds, const SDL_Rect* area) {
+    const SDL_Rect whole{0, 0, device_.getWidth(), device_.getHeight()};
+    SDL_Rect inside{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&bounds, area ? area : &whole, &inside)) return;
+    pixelsTouched_ += static_cast<std::uint64_t>(inside.w) * static_cast<std::uint64_t>(inside.h);
+}
+
+void SceneRenderer::paint(const DrawList& list, const SDL_Rect* area) {
     for (const DrawCommand& command : list.getCommands()) {
         const bool clipping = command.kind == DrawCommand::Kind::PushClip || command.kind == DrawCommand::Kind::PopClip;
         if (!clipping && !painter_.mayShow(command.world, command.local)) continue;
+        if (!clipping) countPixels(painter_.pixelBounds(command.world, command.local), area);
         switch (command.kind) {
         case DrawCommand::Kind::Fill:
             painter_.fillRect(command.world, command.local, command.color);
@@ -199,6 +286,49 @@ void SceneRenderer::recordNode(Node& node, const AffineTransform& parentWorld) {
     for (; next < children.size(); ++next)
         recordNode(*children[next], world);
     if (clips) recording_->popClip();
+}
+
+void SceneRenderer::drawTreeAsPicture(Node& root) {
+    // Only the screen's frames show the picture; a capture draws what the tree is now.
+    if (recording_ != &frameList_ || (snapshotOf_.get() != &root && !takeSnapshot(root))) {
+        drawTree(root);
+        return;
+    }
+    snapshotShownFrame_ = frame_;
+    recording_->picture(snapshot_, AffineTransform::identity(), {{0, 0}, targetSize_}, TextureRegion{},
+                        Color4B{255, 255, 255, 255}, PictureBlend::AsLoaded);
+}
+
+bool SceneRenderer::takeSnapshot(Node& root) {
+    SDL_Renderer* renderer = device_.getRenderer();
+    const int width = device_.getWidth();
+    const int height = device_.getHeight();
+    if (!snapshot_) {
+        snapshot_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!snapshot_) {
+            logError(std::string("render: cannot make the picture of a fading scene: ") + SDL_GetError());
+            return false;
+        }
+        // Opaque like the canvas it stands for: copied, never blended.
+        SDL_SetTextureBlendMode(snapshot_, SDL_BLENDMODE_NONE);
+    }
+    SDL_Texture* previousTarget = SDL_GetRenderTarget(renderer);
+    SDL_SetRenderTarget(renderer, snapshot_);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, backgroundColor.r, backgroundColor.g, backgroundColor.b, backgroundColor.a);
+    SDL_RenderClear(renderer);
+    DrawList* frameRecording = recording_;
+    recording_ = &captureList_;
+    captureList_.clear();
+    drawTree(root);
+    painter_.beginTarget(targetSize_, width, height);
+    paint(captureList_);
+    painter_.beginTarget(targetSize_, width, height);
+    recording_ = frameRecording;
+    SDL_SetRenderTarget(renderer, previousTarget);
+    snapshotOf_.reset(&root);
+    ++snapshotsTaken_;
+    return true;
 }
 
 void SceneRenderer::fillRect(const AffineTransform& world, const Rect& local, Color4B color) {
@@ -275,14 +405,15 @@ void SceneRenderer::drawImage(const RgbaImage& image, const AffineTransform& wor
     recording_->picture(capture.texture, world, local, TextureRegion{}, modulate, PictureBlend::AsLoaded);
 }
 
-TTF_Font* SceneRenderer::getOutlinedFont(const LetterStyle& letter) {
-    const std::pair<TTF_Font*, int> key{letter.font, letter.outlineSize};
+const SizedFont* SceneRenderer::getOutlinedFont(const LetterStyle& letter) {
+    const std::pair<const SizedFont*, int> key{letter.font, letter.outlineSize};
     if (auto found = outlinedFonts_.find(key); found != outlinedFonts_.end()) return found->second;
     // The glyph's font is the text's own or the fallback, whichever has the letter; its outlined
     // variant is the same choice made among the outlined fonts.
     FontLibrary& fonts = FontLibrary::getInstance();
-    TTF_Font* outlined = fonts.fontForCodepoint(fonts.getFont(letter.fontName, letter.fontSize, letter.outlineSize),
-                                                letter.codepoint, letter.fontSize, letter.outlineSize);
+    const SizedFont* outlined =
+        fonts.fontForCodepoint(fonts.getFont(letter.fontName, letter.fontSize, letter.outlineSize), letter.codepoint,
+                               letter.fontSize, letter.outlineSize);
     outlinedFonts_.emplace(key, outlined);
     return outlined;
 }

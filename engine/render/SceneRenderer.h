@@ -54,6 +54,9 @@ public:
 
     RenderDevice& getDevice() { return device_; }
     GlyphCache& getGlyphCache() { return glyphs_; }
+    /// Target pixels written so far (frames and captures), clears included: each drawn command counts
+    /// the pixels of its bounds inside the area being drawn (a measure of the work, not of the change).
+    std::uint64_t getPixelsTouched() const { return pixelsTouched_; }
     /// Clear colour of frames (black).
     static constexpr Color4B backgroundColor{0, 0, 0, 255};
 
@@ -67,10 +70,15 @@ private:
     };
 
     void recordNode(Node& node, const AffineTransform& parentWorld);
-    void paint(const DrawList& list);
+    /// Draws `list` limited to `area` (the whole target when null).
+    void paint(const DrawList& list, const SDL_Rect* area = nullptr);
+    void countPixels(const SDL_Rect& bounds, const SDL_Rect* area);
     bool startsWithOpaqueCover(const DrawList& list) const;
-    /// The pixels where `next` may differ from `shown` (empty when it cannot).
-    SDL_Rect changedArea(const DrawList& shown, const DrawList& next) const;
+    /// Sets damage_ to the rectangles of pixels where `next` may differ from `shown` (none when it cannot).
+    void findDamage(const DrawList& shown, const DrawList& next);
+    /// Adds `bounds` (clipped to the canvas) to damage_, merged with the rectangles it overlaps or nearly touches.
+    void addDamage(SDL_Rect bounds);
+    void limitDamageCount();
     /// Grows whenever a texture that commands point at gets new pixels.
     std::uint64_t getContentGeneration() const;
 
@@ -83,10 +91,13 @@ private:
     void drawImage(const RgbaImage& image, const AffineTransform& world, const Rect& local, Color4B modulate) override;
     void drawLetter(const LetterStyle& letter, const AffineTransform& world) override;
     void drawTree(Node& root) override;
+    void drawTreeAsPicture(Node& root) override;
     Size getTargetSize() const override { return targetSize_; }
+    /// Draws `root` into snapshot_ (made at the canvas' size on first use); false when it cannot.
+    bool takeSnapshot(Node& root);
 
     void paintPicture(const DrawCommand& command);
-    TTF_Font* getOutlinedFont(const LetterStyle& letter);
+    const SizedFont* getOutlinedFont(const LetterStyle& letter);
     SDL_Texture* getDotTexture();
     void forgetUnusedCaptures();
     void forgetOutdatedPictures();
@@ -105,15 +116,26 @@ private:
     std::uint64_t shownGeneration_ = 0;
     std::uint64_t captureUploads_ = 0;
     bool invalidated_ = true;
+    std::uint64_t pixelsTouched_ = 0;
+    /// The rectangles the frame being drawn redraws; kept, so steady frames do not allocate.
+    std::vector<SDL_Rect> damage_;
+    /// The picture drawTreeAsPicture() shows, of snapshotOf_ (kept alive while it is shown), and
+    /// the frame that last showed it: a frame that does not lets both go.
+    SDL_Texture* snapshot_ = nullptr;
+    RefPtr<Node> snapshotOf_;
+    std::uint64_t snapshotShownFrame_ = 0;
+    std::uint64_t snapshotsTaken_ = 0;
     std::unordered_map<const RgbaImage*, CapturedTexture> captures_;
     struct OutlineKeyHash {
-        std::size_t operator()(const std::pair<TTF_Font*, int>& key) const {
+        std::size_t operator()(const std::pair<const SizedFont*, int>& key) const {
             return std::hash<const void*>{}(key.first) ^ static_cast<std::size_t>(key.second);
         }
     };
     /// Outlined variant of each glyph font, so a frame never looks fonts up by name.
-    std::unordered_map<std::pair<TTF_Font*, int>, TTF_Font*, OutlineKeyHash> outlinedFonts_;
+    std::unordered_map<std::pair<const SizedFont*, int>, const SizedFont*, OutlineKeyHash> outlinedFonts_;
     std::uint64_t frame_ = 0;
+    /// The scene drawn last, only compared: another one is another screen for the texture budget.
+    const Node* lastScene_ = nullptr;
     /// The search paths the cached pictures were found through, and the files' generation then.
     std::vector<std::string> searchPaths_;
     std::uint64_t filesGeneration_ = 0;

@@ -80,7 +80,7 @@ void TextureCache::trim() {
     while (used_ > budget_) {
         auto oldest = textures_.end();
         for (auto entry = textures_.begin(); entry != textures_.end(); ++entry) {
-            if (!entry->second.texture || entry->second.lastUsedFrame == frame_) continue;
+            if (!entry->second.texture || entry->second.lastUsedFrame >= screenBeganFrame_) continue;
             if (oldest == textures_.end() || entry->second.lastUsedFrame < oldest->second.lastUsedFrame) oldest = entry;
         }
         if (oldest == textures_.end()) return;

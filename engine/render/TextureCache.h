@@ -7,12 +7,13 @@
 //
 // Memory budget. The cache counts the pixel memory of its textures (4 bytes a
 // pixel). At the end of each frame (trim()), while the count is over the
-// budget, the texture used longest ago goes; a texture used in the current
-// frame never goes, so the budget may be exceeded by what one frame shows.
-// A texture that went is loaded again when it is next used. The stills and
-// backgrounds of a long story so do not pile up. A picture larger than the
-// picture limits (4096 on a side, 64 MiB of pixels: within the budget) is
-// never decoded.
+// budget, the texture used longest ago goes; a texture the screen on show has
+// used never goes (a screen draws some of its pictures only now and then: a
+// fever's effect, a bubble's frames, and reloading them would stall it), so
+// the budget may be exceeded by what one screen shows. A texture that went is
+// loaded again when it is next used. The stills and backgrounds of a long
+// story, and the pictures of screens left, so do not pile up. A picture larger
+// than the picture limits (4096 on a side, 64 MiB of pixels) is never decoded.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,9 +36,8 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    /// Sized for a phone's share of video memory.
-    static constexpr std::size_t defaultMemoryBudget = std::size_t{96} << 20;
-    static_assert(PictureLimits{}.maxBytes <= defaultMemoryBudget, "one picture fits the budget");
+    /// Sized for a phone's share of video memory: one screen's pictures and a few of the last screen's.
+    static constexpr std::size_t defaultMemoryBudget = std::size_t{32} << 20;
 
     /// The texture for `name`, loaded on first use; null when it cannot be read. Owned by the
     /// cache; valid until the end of the frame after the last use (see trim()).
@@ -55,7 +55,10 @@ public:
     std::size_t getMemoryUsed() const { return used_; }
     /// Starts a frame: uses from now on are this frame's.
     void beginFrame() { ++frame_; }
-    /// Frees the textures used longest ago, none of this frame's, until the memory used fits the budget.
+    /// Another screen comes on show with the frame begun: the pictures it uses from now on are its own.
+    void beginScreen() { screenBeganFrame_ = frame_; }
+    /// Frees the textures used longest ago, none the screen on show has used, until the memory used fits
+    /// the budget.
     void trim();
     /// The largest pictures loaded; larger ones read as null (see PictureLimits.h).
     void setPictureLimits(const PictureLimits& limits) { pictureLimits_ = limits; }
@@ -84,6 +87,7 @@ private:
     PictureLimits pictureLimits_;
     std::size_t used_ = 0;
     std::uint64_t frame_ = 0;
+    std::uint64_t screenBeganFrame_ = 0;
 };
 
 } // namespace engine

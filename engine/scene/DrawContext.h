@@ -22,13 +22,12 @@
 #include "engine/base/Geometry.h"
 #include "engine/scene/AffineTransform.h"
 
-// A font of the text library, passed through to the renderer as it is.
-typedef struct _TTF_Font TTF_Font;
-
 namespace engine {
 
 class Node;
 struct RgbaImage;
+/// A font of the text library, passed through to the renderer as it is.
+struct SizedFont;
 
 /// A part of a picture in fractions of its size, origin at the top left (picture rows).
 struct TextureRegion {
@@ -51,7 +50,7 @@ enum class PictureBlend : std::uint8_t {
 
 /// One letter of a text: the font's line box, `cellHeight` high cells centred vertically.
 struct LetterStyle {
-    TTF_Font* font = nullptr;
+    const SizedFont* font = nullptr;
     char32_t codepoint = 0;
     float cellHeight = 0;
     Color4B color;
@@ -82,6 +81,10 @@ public:
     virtual void drawLetter(const LetterStyle& letter, const AffineTransform& world) = 0;
     /// A whole other tree (a transition's scenes), drawn where its own parents would put it.
     virtual void drawTree(Node& root) = 0;
+    /// The same on the screen, as a picture of the tree taken when it is first asked for and
+    /// shown again while it is asked for on every frame: what a fade dims or brightens is then
+    /// one copy a frame, its animations standing still. Captures draw the tree itself.
+    virtual void drawTreeAsPicture(Node& root) = 0;
     /// The size in design points of what is being drawn into (the screen, a capture).
     virtual Size getTargetSize() const = 0;
 

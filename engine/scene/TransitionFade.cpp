@@ -59,7 +59,7 @@ void TransitionFade::cleanup() {
 }
 
 void TransitionFade::draw(DrawContext& context, const AffineTransform&, Color4B) const {
-    if (Scene* shown = isShowingIncoming() ? getIncomingScene() : getOutgoingScene()) context.drawTree(*shown);
+    if (Scene* shown = isShowingIncoming() ? getIncomingScene() : getOutgoingScene()) context.drawTreeAsPicture(*shown);
     const Size screen = getContentSize();
     const Size covered = screen.width > 0 ? screen : context.getTargetSize();
     context.fillRect(AffineTransform::identity(), {{0, 0}, covered}, {color_.r, color_.g, color_.b, getFadeAlpha()});

@@ -13,8 +13,9 @@
 // delivered while a transition runs; custom events are.
 //
 // Drawing: for the first half draw getOutgoingScene(), for the second half
-// getIncomingScene() (isShowingIncoming()), then a full-screen rectangle of
-// getFadeColor() with alpha getFadeAlpha().
+// getIncomingScene() (isShowingIncoming()), each as a picture taken when its
+// half begins, then a full-screen rectangle of getFadeColor() with alpha
+// getFadeAlpha().
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -41,10 +42,8 @@ bool FontLibrary::initialise() {
     return true;
 }
 
-TTF_Font* FontLibrary::open(const std::string& file, int pointSize, int outline) {
-    if (file.empty() || !initialise()) return nullptr;
-    Key key{file, pointSize, outline};
-    if (auto found = fonts_.find(key); found != fonts_.end()) return found->second;
+TTF_Font* FontLibrary::openFace(const std::string& file, int pointSize) {
+    if (auto found = faces_.find(file); found != faces_.end()) return found->second.font;
     if (failedFiles_.contains(file)) return nullptr;
     TTF_Font* font = TTF_OpenFont(file.c_str(), pointSize);
     if (!font) {
@@ -52,29 +51,59 @@ TTF_Font* FontLibrary::open(const std::string& file, int pointSize, int outline)
         failedFiles_.emplace(file, true);
         return nullptr;
     }
-    if (outline > 0) TTF_SetFontOutline(font, outline);
-    fonts_.emplace(std::move(key), font);
+    Face& face = faces_.emplace(file, Face{font, pointSize, 0}).first->second;
+    faceOf_.emplace(font, &face);
     return font;
+}
+
+const SizedFont* FontLibrary::open(const std::string& file, int pointSize, int outline) {
+    if (file.empty() || !initialise()) return nullptr;
+    Key key{file, pointSize, outline};
+    if (auto found = sizes_.find(key); found != sizes_.end()) return found->second.get();
+    TTF_Font* face = openFace(file, pointSize);
+    if (!face) return nullptr;
+    auto sized = std::make_unique<SizedFont>(SizedFont{face, pointSize, outline});
+    return sizes_.emplace(std::move(key), std::move(sized)).first->second.get();
+}
+
+TTF_Font* FontLibrary::select(const SizedFont* font) {
+    if (!font) return nullptr;
+    const auto found = faceOf_.find(font->face);
+    if (found == faceOf_.end()) return nullptr;
+    Face& face = *found->second;
+    if (face.pointSize != font->pointSize) {
+        if (TTF_SetFontSize(face.font, font->pointSize) != 0)
+            logError("FontLibrary: cannot set a font to " + std::to_string(font->pointSize) +
+                     " points: " + TTF_GetError());
+        face.pointSize = font->pointSize;
+    }
+    if (face.outline != font->outline) {
+        TTF_SetFontOutline(face.font, font->outline);
+        face.outline = font->outline;
+    }
+    return face.font;
 }
 
 namespace {
 int wholePoints(float pointSize) { return std::max(1, static_cast<int>(std::lround(pointSize))); }
 } // namespace
 
-TTF_Font* FontLibrary::getFont(std::string_view fontName, float pointSize, int outline) {
-    TTF_Font* font = open(resolveFontFile(fontName), wholePoints(pointSize), outline);
+const SizedFont* FontLibrary::getFont(std::string_view fontName, float pointSize, int outline) {
+    const SizedFont* font = open(resolveFontFile(fontName), wholePoints(pointSize), outline);
     return font ? font : getFallbackFont(pointSize, outline);
 }
 
-TTF_Font* FontLibrary::getFallbackFont(float pointSize, int outline) {
+const SizedFont* FontLibrary::getFallbackFont(float pointSize, int outline) {
     return open(FileUtils::getInstance().fullPathForFilename(font_config::kFallbackFontFile), wholePoints(pointSize),
                 outline);
 }
 
-TTF_Font* FontLibrary::fontForCodepoint(TTF_Font* font, char32_t codepoint, float pointSize, int outline) {
-    if (font && TTF_GlyphIsProvided32(font, codepoint)) return font;
-    TTF_Font* fallback = getFallbackFont(pointSize, outline);
-    if (fallback && fallback != font && TTF_GlyphIsProvided32(fallback, codepoint)) return fallback;
+const SizedFont* FontLibrary::fontForCodepoint(const SizedFont* font, char32_t codepoint, float pointSize,
+                                               int outline) {
+    // Whether a face has a glyph does not depend on its size: no select() needed.
+    if (font && TTF_GlyphIsProvided32(font->face, codepoint)) return font;
+    const SizedFont* fallback = getFallbackFont(pointSize, outline);
+    if (fallback && fallback != font && TTF_GlyphIsProvided32(fallback->face, codepoint)) return fallback;
     return nullptr;
 }
 
@@ -91,9 +120,11 @@ bool FontLibrary::canDraw(std::string_view fontName, std::string_view text) {
 }
 
 void FontLibrary::shutdown() {
-    for (auto& [key, font] : fonts_)
-        TTF_CloseFont(font);
-    fonts_.clear();
+    for (auto& [file, face] : faces_)
+        TTF_CloseFont(face.font);
+    faces_.clear();
+    faceOf_.clear();
+    sizes_.clear();
     failedFiles_.clear();
     resolved_.clear();
     if (initialised_ && TTF_WasInit()) TTF_Quit();

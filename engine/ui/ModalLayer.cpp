@@ -1,6 +1,9 @@
 #include "engine/ui/ModalLayer.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/layout/LayoutLoader.h"
 #include "engine/ui/Widget.h"
@@ -12,7 +15,46 @@ constexpr std::string_view kIn = "In";
 constexpr std::string_view kOut = "Out";
 // Below everything the layout adds, so the layout's widgets are hit first.
 constexpr int kShieldZOrder = -1000000;
+
+/// Every modal layer constructed and not yet destroyed, in no order. Never destroyed itself: layers
+/// held by singletons go at exit, after the function statics made later.
+std::vector<ModalLayer*>& liveLayers() {
+    static auto* layers = new std::vector<ModalLayer*>();
+    return *layers;
+}
+
+/// The child indexes leading from `root` down to `node`, outermost first;
+/// none when `node` is not in `root`'s tree. Comparing two such paths
+/// compares the nodes' depth-first order.
+std::optional<std::vector<std::size_t>> pathFrom(const Node* root, const Node* node) {
+    std::vector<std::size_t> path;
+    for (; node != root; node = node->getParent()) {
+        const Node* parent = node->getParent();
+        if (!parent) return std::nullopt;
+        const auto& siblings = parent->getChildren();
+        path.push_back(static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), node) - siblings.begin()));
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
 } // namespace
+
+ModalLayer::ModalLayer() { liveLayers().push_back(this); }
+
+ModalLayer::~ModalLayer() { std::erase(liveLayers(), this); }
+
+ModalLayer* ModalLayer::findFirstIn(const Node* root) {
+    ModalLayer* first = nullptr;
+    std::vector<std::size_t> firstPath;
+    for (ModalLayer* layer : liveLayers()) {
+        std::optional<std::vector<std::size_t>> path = pathFrom(root, layer);
+        if (!path || (first && *path >= firstPath)) continue;
+        first = layer;
+        firstPath = std::move(*path);
+    }
+    return first;
+}
 
 bool ModalLayer::initWithLayout(std::string_view layoutName, std::string_view rootName) {
     if (!Layer::init()) return false;

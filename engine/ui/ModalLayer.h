@@ -52,8 +52,14 @@ public:
     void dismiss();
     bool isDismissing() const { return dismissing_; }
 
+    /// The first modal layer of `root`'s tree (`root` included) in depth-first
+    /// child order; null when there is none. Looks through the layers alive,
+    /// not the whole tree: cheap enough to ask on every frame.
+    static ModalLayer* findFirstIn(const Node* root);
+
 protected:
-    ModalLayer() = default;
+    ModalLayer();
+    ~ModalLayer() override;
     /// Layer set-up, shield, layout root and timeline. Subclasses call it from init().
     bool initWithLayout(std::string_view layoutName, std::string_view rootName);
     /// Runs once, just before the dismissed layer leaves its parent.

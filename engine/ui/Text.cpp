@@ -14,9 +14,10 @@ bool isBlank(char32_t codepoint) {
     return codepoint < 0x20 || codepoint == ' ' || codepoint == 0x7F || codepoint == 0xA0 || codepoint == 0x3000;
 }
 
-float advanceOf(TTF_Font* font, char32_t codepoint, float fontSize) {
+float advanceOf(const SizedFont* font, char32_t codepoint, float fontSize) {
     int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
-    if (font && TTF_GlyphMetrics32(font, codepoint, &minX, &maxX, &minY, &maxY, &advance) == 0) {
+    TTF_Font* face = FontLibrary::getInstance().select(font);
+    if (face && TTF_GlyphMetrics32(face, codepoint, &minX, &maxX, &minY, &maxY, &advance) == 0) {
         return static_cast<float>(advance);
     }
     // Without a font (or glyph) the layout still needs a width: half a square for ASCII, a square otherwise.
@@ -82,7 +83,7 @@ void Text::setTextAreaSize(Size size) {
     rebuild();
 }
 
-TTF_Font* Text::getFont() const { return FontLibrary::getInstance().getFont(fontName_, fontSize_); }
+const SizedFont* Text::getFont() const { return FontLibrary::getInstance().getFont(fontName_, fontSize_); }
 
 TextGlyph* Text::getLetter(int index) const {
     if (index < 0 || index >= static_cast<int>(letters_.size())) return nullptr;
@@ -111,9 +112,9 @@ void Text::rebuild() {
     letters_.clear();
 
     FontLibrary& fonts = FontLibrary::getInstance();
-    TTF_Font* font = getFont();
+    const SizedFont* font = getFont();
     effectiveLineHeight_ = lineHeight_ > 0 ? lineHeight_
-                           : font          ? static_cast<float>(TTF_FontLineSkip(font))
+                           : font          ? static_cast<float>(TTF_FontLineSkip(fonts.select(font)))
                                            : fontSize_ * 1.2f;
 
     const std::vector<char32_t> codepoints = utf8::decode(text_);
@@ -121,7 +122,7 @@ void Text::rebuild() {
     letters_.assign(codepoints.size(), nullptr);
 
     // Each character's font and width first; then the lines; then one glyph node per drawn character.
-    std::vector<TTF_Font*> glyphFonts(codepoints.size(), nullptr);
+    std::vector<const SizedFont*> glyphFonts(codepoints.size(), nullptr);
     std::vector<float> advances(codepoints.size(), 0.0f);
     for (std::size_t index = 0; index < codepoints.size(); ++index) {
         const char32_t codepoint = codepoints[index];

@@ -91,7 +91,7 @@ public:
     std::uint8_t getOpacityForChildren() const override;
 
     /// The font used for this text (FontLibrary), or null when none can be opened.
-    TTF_Font* getFont() const;
+    const SizedFont* getFont() const;
 
 protected:
     Text() = default;

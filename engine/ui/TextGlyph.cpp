@@ -5,7 +5,7 @@
 
 namespace engine {
 
-TextGlyph* TextGlyph::create(char32_t codepoint, TTF_Font* font, int characterIndex) {
+TextGlyph* TextGlyph::create(char32_t codepoint, const SizedFont* font, int characterIndex) {
     auto* glyph = new TextGlyph();
     glyph->codepoint_ = codepoint;
     glyph->font_ = font;

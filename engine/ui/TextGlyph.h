@@ -10,22 +10,21 @@
 // text colour alpha x displayed opacity. For an outline it asks FontLibrary
 // for the outlined variant of the same font file and size.
 
-#include <SDL_ttf.h>
-
 #include "engine/scene/Node.h"
+#include "engine/ui/FontLibrary.h"
 
 namespace engine {
 
 class TextGlyph : public Node {
 public:
     /// Autoreleased.
-    static TextGlyph* create(char32_t codepoint, TTF_Font* font, int characterIndex);
+    static TextGlyph* create(char32_t codepoint, const SizedFont* font, int characterIndex);
     std::string_view getTypeName() const override { return "TextGlyph"; }
     void draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const override;
 
     char32_t getCodepoint() const { return codepoint_; }
     /// The font that has this glyph; null when no font could be opened (metrics are estimated then).
-    TTF_Font* getFont() const { return font_; }
+    const SizedFont* getFont() const { return font_; }
     /// Index of the character in the text (characters, not bytes).
     int getCharacterIndex() const { return characterIndex_; }
 
@@ -34,7 +33,7 @@ protected:
 
 private:
     char32_t codepoint_ = 0;
-    TTF_Font* font_ = nullptr;
+    const SizedFont* font_ = nullptr;
     int characterIndex_ = 0;
 };
 

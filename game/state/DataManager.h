@@ -276,6 +276,8 @@ public:
     engine::RenderTexture* getScreenShot() const { return screenShot_.get(); }
 
 private:
+    /// Writes every saved property and container into `saveData`.
+    void updateSaveData();
     friend class DataManagerTesting;
 
     DataManager();

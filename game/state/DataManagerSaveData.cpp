@@ -1,6 +1,7 @@
 // DataManager: the "SaveData" object, its collection encodings and the
 // stored switches.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -9,6 +10,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/json/JsonText.h"
+#include "engine/json/JsonWriter.h"
 #include "engine/platform/KeyValueStore.h"
 #include "game/state/DataManager.h"
 #include "game/state/StateConfig.h"
@@ -183,14 +185,40 @@ private:
     std::vector<std::string>& damaged_;
 };
 
+void appendIntList(std::string& text, const std::vector<int>& values) {
+    text += '[';
+    for (std::size_t index = 0; index < values.size(); ++index) {
+        if (index) text += ',';
+        engine::appendJsonInteger(text, values[index]);
+    }
+    text += ']';
+}
+
+/// A JSON object of `values` with their int keys as member names, in the
+/// order of those names' bytes.
+template <class Value, class AppendValue>
+std::string intKeyedObject(const std::map<int, Value>& values, AppendValue appendValue) {
+    std::vector<std::pair<std::string, const Value*>> members;
+    members.reserve(values.size());
+    for (const auto& [key, value] : values)
+        members.emplace_back(std::to_string(key), &value);
+    std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string text = "{";
+    for (const auto& [name, value] : members) {
+        if (text.size() > 1) text += ',';
+        engine::appendJsonString(text, name);
+        text += ':';
+        appendValue(text, *value);
+    }
+    return text += '}';
+}
+
 } // namespace
 
 std::string DataManager::arrayToJson(const std::vector<int>& values) {
-    picojson::array array;
-    array.reserve(values.size());
-    for (int number : values)
-        array.push_back(jsonInt(number));
-    return picojson::value(std::move(array)).serialize();
+    std::string text;
+    appendIntList(text, values);
+    return text;
 }
 
 std::vector<int> DataManager::jsonToArray(std::string_view text) {
@@ -200,11 +228,12 @@ std::vector<int> DataManager::jsonToArray(std::string_view text) {
 }
 
 std::string DataManager::vectStrToJson(const std::vector<std::string>& values) {
-    picojson::array array;
-    array.reserve(values.size());
-    for (const std::string& value : values)
-        array.emplace_back(value);
-    return picojson::value(std::move(array)).serialize();
+    std::string text = "[";
+    for (const std::string& value : values) {
+        if (text.size() > 1) text += ',';
+        engine::appendJsonString(text, value);
+    }
+    return text += ']';
 }
 
 std::vector<std::string> DataManager::jsonToVectStr(std::string_view text) {
@@ -213,19 +242,19 @@ std::vector<std::string> DataManager::jsonToVectStr(std::string_view text) {
     return values;
 }
 
-// Map writers go through picojson::object, whose members are ordered by the
-// bytes of their names: int keys therefore appear in the order of their
-// decimal text ("10" before "2"), like the members of "SaveData" itself.
+// Map writers order members by the bytes of their names, as picojson::object
+// does: int keys therefore appear in the order of their decimal text ("10"
+// before "2"), like the members of "SaveData" itself.
 
 std::string DataManager::objectToJson(const std::map<std::string, std::vector<int>>& values) {
-    picojson::object object;
+    std::string text = "{";
     for (const auto& [name, list] : values) {
-        picojson::array array;
-        for (int number : list)
-            array.push_back(jsonInt(number));
-        object.emplace(name, picojson::value(std::move(array)));
+        if (text.size() > 1) text += ',';
+        engine::appendJsonString(text, name);
+        text += ':';
+        appendIntList(text, list);
     }
-    return picojson::value(std::move(object)).serialize();
+    return text += '}';
 }
 
 std::map<std::string, std::vector<int>> DataManager::jsonToObject(std::string_view text) {
@@ -235,10 +264,8 @@ std::map<std::string, std::vector<int>> DataManager::jsonToObject(std::string_vi
 }
 
 std::string DataManager::objectStrToJson(const std::map<int, std::string>& values) {
-    picojson::object object;
-    for (const auto& [key, value] : values)
-        object.emplace(Util::parseString(key), picojson::value(value));
-    return picojson::value(std::move(object)).serialize();
+    return intKeyedObject(values,
+                          [](std::string& text, const std::string& value) { engine::appendJsonString(text, value); });
 }
 
 std::map<int, std::string> DataManager::jsonToStrObject(std::string_view text) {
@@ -248,10 +275,7 @@ std::map<int, std::string> DataManager::jsonToStrObject(std::string_view text) {
 }
 
 std::string DataManager::intintToJson(const std::map<int, int>& values) {
-    picojson::object object;
-    for (const auto& [key, value] : values)
-        object.emplace(Util::parseString(key), jsonInt(value));
-    return picojson::value(std::move(object)).serialize();
+    return intKeyedObject(values, [](std::string& text, int value) { engine::appendJsonInteger(text, value); });
 }
 
 std::map<int, int> DataManager::jsonToIntint(std::string_view text) {
@@ -260,7 +284,7 @@ std::map<int, int> DataManager::jsonToIntint(std::string_view text) {
     return values;
 }
 
-picojson::value DataManager::getSaveData() {
+void DataManager::updateSaveData() {
     const auto put = [this](const char* name, picojson::value value) { saveData[name] = std::move(value); };
     const auto text = [](std::string json) { return picojson::value(std::move(json)); };
     put("BgmVol", picojson::value(getBgmVol()));
@@ -286,10 +310,17 @@ picojson::value DataManager::getSaveData() {
     put("SpecialVoiceHistory", text(objectStrToJson(specialVoiceHistory)));
     put("TalkRecoveryTime", jsonInt(getTalkRecoveryTime()));
     put("TapCount", text(intintToJson(tapCount)));
+}
+
+picojson::value DataManager::getSaveData() {
+    updateSaveData();
     return picojson::value(saveData);
 }
 
-std::string DataManager::getSaveDataText() { return getSaveData().serialize(); }
+std::string DataManager::getSaveDataText() {
+    updateSaveData();
+    return engine::writeJson(saveData);
+}
 
 void DataManager::writeSaveData() {
     engine::KeyValueStore::getInstance().setStringForKey(cfg::kSaveDataKey, getSaveDataText());
@@ -373,7 +404,7 @@ void DataManager::storeSwitches(std::string_view key, const std::map<std::string
     picojson::object object;
     for (const auto& [name, on] : switches)
         object.emplace(name, picojson::value(on));
-    engine::KeyValueStore::getInstance().setStringForKey(key, picojson::value(std::move(object)).serialize());
+    engine::KeyValueStore::getInstance().setStringForKey(key, engine::writeJson(picojson::value(std::move(object))));
 }
 
 void DataManager::keepDamagedSaveData(const std::string& text, const std::string& problem) {

@@ -11,6 +11,7 @@
 #include "engine/host/HostCallbacks.h"
 #include "engine/host/InProcessHostBridge.h"
 #include "engine/host/TextEncoding.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/TestSupport.h"
 
 using engine::HostBridge;
@@ -85,6 +86,29 @@ TEST_F(HostBridgeTest, AMissingMethodIsLoggedOnceNotOnEveryCall) {
     for (int i = 0; i < 3; ++i)
         HostBridge::callStaticVoid("Quiet", "repeated", "()V");
     EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(HostBridgeTest, ACallMadeAgainAllocatesNothingWhetherTheMethodIsThereOrNot) {
+    if (!allocation_counter::isCounting()) GTEST_SKIP() << "this build's sanitizer keeps its own allocator";
+    int shown = 0;
+    bridge->registerStaticMethod("Activity", "showAd", "(Z)V", [&shown](auto) {
+        ++shown;
+        return HostValue(HostNull{});
+    });
+    testing_support::LogCapture log;
+    // The room shows its native ad once a second, on every platform: the call's first time may set
+    // things up, its next ones build nothing.
+    const auto call = [] {
+        HostBridge::callStaticVoid("Activity", "showAd", "(Z)V", {true});
+        HostBridge::callStaticVoid("Activity", "hideAd", "(Z)V", {false});
+    };
+    call();
+    const long before = allocation_counter::count();
+    for (int second = 0; second < 10; ++second)
+        call();
+    EXPECT_EQ(allocation_counter::count() - before, 0);
+    EXPECT_EQ(shown, 11);
+    EXPECT_EQ(log.lines().size(), 1u) << "the missing method is reported once";
 }
 
 TEST_F(HostBridgeTest, CallsPassArgumentsInOrderAndReturnResults) {

@@ -8,6 +8,8 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -507,6 +509,33 @@ TEST(WindowPresent, AWindowOfAnotherShapeShowsThePictureUnstretchedBetweenBars) 
     }
     engine::AutoreleasePool::getInstance().drain();
     SDL_DestroyWindow(window);
+}
+
+/// Whether the machine shows programs a GPU (a DRM render node).
+bool hasGpuDevice() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+        if (entry.path().filename().string().starts_with("renderD")) return true;
+    return false;
+}
+
+/// Whether the process has a library whose file name holds `part` mapped.
+bool hasLoaded(const std::string& part) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const std::size_t slash = line.rfind('/');
+        if (slash != std::string::npos && line.find(part, slash) != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST_F(DesktopWindowTest, TheAutomaticRendererOfAMachineWithoutAGpuLoadsNoOpenGL) {
+    if (hasGpuDevice()) GTEST_SKIP() << "this machine has a GPU: the automatic choice may use it";
+    auto device = window_->createRenderDevice(engine::RendererChoice::Automatic);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->getKind(), engine::RendererKind::Software);
+    for (const char* library : {"libGL", "libEGL", "libLLVM", "libgallium", "_dri.so"})
+        EXPECT_FALSE(hasLoaded(library)) << library;
 }
 
 } // namespace

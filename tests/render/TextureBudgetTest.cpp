@@ -1,5 +1,5 @@
 // Past its memory budget the texture cache frees the pictures used longest
-// ago, never one the current frame draws, and reloads a freed one on its next use.
+// ago, never one the screen on show has drawn, and reloads a freed one on its next use.
 
 #include <gtest/gtest.h>
 
@@ -77,6 +77,30 @@ TEST_F(TextureBudget, NeverFreesWhatTheCurrentFrameDraws) {
     show({});
     EXPECT_EQ(cache().getMemoryUsed(), 0u);
     EXPECT_EQ(cache().getEvictionCount(), 3);
+}
+
+TEST_F(TextureBudget, KeepsThePicturesTheScreenOnShowDrawsOnlyNowAndThen) {
+    cache().setMemoryBudget(kBarBytes);
+    show({kQuadrants, kBar, kButton});
+    engine::Node* screen = harness_.getRunningScene();
+    // The screen hides two of its pictures for a while (a fever's effect, a bubble between its frames).
+    screen->getChildren()[0]->setVisible(false);
+    screen->getChildren()[2]->setVisible(false);
+    const int uploads = cache().getUploadCount();
+    for (int frame = 0; frame < 5; ++frame) {
+        harness_.stepFrames(1);
+        fixture_.drawFrame();
+    }
+    EXPECT_EQ(cache().getEvictionCount(), 0) << "the screen's own pictures stay";
+    screen->getChildren()[0]->setVisible(true);
+    screen->getChildren()[2]->setVisible(true);
+    fixture_.drawFrame();
+    EXPECT_EQ(cache().getUploadCount(), uploads) << "shown again without reloading";
+
+    // Another screen: the last one's pictures are over the budget and go, oldest first.
+    show({kBar});
+    EXPECT_EQ(cache().getEvictionCount(), 2);
+    EXPECT_EQ(cache().getMemoryUsed(), kBarBytes);
 }
 
 } // namespace

@@ -165,6 +165,28 @@ TEST(UnchangedFrames, MovingPartsDrawEveryFrameToTheFullPictureAndInvalidateForc
     EXPECT_FALSE(renderer.drawFrame(screen.scene));
 }
 
+TEST(UnchangedFrames, ChangesFarApartRedrawTheirOwnRectanglesNotTheScreenBetweenThem) {
+    render_testing::RenderFixture fixture;
+    testing_support::SceneHarness harness;
+    Screen screen;
+    engine::Sprite* other = engine::Sprite::create("images/quadrants.png");
+    other->setPosition(650, 100);
+    screen.panel->addChild(other);
+    harness.runScene(screen.scene);
+    engine::SceneRenderer& renderer = fixture.getRenderer();
+    renderer.drawFrame(screen.scene);
+    // Two 64-point pictures in opposite corners of the screen move a little.
+    screen.sprite->setPosition(205, 1005);
+    other->setPosition(645, 95);
+    const std::uint64_t before = renderer.getPixelsTouched();
+    ASSERT_TRUE(renderer.drawFrame(screen.scene));
+    EXPECT_TRUE(samePixels(fixture.getDevice().readCanvas(), freshPicture()));
+    // Their one bounding box would be most of the screen; their own rectangles are a few thousand pixels
+    // each, redrawn layer by layer (background, then the picture).
+    const std::uint64_t touched = renderer.getPixelsTouched() - before;
+    EXPECT_LT(touched, std::uint64_t{4} * 2 * 80 * 80) << "pixels written for the two moves";
+}
+
 TEST(UnchangedFrames, ANewCaptureOfARenderTextureShows) {
     render_testing::RenderFixture fixture;
     testing_support::SceneHarness harness;

@@ -202,6 +202,39 @@ TEST_F(ScreenKitTest, AModalLayerWithoutOutIsRemovedAtOnce) {
     EXPECT_EQ(dismissed, 1) << "a second call is ignored";
 }
 
+TEST_F(ScreenKitTest, TheFirstModalLayerOfATreeIsFoundInDepthFirstOrder) {
+    // scene: [panel: [deep: [late]], early: [inner]], beside: elsewhere.
+    Node* panel = Node::create();
+    Node* deep = Node::create();
+    KitPopup* late = KitPopup::create("layer/KitPlainLayer.csb");
+    KitPopup* early = KitPopup::create("layer/KitPlainLayer.csb");
+    KitPopup* inner = KitPopup::create("layer/KitPlainLayer.csb");
+    RefPtr<KitPopup> elsewhere(KitPopup::create("layer/KitPlainLayer.csb"));
+    scene()->addChild(panel);
+    scene()->addChild(early, 10000);
+    panel->addChild(deep);
+    early->addChild(inner);
+    EXPECT_EQ(ModalLayer::findFirstIn(scene()), early);
+    deep->addChild(late);
+    struct Case {
+        const Node* root;
+        const ModalLayer* first;
+    };
+    const Case cases[] = {
+        {scene(), late},    {panel, late},  {deep, late},
+        {early, early},     {inner, inner}, {elsewhere.get(), elsewhere.get()},
+        {nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ModalLayer::findFirstIn(c.root), c.first) << (c.root ? c.root->getName() : "no root");
+    late->removeFromParent(true);
+    EXPECT_EQ(ModalLayer::findFirstIn(panel), nullptr) << "gone with its removal";
+    EXPECT_EQ(ModalLayer::findFirstIn(scene()), early);
+    elsewhere.reset();
+    early->removeFromParent(true);
+    EXPECT_EQ(ModalLayer::findFirstIn(scene()), nullptr);
+}
+
 // --- button feedback ----------------------------------------------------------------
 
 class ButtonFeedbackTest : public ScreenKitTest {

@@ -31,8 +31,42 @@ TEST_F(TextTest, EveryDrawnCharacterHasAGlyphAndSpacesAndLineBreaksHaveNone) {
     EXPECT_EQ(text->getLetter(8)->getCharacterIndex(), 8);
 }
 
+TEST_F(TextTest, SizesAndOutlinesOfAFileShareOneFaceAndEachMeasuresAsItsOwn) {
+    FontLibrary& fonts = FontLibrary::getInstance();
+    const SizedFont* small = fonts.getFont("ChiaroStd-B", 20);
+    const SizedFont* large = fonts.getFont("ChiaroStd-B", 40);
+    const SizedFont* outlined = fonts.getFont("ChiaroStd-B", 20, 3);
+    ASSERT_TRUE(small && large && outlined) << "the mapped font (fonts-noto-cjk) must be installed";
+    EXPECT_NE(small, large);
+    EXPECT_NE(small, outlined);
+    EXPECT_EQ(fonts.getFont("ChiaroStd-B", 20.2f), small) << "sizes are whole points";
+    EXPECT_EQ(small->face, large->face);
+    EXPECT_EQ(small->face, outlined->face);
+
+    const auto glyphWidth = [&fonts](const SizedFont* font) {
+        SDL_Surface* glyph = TTF_RenderGlyph32_Blended(fonts.select(font), U'さ', SDL_Color{255, 255, 255, 255});
+        const int width = glyph ? glyph->w : 0;
+        SDL_FreeSurface(glyph);
+        return width;
+    };
+    const int smallHeight = TTF_FontHeight(fonts.select(small));
+    const int largeHeight = TTF_FontHeight(fonts.select(large));
+    EXPECT_NEAR(largeHeight, 2 * smallHeight, 2);
+    const int smallWidth = glyphWidth(small);
+    EXPECT_EQ(glyphWidth(outlined), smallWidth + 2 * 3) << "the outline on both sides";
+    EXPECT_NEAR(glyphWidth(large), 2 * smallWidth, 2);
+    EXPECT_EQ(TTF_FontHeight(fonts.select(small)), smallHeight) << "selected again after the others";
+    EXPECT_EQ(glyphWidth(small), smallWidth);
+
+    // Texts of both sizes built in turn each measure at their own size.
+    const float smallText = Text::create("さくら", "ChiaroStd-B", 20)->getContentSize().width;
+    const float largeText = Text::create("さくら", "ChiaroStd-B", 40)->getContentSize().width;
+    EXPECT_NEAR(largeText, 2 * smallText, 3);
+    EXPECT_EQ(Text::create("さくら", "ChiaroStd-B", 20)->getContentSize().width, smallText);
+}
+
 TEST_F(TextTest, GlyphMetricsComeFromTheMappedFontThatCoversJapanese) {
-    TTF_Font* font = FontLibrary::getInstance().getFont("ChiaroStd-B", 30);
+    const SizedFont* font = FontLibrary::getInstance().getFont("ChiaroStd-B", 30);
     ASSERT_NE(font, nullptr) << "the mapped font (fonts-noto-cjk) must be installed";
     Text* text = Text::create("さくら", "ChiaroStd-B", 30);
     for (TextGlyph* glyph : text->getGlyphs()) {

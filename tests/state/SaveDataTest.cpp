@@ -277,6 +277,39 @@ TEST_F(SaveDataTest, CollectionConvertersRoundTripAndRejectBadText) {
     }
 }
 
+TEST_F(SaveDataTest, CollectionTextsKeepTheBytesOfPicojsonsEncoding) {
+    const std::string awkward = std::string("a/b\"c\\d\x01\x1f\x7f\n\t") + "ねむい";
+    const auto picojsonText = [](picojson::value value) { return value.serialize(); };
+    picojson::array words{picojson::value(awkward), picojson::value(""), picojson::value("x/y")};
+    EXPECT_EQ(DataManager::vectStrToJson({awkward, "", "x/y"}), picojsonText(picojson::value(words)));
+    picojson::array numbers{picojson::value(std::int64_t{-2147483647 - 1}), picojson::value(std::int64_t{0}),
+                            picojson::value(std::int64_t{2147483647})};
+    EXPECT_EQ(DataManager::arrayToJson({-2147483647 - 1, 0, 2147483647}), picojsonText(picojson::value(numbers)));
+    picojson::object lists{{awkward, picojson::value(numbers)}, {"", picojson::value(picojson::array{})}};
+    EXPECT_EQ(DataManager::objectToJson({{awkward, {-2147483647 - 1, 0, 2147483647}}, {"", {}}}),
+              picojsonText(picojson::value(lists)));
+    const std::map<int, std::string> texts{{-10, awkward}, {-2, "b"}, {0, ""}, {3, "c"}, {21, "d"}, {100, "e"}};
+    picojson::object textMembers;
+    for (const auto& [key, text] : texts)
+        textMembers.emplace(std::to_string(key), picojson::value(text));
+    EXPECT_EQ(DataManager::objectStrToJson(texts), picojsonText(picojson::value(textMembers)));
+    const std::map<int, int> counts{{-10, -1}, {-2, 2}, {0, 0}, {3, 30}, {21, 2147483647}, {100, -2147483647 - 1}};
+    picojson::object countMembers;
+    for (const auto& [key, count] : counts)
+        countMembers.emplace(std::to_string(key), picojson::value(static_cast<std::int64_t>(count)));
+    EXPECT_EQ(DataManager::intintToJson(counts), picojsonText(picojson::value(countMembers)));
+}
+
+TEST_F(SaveDataTest, TheSaveDataTextKeepsTheBytesOfPicojsonsEncoding) {
+    kv().setStringForKey("SaveData", R"({"Deep":{"b":[1.5,null,true,"\u0001\/"],"a":-3e-9},"Other":"x"})");
+    DataManager& data = rebuild();
+    data.boyakiWord[12] = "\"quoted\" / back\\slash";
+    data.selectHistory["data/story/story_10.csv"] = {1, 2};
+    data.selectHistory["data/story/story_2.csv"] = {3};
+    data.specialSceneHistory = {{10, "event_chara10.csv"}, {9, "event_chara9.csv"}};
+    EXPECT_EQ(data.getSaveDataText(), data.getSaveData().serialize());
+}
+
 TEST_F(SaveDataTest, SwitchesAreStoredAtOnceAndRestoredWithASavedState) {
     DataManager& data = DataManager::getInstance();
     std::vector<bool> bgmCalls;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -87,12 +88,49 @@ bool placeFile(const fs::path& from, const fs::path& to, std::string& error) {
     return false;
 }
 
-// Flushes everything written so far, so the pointer never lands on disk before the files it names.
-void syncFileSystemOf(const std::string& folder) {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return;
-    ::syncfs(descriptor);
-    ::close(descriptor);
+// Opens `path` for one flush step; -1 when it cannot.
+int openForSync(const fs::path& path, bool folder) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+}
+
+// Puts every file and folder of the assembled version on disk, so the pointer never lands on
+// disk before the files it names, and nothing else: the rest of the file system is not flushed.
+// All writing is started first and waited for after, so the file system commits its journal
+// about once, not once per file. Files linked from the version in use are on disk already and
+// cost nothing.
+bool syncVersionFolder(const std::string& root) {
+    std::vector<fs::path> files;
+    std::vector<fs::path> folders{root};
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        std::error_code typeError;
+        if (it->is_symlink(typeError)) continue;
+        if (it->is_directory(typeError)) {
+            folders.push_back(it->path());
+        } else if (it->is_regular_file(typeError)) {
+            files.push_back(it->path());
+        }
+    }
+    if (error) return false;
+    for (const fs::path& file : files) {
+        const int descriptor = openForSync(file, false);
+        if (descriptor < 0) return false;
+        ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::close(descriptor);
+    }
+    const auto sync = [](const fs::path& path, bool folder) {
+        const int descriptor = openForSync(path, folder);
+        if (descriptor < 0) return false;
+        const bool synced = ::fsync(descriptor) == 0;
+        ::close(descriptor);
+        return synced;
+    };
+    for (const fs::path& file : files)
+        if (!sync(file, false)) return false;
+    for (const fs::path& folder : folders)
+        if (!sync(folder, true)) return false;
+    return true;
 }
 
 struct TextSink {
@@ -151,6 +189,8 @@ struct PackageUpdateJob::FileTransfer {
     long status = 0;
     std::string contentRange;
     std::FILE* file = nullptr;
+    /// The digest of the part's bytes, taken as they arrive.
+    Md5 digest;
     std::uint64_t written = 0;
     std::uint64_t errorBodyBytes = 0;
     std::uint64_t maxErrorBodyBytes = 0;
@@ -197,6 +237,9 @@ bool openPart(FileTransfer& transfer) {
         append = true;
     }
     if (!append) transfer.offset = 0;
+    // A continued part: the bytes it has already are read once, into the digest.
+    transfer.digest = Md5();
+    if (append) transfer.digest.updateFromFile(transfer.part.string());
     transfer.file = std::fopen(transfer.part.c_str(), append ? "ab" : "wb");
     if (!transfer.file) transfer.writeError = errno;
     return transfer.file != nullptr;
@@ -222,6 +265,7 @@ std::size_t writePart(char* data, std::size_t size, std::size_t count, void* use
         transfer->writeError = errno;
         return 0;
     }
+    transfer->digest.update({data, bytes});
     transfer->written += bytes;
     return bytes;
 }
@@ -452,11 +496,13 @@ PackageUpdateJob::Fetch PackageUpdateJob::fetchAsset(const std::string& path, co
         fs::remove(transfer.part, ignored);
         transfer.offset = 0;
     }
-    if (transfer.offset < asset.size || asset.size == 0) {
+    const bool transferred = transfer.offset < asset.size || asset.size == 0;
+    if (transferred) {
         const Fetch fetched = transferAsset(path, transfer, error);
         if (fetched != Fetch::Done) return fetched;
     }
-    if (fileSize(transfer.part) != asset.size || Md5::ofFile(transfer.part.string()) != asset.md5) {
+    const std::string md5 = transferred ? transfer.digest.finish() : Md5::ofFile(transfer.part.string());
+    if (fileSize(transfer.part) != asset.size || md5 != asset.md5) {
         // A damaged part must not be resumed: the next attempt starts over.
         fs::remove(transfer.part, ignored);
         error = "size or md5 does not match the manifest";
@@ -531,7 +577,9 @@ AssetDownloadEvent PackageUpdateJob::install() {
     if (std::optional<AssetDownloadEvent> ending = assembleVersion()) return *ending;
     if (std::optional<AssetDownloadEvent> ending = extractArchives()) return *ending;
     if (std::optional<AssetDownloadEvent> ending = checkStagedVersion()) return *ending;
-    syncFileSystemOf(input_.stagingPath);
+    if (!syncVersionFolder(input_.stagingPath))
+        return failure(AssetDownloadEventCode::UpdatingError, {},
+                       "cannot write " + input_.stagingPath + " to disk: " + std::strerror(errno));
     const AssetManifest& remote = *input_.remoteManifest;
     const std::string name =
         PackageStorage(input_.storagePath).unusedFolderNameFor(remote.getVersion(), input_.remoteManifestText);
