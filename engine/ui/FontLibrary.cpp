@@ -109,7 +109,7 @@ const SizedFont* FontLibrary::fontForCodepoint(const SizedFont* font, char32_t c
 
 bool FontLibrary::canDraw(std::string_view fontName, std::string_view text) {
     constexpr float kProbeSize = 24;
-    TTF_Font* font = getFont(fontName, kProbeSize);
+    const SizedFont* font = getFont(fontName, kProbeSize);
     if (!font && !getFallbackFont(kProbeSize)) return true;
     for (char32_t codepoint : utf8::decode(text)) {
         if (codepoint == ' ' || codepoint == '\t' || codepoint == '\n' || codepoint == '\r' || codepoint == 0x3000)
