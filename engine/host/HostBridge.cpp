@@ -79,11 +79,27 @@ bool HostBridge::callBool(const HostObjectPtr& object, std::string_view method, 
     return resultOr(current()->callMethod(*object, method, signature, asSpan(arguments)), false);
 }
 
+namespace {
+
+using CallKey = std::tuple<std::string, std::string, std::string>;
+using CallView = std::tuple<std::string_view, std::string_view, std::string_view>;
+
+// Orders kept calls and looked-up views alike (element by element, as views), so a lookup builds no
+// strings; std::less<> would need a mixed tuple comparison that not every standard library offers.
+struct CallOrder {
+    using is_transparent = void;
+    static CallView view(const CallKey& key) { return {std::get<0>(key), std::get<1>(key), std::get<2>(key)}; }
+    static CallView view(const CallView& call) { return call; }
+    template <class A, class B> bool operator()(const A& a, const B& b) const { return view(a) < view(b); }
+};
+
+} // namespace
+
 void HostBridge::reportMissing(std::string_view className, std::string_view method, std::string_view signature) {
     static std::mutex mutex;
     // Looked up by views: a missing method called every second builds nothing once it was reported.
-    static std::set<std::tuple<std::string, std::string, std::string>, std::less<>> reported;
-    const std::tuple<std::string_view, std::string_view, std::string_view> call{className, method, signature};
+    static std::set<CallKey, CallOrder> reported;
+    const CallView call{className, method, signature};
     std::lock_guard lock(mutex);
     if (reported.contains(call)) return;
     reported.emplace(className, method, signature);
