@@ -76,8 +76,8 @@ inline constexpr std::string_view kBubbleFieldPath = "Speaks/BubbleField";
 inline constexpr float kFlightSeconds = 0.6f;
 inline constexpr float kFlightEaseRate = 3.0f;
 /// Where the smoke of a flying bubble starts, in the bubble's space.
-inline constexpr float kSmokeX = 160;
-inline constexpr float kSmokeY = 110;
+inline constexpr float kSmokeX = 114;
+inline constexpr float kSmokeY = 103;
 
 /// Action tag of the header heart's "Get" timeline: one at a time, however many bubbles it absorbs.
 inline constexpr int kExpHeartTimelineTag = 0x4845; // "HE"

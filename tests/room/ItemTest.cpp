@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
 
 #include "engine/base/Clock.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/KeyCommands.h"
 #include "engine/ui/ModalLayer.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextGlyph.h"
 #include "game/room/Item.h"
 #include "game/room/PlaceShuffle.h"
 #include "game/room/PointLabel.h"
@@ -262,6 +265,115 @@ TEST_F(ItemTest, GrownBubblesStayInsideTheFieldClearOfTheButtonsAndTheAdViews) {
             EXPECT_LE(corner.x, high.x + 0.5f) << "place " << place;
             EXPECT_GE(corner.y, low.y - 0.5f) << "place " << place;
             EXPECT_LE(corner.y, high.y + 0.5f) << "place " << place;
+        }
+    }
+}
+
+namespace {
+
+/// A rectangle in world space.
+struct WorldBox {
+    engine::Vec2 low;
+    engine::Vec2 high;
+
+    static WorldBox of(const engine::Node& node) {
+        const engine::Size size = node.getContentSize();
+        return {node.convertToWorldSpace({0, 0}), node.convertToWorldSpace({size.width, size.height})};
+    }
+    bool meets(const WorldBox& other) const {
+        return low.x < other.high.x && other.low.x < high.x && low.y < other.high.y && other.low.y < high.y;
+    }
+    /// Half a pixel of slack for the rounding of the layout.
+    bool holds(const WorldBox& inner) const {
+        return inner.low.x >= low.x - 0.5f && inner.high.x <= high.x + 0.5f && inner.low.y >= low.y - 0.5f &&
+               inner.high.y <= high.y + 0.5f;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const WorldBox& box) {
+    return out << "(" << box.low.x << ", " << box.low.y << ")-(" << box.high.x << ", " << box.high.y << ")";
+}
+
+/// Whether every letter of the bubble's text lies inside the text's area (measured in the text's own
+/// space, so the bubble's bounce does not count).
+bool lettersInsideTheirArea(Item* item) {
+    auto* text = dynamic_cast<engine::Text*>(item->findNode("Item/Main/ItemText"));
+    if (!text) return false;
+    const engine::Size area = text->getContentSize();
+    for (const engine::TextGlyph* glyph : text->getGlyphs()) {
+        const engine::Size size = glyph->getContentSize();
+        for (engine::Vec2 corner : {engine::Vec2{0, 0}, engine::Vec2{size.width, size.height}}) {
+            const engine::Vec2 at = text->convertToNodeSpace(glyph->convertToWorldSpace(corner));
+            if (at.x < -1 || at.y < -1 || at.x > area.width + 1 || at.y > area.height + 1) return false;
+        }
+    }
+    return true;
+}
+
+/// Each bubble inside the field with its letters inside their area, and no two meeting.
+void expectApartInsideTheField(const std::vector<Item*>& items, const WorldBox& field, const std::string& situation) {
+    for (std::size_t a = 0; a < items.size(); ++a) {
+        const WorldBox box = WorldBox::of(*items[a]);
+        const std::string where =
+            situation + ", place " + std::to_string(items[a]->getId()) + " \"" + items[a]->getBoyaki() + "\"";
+        EXPECT_TRUE(field.holds(box)) << where << ": " << box << " leaves the field " << field;
+        EXPECT_TRUE(lettersInsideTheirArea(items[a])) << where << ": the text runs out of its area";
+        for (std::size_t b = a + 1; b < items.size(); ++b)
+            EXPECT_FALSE(box.meets(WorldBox::of(*items[b])))
+                << where << ": " << box << " meets place " << items[b]->getId() << " " << WorldBox::of(*items[b]);
+    }
+}
+
+} // namespace
+
+TEST_F(ItemTest, EveryPersonalitysLinesInBothLanguagesGrowToTheFlightWithoutTwoBubblesMeeting) {
+    struct Language {
+        const char* name;
+        std::vector<std::string> searchPaths;
+    };
+    for (const Language& language : {Language{"Japanese", {"res"}}, Language{"English", {"res_en", "res"}}}) {
+        engine::FileUtils::getInstance().setSearchPaths(language.searchPaths);
+        data().items.clear();
+        data().loadFlow(state_config::kFlowFile);
+        data().loadItem(state_config::kItemFile);
+        ASSERT_FALSE(data().flows.empty()) << language.name;
+        for (const auto& [flowId, flow] : data().flows) {
+            const std::vector<ItemPrototype>& lines = data().items[flow.getBoyaki()];
+            ASSERT_FALSE(lines.empty()) << language.name << " flow " << flowId;
+            // Every line, five at a time: the longest ones take part whatever their order in the table.
+            for (std::size_t first = 0; first < lines.size(); first += room_config::kPlaceCount) {
+                startAfterTutorial();
+                data().setCurrentFlow(flowId);
+                data().setFullNode({1, 2, 3, 4, 5});
+                data().setEmptyNode({});
+                data().tapCount.clear();
+                data().boyakiWord.clear();
+                data().boyakiExp.clear();
+                for (int place = 1; place <= room_config::kPlaceCount; ++place) {
+                    data().boyakiWord[place] =
+                        lines[(first + static_cast<std::size_t>(place) - 1) % lines.size()].getBoyaki();
+                    data().boyakiExp[place] = 0; // no level-up takes the room away meanwhile
+                }
+                enterRoom();
+                engine::Node* fieldNode = node(room_config::kBubbleFieldPath);
+                ASSERT_NE(fieldNode, nullptr);
+                const WorldBox field = WorldBox::of(*fieldNode);
+                std::vector<Item*> items;
+                for (int place = 1; place <= room_config::kPlaceCount; ++place) {
+                    ASSERT_NE(itemAt(place), nullptr) << place;
+                    items.push_back(itemAt(place));
+                }
+                // Every bubble one tap further at a time, up to the tap that sends it off, checked before
+                // any frame has moved it.
+                for (int taps = 1; taps <= room_config::kTapsPerItem; ++taps) {
+                    for (Item* item : items)
+                        item->touch();
+                    expectApartInsideTheField(items, field,
+                                              std::string(language.name) + ", flow " + std::to_string(flowId) + ", " +
+                                                  std::to_string(taps) + " taps");
+                    if (HasFailure()) return;
+                }
+            }
         }
     }
 }
