@@ -10,6 +10,7 @@
 #include "desktop/DataFolderLock.h"
 #include "desktop/DesktopWindow.h"
 #include "desktop/host/DesktopHost.h"
+#include "desktop/host/FilledText.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/host/Device.h"
@@ -24,6 +25,7 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/FontLibrary.h"
+#include "game/app/LanguageManager.h"
 #include "game/download/ServerConfig.h"
 
 namespace desktop {
@@ -142,9 +144,9 @@ bool DesktopLoop::holdDataFolder() {
         break;
     }
     engine::logError("desktop: " + problem + "; this copy quits");
-    engine::MessageBox::show("Pomeline is already running on the data folder " + options_.dataDirectory +
-                                 ". Only one copy can play on a folder at a time: this one closes now.",
-                             "Pomeline is already running");
+    engine::MessageBox::show(
+        filledText(LanguageManager::getString("content_data_folder_held"), {{"##FOLDER##", options_.dataDirectory}}),
+        LanguageManager::getString("title_data_folder_held"));
     return false;
 }
 

@@ -7,6 +7,10 @@
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/FontLibrary.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 
@@ -60,14 +64,18 @@ std::string describe(const Box& box) {
     return text;
 }
 
-/// The node's content rectangle in world space (its bounding box when turned).
-Box worldBox(const engine::Node& node) {
-    const engine::Size size = node.getContentSize();
+/// A rectangle of the node's local space in world space (its bounding box when turned).
+Box worldBox(const engine::Node& node, engine::Vec2 from, engine::Vec2 to) {
     Box box;
-    for (engine::Vec2 corner : {engine::Vec2{0, 0}, engine::Vec2{size.width, 0}, engine::Vec2{0, size.height},
-                                engine::Vec2{size.width, size.height}})
+    for (engine::Vec2 corner : {from, engine::Vec2{to.x, from.y}, engine::Vec2{from.x, to.y}, to})
         box.add(node.convertToWorldSpace(corner));
     return box;
+}
+
+/// The node's content rectangle in world space.
+Box worldBox(const engine::Node& node) {
+    const engine::Size size = node.getContentSize();
+    return worldBox(node, {0, 0}, {size.width, size.height});
 }
 
 Box screenBox() {
@@ -97,6 +105,64 @@ Box letterBox(const engine::Text& text) {
     return box;
 }
 
+/// Where the glyph puts ink (its outline included): the font's line box sits centred in the glyph's
+/// cell, the baseline its ascent below the line box's top. The whole cell when the font has no metrics.
+Box inkBox(const engine::TextGlyph& glyph, int outline) {
+    TTF_Font* face = glyph.getFont() ? engine::FontLibrary::getInstance().select(glyph.getFont()) : nullptr;
+    int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+    if (!face || TTF_GlyphMetrics32(face, glyph.getCodepoint(), &minX, &maxX, &minY, &maxY, &advance) != 0)
+        return worldBox(glyph);
+    const float baseline = (glyph.getContentSize().height + static_cast<float>(TTF_FontHeight(face))) / 2 -
+                           static_cast<float>(TTF_FontAscent(face));
+    const auto edge = [outline](int at, int outward) { return static_cast<float>(at + outward * outline); };
+    return worldBox(glyph, {edge(minX, -1), baseline + edge(minY, -1)}, {edge(maxX, 1), baseline + edge(maxY, 1)});
+}
+
+Box inkBox(const engine::Text& text) {
+    Box box;
+    for (const engine::TextGlyph* glyph : text.getGlyphs())
+        box.add(inkBox(*glyph, text.getOutlineSize()));
+    return box;
+}
+
+/// The picture a node draws: a button's face of the moment, a sprite's or an image's texture; else empty.
+std::string_view pictureOf(const engine::Node& node) {
+    if (const auto* button = dynamic_cast<const engine::Button*>(&node)) return button->getCurrentTextureFile();
+    if (const auto* sprite = dynamic_cast<const engine::Sprite*>(&node)) return sprite->getTextureFile();
+    if (const auto* image = dynamic_cast<const engine::ImageView*>(&node)) return image->getTextureFile();
+    return {};
+}
+
+/// A shine band where the node draws its picture stretched over its content rectangle. The band
+/// counts from the picture's top, the node's y runs up from its bottom.
+Box shineBox(const engine::Node& node, const ShineBand& band) {
+    const engine::Size size = node.getContentSize();
+    return worldBox(node, {band.left * size.width, (1 - band.bottom) * size.height},
+                    {band.right * size.width, (1 - band.top) * size.height});
+}
+
+/// The shine the text's ink crosses on a picture it lies on (its parent or a sibling).
+void auditShine(const engine::Text& text, const ShineBands& shines, std::vector<Finding>& findings) {
+    const engine::Node* parent = text.getParent();
+    if (!parent) return;
+    const Box ink = inkBox(text);
+    auto consider = [&](const engine::Node& picture) {
+        if (&picture == &text || !picture.isVisible()) return;
+        const std::string_view file = pictureOf(picture);
+        for (const ShineBand& band : shines.of(file)) {
+            const Box shine = shineBox(picture, band);
+            if (!shine.intersection(ink)) continue;
+            findings.push_back({pathOf(&text), "\"" + text.getString() + "\" crosses the shine of " +
+                                                   std::string(file) + " " + describe(shine) + ": ink " +
+                                                   describe(ink)});
+            return;
+        }
+    };
+    consider(*parent);
+    for (const engine::Node* sibling : parent->getChildren())
+        consider(*sibling);
+}
+
 bool drawsABox(const engine::Node& node) {
     const std::string_view type = node.getTypeName();
     if (node.getContentSize().width <= 0 || node.getContentSize().height <= 0) return false;
@@ -123,7 +189,7 @@ std::optional<Box> boxUnder(const engine::Text& text) {
     return best;
 }
 
-void auditText(const engine::Text& text, std::vector<Finding>& findings) {
+void auditText(const engine::Text& text, const ShineBands& shines, std::vector<Finding>& findings) {
     if (!isShown(text) || text.getGlyphs().empty()) return;
     const Box letters = letterBox(text);
     const engine::Size area = text.getTextAreaSize();
@@ -140,6 +206,7 @@ void auditText(const engine::Text& text, std::vector<Finding>& findings) {
     const std::optional<Box> visible = visibleArea(text);
     if (visible && visible->holds(worldBox(text)) && !screenBox().holds(letters))
         findings.push_back({pathOf(&text), quoted + " leaves the screen: letters " + describe(letters)});
+    auditShine(text, shines, findings);
 }
 
 template <class Visit> void walk(const engine::Node& node, const Visit& visit) {
@@ -174,11 +241,11 @@ std::string pathOf(const engine::Node* node) {
     return path;
 }
 
-std::vector<Finding> textOverflows(const engine::Node* root) {
+std::vector<Finding> textOverflows(const engine::Node* root, const ShineBands& shines) {
     std::vector<Finding> findings;
     if (!root) return findings;
-    walk(*root, [&findings](const engine::Node& node) {
-        if (const auto* text = dynamic_cast<const engine::Text*>(&node)) auditText(*text, findings);
+    walk(*root, [&](const engine::Node& node) {
+        if (const auto* text = dynamic_cast<const engine::Text*>(&node)) auditText(*text, shines, findings);
     });
     return findings;
 }

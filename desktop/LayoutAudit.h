@@ -5,6 +5,8 @@
 //   own text area when it has one, else the drawn box it sits on (the
 //   smallest button, picture or filled panel among its parent and the
 //   parent's children that holds the text's anchor), and always on the screen;
+//   and its inked letters cross no shine band (ShineBands.h) of a picture it
+//   lies on (its parent's or a sibling's button face, sprite or image);
 // - ads: no control (a widget that takes touches) and no text lies under a
 //   shown ad view of the desktop host (banners, the native ad, self ads; the
 //   full-window interstitial is an ad a player closes first).
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/ShineBands.h"
 #include "engine/base/Geometry.h"
 
 namespace engine {
@@ -28,8 +31,8 @@ struct Finding {
     std::string problem;
 };
 
-/// Texts under `root` whose letters leave their box.
-std::vector<Finding> textOverflows(const engine::Node* root);
+/// Texts under `root` whose letters leave their box or cross a shine of `shines`.
+std::vector<Finding> textOverflows(const engine::Node* root, const ShineBands& shines);
 /// Controls and texts under `root` that lie under a shown ad view of `adStage`.
 std::vector<Finding> coveredByAds(const engine::Node* root, const engine::Node* adStage);
 /// The shown ad view of `adStage` over `point` (world space), or null.

@@ -442,7 +442,10 @@ int ScreenTour::audit() const {
             ++findings;
         }
     };
-    print("text-fit", layout_audit::textOverflows(scene));
+    layout_audit::ShineBands shines;
+    if (std::string problem; !shines.load(problem))
+        print("text-fit", {{std::string(layout_audit::ShineBands::kFile), problem}});
+    print("text-fit", layout_audit::textOverflows(scene, shines));
     print("ad-clear", layout_audit::coveredByAds(scene, ads));
     return findings == 0 ? 0 : 1;
 }

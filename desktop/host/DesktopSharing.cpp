@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "desktop/host/FilledText.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/host/HostCallbacks.h"
@@ -15,6 +16,7 @@
 #include "engine/render/MessageBox.h"
 #include "engine/scene/Director.h"
 #include "game/app/HostClasses.h"
+#include "game/app/LanguageManager.h"
 
 namespace desktop {
 namespace {
@@ -165,9 +167,9 @@ void DesktopSharing::answer(std::string_view hostClass, const std::string& servi
 void DesktopSharing::reportUnwritten(const fs::path& record, const std::string& reason) {
     engine::logError("desktop share: " + record.string() + " could not be written (" + reason +
                      "); the share counts as cancelled");
-    engine::MessageBox::show("The post could not be written to " + options_.sharesDirectory + " (" + reason +
-                                 "). Free some space on the disk or make the folder writable, then share again.",
-                             "Sharing failed");
+    engine::MessageBox::show(filledText(LanguageManager::getString("content_desktop_share_unwritten"),
+                                        {{"##FOLDER##", options_.sharesDirectory}, {"##REASON##", reason}}),
+                             LanguageManager::getString("title_desktop_share_unwritten"));
 }
 
 namespace {
@@ -225,9 +227,11 @@ std::string DesktopSharing::xdgPicturesDirectory() {
 void DesktopSharing::askInDialog(const std::string& service, std::function<void(ShareAnswer)> answered) {
     static constexpr ShareAnswer kButtons[] = {ShareAnswer::Posted, ShareAnswer::Cancelled, ShareAnswer::Failed};
     engine::MessageBoxRequest request;
-    request.title = "Share to " + service;
-    request.message = "The post is in the shares folder.\nWhat did " + service + " answer?";
-    request.buttons = {"Posted", "Cancelled", "Failed"};
+    request.title = filledText(LanguageManager::getString("title_desktop_share"), {{"##SERVICE##", service}});
+    request.message = filledText(LanguageManager::getString("content_desktop_share"), {{"##SERVICE##", service}});
+    request.buttons = {LanguageManager::getString("desktop_share_posted"),
+                       LanguageManager::getString("desktop_share_cancelled"),
+                       LanguageManager::getString("desktop_share_failed")};
     request.defaultButton = 0;
     request.cancelButton = 1;
     request.answered = [answered = std::move(answered)](std::size_t button) {

@@ -20,8 +20,9 @@ inline constexpr std::string_view kChoiceWord = "select";
 inline constexpr std::string_view kBlack = "black";
 inline constexpr char kFigureSeparator = '@';
 inline constexpr char kChoiceCountSeparator = ':';
-/// Lines a story-format script may show before it is ended all the same (the longest shipped
-/// chapter shows under 50): a damaged or hostile script that loops cannot keep the player in it.
+/// Lines a script (a chapter, a special scene, a conversation) may show before it is ended all the
+/// same (the longest shipped one shows under 50): a damaged or hostile script that loops cannot keep
+/// the player in it.
 inline constexpr int kMaxLinesPerScript = 1000;
 
 // Layouts and their animations.

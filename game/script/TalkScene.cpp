@@ -87,6 +87,7 @@ bool TalkScene::init() {
         file = std::string(script_config::kTalkFolder) + (flow != data.flows.end() ? flow->second.getTalk() : "");
     }
     data.loadTalk(file);
+    file_ = file;
     setTalkPattern();
 
     kit_.setRevealEndHandler([this] {
@@ -173,6 +174,12 @@ void TalkScene::goNextTalk() {
     }
     DataManager& data = DataManager::getInstance();
     current_.reset(data.getCurrentTalk());
+    if (current_ && ++linesShown_ > script_config::kMaxLinesPerScript) {
+        engine::logWarning("talk script " + file_ + " pattern " + std::to_string(data.getTalkPattern()) +
+                           ": no end after " + std::to_string(script_config::kMaxLinesPerScript) +
+                           " lines (a loop?); it ends here");
+        current_.reset();
+    }
     if (!current_) {
         endTalk();
         return;

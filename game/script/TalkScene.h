@@ -5,7 +5,10 @@
 // moves the mood, with a result animation ("excellent", "good", "bad"). A
 // conversation costs one talk count, paid when its first choice popup opens.
 // At its end the scene pops back to the room, or, with no talk count left
-// and a rewarded video to offer, goes on to the movie offer.
+// and a rewarded video to offer, goes on to the movie offer. A conversation
+// still going after script_config::kMaxLinesPerScript lines ends there (and
+// logs it), as after a jump -1, so a looping talk script cannot trap the
+// player while the home button is hidden (the tutorial).
 //
 // Leaving for the movie offer or through "HomeBtn" unwinds the whole scene
 // stack to the new scene, so the room the conversation covered does not
@@ -104,4 +107,6 @@ private:
     bool touchAreaAdded_ = false;
     bool started_ = false;
     bool ended_ = false;
+    std::string file_;
+    int linesShown_ = 0;
 };

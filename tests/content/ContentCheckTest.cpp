@@ -225,6 +225,29 @@ INSTANTIATE_TEST_SUITE_P(
                              "1\t\tA\t0\n2\tselect:2\tAgain\t1\n3\tselect:2\tOnce more\t2\n4\tEND\n");
                    },
                    "content/res/data/story/story_01.csv:1: script-end:"},
+        BrokenCase{"a conversation whose lines jump back without an end",
+                   [](const SmallGame& g) {
+                       g.res("data/talk/tuto.csv", "P\tId\tName\tText\tJump\n1\t1\t\tHi\t0\n1\t2\t\tHo\t1\n");
+                   },
+                   "content/res/data/talk/tuto.csv:2: script-end: pattern 1: line id 1 is reached from line 1, but no "
+                   "way on from it ends"},
+        BrokenCase{"a conversation ended only by a name, which ends nothing in a talk",
+                   [](const SmallGame& g) {
+                       g.res("data/talk/tuto.csv",
+                             "P\tId\tName\tText\tJump\n1\t1\t\tHi\t0\n1\t2\tEND\tHo\t1\n2\t1\t\tOk\t-1\n");
+                   },
+                   "content/res/data/talk/tuto.csv:2: script-end: pattern 1:"},
+        BrokenCase{"a conversation whose only way out is a jump other than -1, which goes on in a talk",
+                   [](const SmallGame& g) {
+                       g.res("data/talk/tuto.csv", "P\tId\tName\tText\tJump\n1\t1\t\tHi\t-2\n1\t2\t\tHo\t1\n");
+                   },
+                   "content/res/data/talk/tuto.csv:2: script-end: pattern 1:"},
+        BrokenCase{"a talk choice whose every answer leads back",
+                   [](const SmallGame& g) {
+                       g.res("data/talk/tuto.csv", "P\tId\tName\tText\tJump\n1\t1\t\tHi\t0\n1\t2\tselect:2\tAgain\t1\n"
+                                                   "1\t3\tselect:2\tMore\t1\n1\t4\t\tOut\t-1\n");
+                   },
+                   "content/res/data/talk/tuto.csv:2: script-end: pattern 1:"},
         BrokenCase{"a choice of three with two lines",
                    [](const SmallGame& g) { g.res("data/story/story_01.csv", "1\tselect:3\tA\t0\n2\t\tB\t0\n"); },
                    "content/res/data/story/story_01.csv:1: script-choice: choice of 3 needs a line with id 3"},

@@ -28,17 +28,18 @@ killtest::PipedChild startGame(const std::vector<std::string>& arguments) {
 struct GameRun {
     int status = -1;
     std::vector<std::string> lines;
-    bool said(const std::string& text) const {
+    /// A line holds `text` (and `alsoOnTheLine`).
+    bool said(const std::string& text, const std::string& alsoOnTheLine = "") const {
         for (const std::string& line : lines)
-            if (line.find(text) != std::string::npos) return true;
+            if (line.find(text) != std::string::npos && line.find(alsoOnTheLine) != std::string::npos) return true;
         return false;
     }
 };
 
-/// A short headless run of the game on `data` to its end.
-GameRun playBriefly(const std::string& data) {
-    killtest::PipedChild game =
-        startGame({"--headless", "--frames", "30", "--data-dir", data, "--server-url", "http://127.0.0.1:1"});
+/// A short headless run of the game on `data` in `language` to its end.
+GameRun playBriefly(const std::string& data, const std::string& language) {
+    killtest::PipedChild game = startGame(
+        {"--headless", "--frames", "30", "--lang", language, "--data-dir", data, "--server-url", "http://127.0.0.1:1"});
     GameRun run;
     const bool ended = game.readLines(std::chrono::steady_clock::now() + kHangGuard, [&run](const std::string& line) {
         run.lines.push_back(line);
@@ -63,15 +64,21 @@ TEST(DataFolderLockTest, ASecondCopyOnTheSameFolderSaysSoAndQuitsAndTheFolderIsF
     ASSERT_TRUE(holding) << "the first copy never took the folder";
     // Its output is left unread (closing the pipe would end it): once the pipe is full it waits, still holding.
 
-    const GameRun second = playBriefly(data);
-    EXPECT_NE(second.status, 0);
-    EXPECT_TRUE(second.said("message box: Pomeline is already running")) << "said through the platform message box";
-    // It quits before the game is launched (the display comes after the launch), so it never reaches the store.
-    EXPECT_FALSE(second.said("render: "));
+    // Said in the game's language, through the platform message box.
+    for (const auto& [language, title] :
+         {std::pair{"ja", "ポムリーヌは起動中です"}, std::pair{"en", "Pomeline is already running"}}) {
+        SCOPED_TRACE(language);
+        const GameRun second = playBriefly(data, language);
+        EXPECT_NE(second.status, 0);
+        EXPECT_TRUE(second.said(std::string("message box: ") + title + ": ", data)) << "naming the folder";
+        EXPECT_FALSE(second.said("##")) << "every placeholder is filled";
+        // It quits before the game is launched (the display comes after the launch), so it never reaches the store.
+        EXPECT_FALSE(second.said("render: "));
+    }
 
     // Killed, the first copy leaves no stale lock behind.
     first.finish(SIGKILL);
-    const GameRun afterwards = playBriefly(data);
+    const GameRun afterwards = playBriefly(data, "en");
     EXPECT_EQ(afterwards.status, 0);
     EXPECT_TRUE(afterwards.said("is held by this copy"));
 }

@@ -285,3 +285,24 @@ TEST_F(TalkSceneTest, AFirstLineWithJumpMinusOneEndsWithoutShowingAnything) {
     stepSeconds(2.5f);
     EXPECT_EQ(harness->getRunningScene()->getName(), "Room");
 }
+
+TEST_F(TalkSceneTest, AConversationThatNeverEndsIsEndedAfterAGenerousNumberOfLinesEvenInTheTutorial) {
+    // The tutorial's conversation hides the home button: a loop there would have no way out at all.
+    data().setTutorialNum(3);
+    testing_support::LogCapture log;
+    writeContent("data/talk/tuto.csv", std::string(script_lines::kTalkHeader) +
+                                           talk({.id = 1, .name = "ハル", .text = "a", .jump = 2}) +
+                                           talk({.id = 2, .name = "ハル", .text = "b", .jump = 1}));
+    open("");
+    ASSERT_NE(scene(), nullptr);
+    const engine::Node* home = scene()->getMainView()->getChildByName("HomeBtn");
+    ASSERT_NE(home, nullptr);
+    EXPECT_FALSE(home->isVisible());
+    // Far more taps than the limit allows lines.
+    for (int tap = 0; tap < 1100 && scene() && !scene()->hasEnded(); ++tap)
+        next();
+    EXPECT_TRUE(scene() == nullptr || scene()->hasEnded());
+    EXPECT_TRUE(log.contains("talk script data/talk/tuto.csv pattern 1: no end after 1000 lines"));
+    stepSeconds(2.5f);
+    EXPECT_EQ(harness->getRunningScene()->getName(), "Room");
+}

@@ -75,7 +75,16 @@ TEST_F(ShareLayerTest, AFacebookPostClosesTheLayerAndStartsAFeverOnlyWhileFevers
     EXPECT_TRUE(std::filesystem::is_regular_file(picture)) << "the screenshot travels with the post";
 }
 
-TEST_F(ShareLayerTest, TheDesktopAsksInTheGamesDialogAndItsDefaultPostedStartsAFever) {
+TEST_F(ShareLayerTest, TheDesktopAsksInTheGamesDialogInItsLanguageAndItsDefaultPostedStartsAFever) {
+    struct Asked {
+        const char* language;
+        const char* title;
+        std::vector<std::string> buttons;
+    };
+    const Asked cases[] = {
+        {"en", "Share to facebook", {"Posted", "Cancelled", "Failed"}},
+        {"ja", "facebookへの投稿", {"投稿した", "やめた", "失敗した"}},
+    };
     // The desktop host as the game runs it: no fixed answer, the game's own dialog asks.
     desktop::DesktopSharingOptions options;
     options.sharesDirectory = engine::FileUtils::getInstance().getWritablePath() + "shares/";
@@ -83,23 +92,29 @@ TEST_F(ShareLayerTest, TheDesktopAsksInTheGamesDialogAndItsDefaultPostedStartsAF
     desktop::DesktopSharing::registerOn(*bridge, std::make_shared<desktop::DesktopSharing>(std::move(options)));
     engine::MessageBox::setPresenter({});
     installMessageDialogs();
-    data().setFeverCnt(2);
-    harness->clearPosted();
-    openShareLayer();
-    harness->tapAt(testing_support::SceneHarness::centreOf(*shareLayer()->getMainView()->findNode("Bg/FbBtn")));
-    for (int frame = 0; frame < 60 && !engine::DialogLayer::getTopmost(); ++frame) {
-        waitForSaves();
-        harness->stepFrames(1);
+    for (const Asked& asked : cases) {
+        SCOPED_TRACE(asked.language);
+        useLanguage(asked.language);
+        data().setFeverCnt(2);
+        harness->clearPosted();
+        openShareLayer();
+        harness->tapAt(testing_support::SceneHarness::centreOf(*shareLayer()->getMainView()->findNode("Bg/FbBtn")));
+        for (int frame = 0; frame < 60 && !engine::DialogLayer::getTopmost(); ++frame) {
+            waitForSaves();
+            harness->stepFrames(1);
+        }
+        engine::DialogLayer* dialog = engine::DialogLayer::getTopmost();
+        ASSERT_NE(dialog, nullptr) << "no dialog asked how the share went";
+        EXPECT_EQ(dialog->getRequest().title, asked.title);
+        EXPECT_EQ(dialog->getRequest().message.find("##"), std::string::npos) << dialog->getRequest().message;
+        EXPECT_NE(dialog->getRequest().message.find("facebook"), std::string::npos) << dialog->getRequest().message;
+        EXPECT_EQ(dialog->getRequest().buttons, asked.buttons);
+        EXPECT_NE(shareLayer(), nullptr) << "the layer waits for the answer";
+        dialog->pressDefault();
+        harness->stepFrames(30);
+        EXPECT_EQ(shareLayer(), nullptr);
+        EXPECT_TRUE(harness->wasPosted(event_names::kFever));
     }
-    engine::DialogLayer* dialog = engine::DialogLayer::getTopmost();
-    ASSERT_NE(dialog, nullptr) << "no dialog asked how the share went";
-    EXPECT_EQ(dialog->getRequest().title, "Share to facebook");
-    EXPECT_EQ(dialog->getRequest().buttons, (std::vector<std::string>{"Posted", "Cancelled", "Failed"}));
-    EXPECT_NE(shareLayer(), nullptr) << "the layer waits for the answer";
-    dialog->pressDefault();
-    harness->stepFrames(30);
-    EXPECT_EQ(shareLayer(), nullptr);
-    EXPECT_TRUE(harness->wasPosted(event_names::kFever));
     engine::MessageBox::setBackend({});
 }
 
@@ -123,22 +138,26 @@ TEST_F(ShareLayerTest, ACancelOrFailureKeepsTheLayerAndTheNextShareStillWorks) {
     EXPECT_EQ(asked.size(), 4u);
 }
 
-TEST_F(ShareLayerTest, APostThatCannotBeWrittenSaysSoInsteadOfAskingForTheOfficialApp) {
+TEST_F(ShareLayerTest, APostThatCannotBeWrittenSaysSoInItsLanguageInsteadOfAskingForTheOfficialApp) {
     data().setFeverCnt(1);
     // A file where the shares folder should be: nothing can be written there, as on a full or read-only disk.
     const std::string folder = engine::FileUtils::getInstance().getWritablePath() + "shares";
     std::ofstream(folder) << "in the way";
     openShareLayer();
-    for (const char* button : {"TwBtn", "FbBtn"}) {
-        SCOPED_TRACE(button);
-        boxes.clear();
-        harness->tapAt(testing_support::SceneHarness::centreOf(
-            *shareLayer()->getMainView()->findNode(std::string("Bg/") + button)));
-        waitForMessageBox();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes.front().message.find(folder), std::string::npos) << boxes.front().message;
-        EXPECT_EQ(boxes.front().title.find("Twitter"), std::string::npos) << boxes.front().title;
-        EXPECT_NE(shareLayer(), nullptr);
+    for (const auto& [language, title] : {std::pair{"en", "Sharing failed"}, std::pair{"ja", "共有できません"}}) {
+        useLanguage(language);
+        for (const char* button : {"TwBtn", "FbBtn"}) {
+            SCOPED_TRACE(std::string(language) + " " + button);
+            boxes.clear();
+            harness->tapAt(testing_support::SceneHarness::centreOf(
+                *shareLayer()->getMainView()->findNode(std::string("Bg/") + button)));
+            waitForMessageBox();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes.front().message.find(folder), std::string::npos) << boxes.front().message;
+            EXPECT_EQ(boxes.front().message.find("##"), std::string::npos) << boxes.front().message;
+            EXPECT_EQ(boxes.front().title, title);
+            EXPECT_NE(shareLayer(), nullptr);
+        }
     }
     EXPECT_TRUE(asked.empty()) << "nothing was posted, so nobody is asked how it went";
     EXPECT_FALSE(harness->wasPosted(event_names::kFever));

@@ -12,6 +12,7 @@
 #include "engine/render/MessageBox.h"
 #include "engine/scene/Director.h"
 #include "game/app/HostClasses.h"
+#include "game/app/LanguageManager.h"
 #include "game/share/ShareLayer.h"
 
 void ShareTest::SetUp() {
@@ -40,6 +41,8 @@ void ShareTest::SetUp() {
 
 void ShareTest::TearDown() {
     engine::HostBridge::install(nullptr);
+    // The texts of the language the process starts in, for whatever runs next in it.
+    if (languageChanged_) LanguageManager::getInstance().load();
     engine::HostCallbacks::getInstance().removeAll();
     engine::MessageBox::setPresenter({});
     capture_->waitForSaves();
@@ -48,6 +51,13 @@ void ShareTest::TearDown() {
     capture_.reset();
     renderer_.reset();
     device_.reset();
+}
+
+void ShareTest::useLanguage(const std::string& code) {
+    bridge->registerStaticMethod(std::string(host_class::kAppActivity), "getCurrentLanguage", "()Ljava/lang/String;",
+                                 [code](auto) { return engine::HostValue(code); });
+    LanguageManager::getInstance().load();
+    languageChanged_ = true;
 }
 
 ShareLayer* ShareTest::shareLayer() const {

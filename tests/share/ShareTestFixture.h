@@ -35,6 +35,8 @@ protected:
     void waitForMessageBox();
     /// Waits for the screenshot's background save.
     void waitForSaves() { capture_->waitForSaves(); }
+    /// The host reports `code` ("ja", "en") as its language and the game's texts are read in it again.
+    void useLanguage(const std::string& code);
 
     /// The text files written to the shares folder, oldest first.
     std::vector<std::string> shareRecords() const;
@@ -56,4 +58,5 @@ private:
     std::unique_ptr<engine::SceneRenderer> renderer_;
     std::unique_ptr<engine::SceneCapture> capture_;
     std::size_t answeredBefore_ = 0;
+    bool languageChanged_ = false;
 };

@@ -2,6 +2,7 @@
 // and talk scripts: line ids, jumps, choices, and everything a line names.
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "game/state/DataManager.h"
@@ -46,34 +47,63 @@ void checkChoice(Report& report, const std::string& file, int line, int id, cons
     }
 }
 
-/// The ids the story player may move to from line `id` of a story-format script: none when
-/// the line ends the script; a choice line offers its lines' jumps. An id without a line ends
-/// the script too.
-std::vector<int> movesFrom(const std::vector<Line>& lines, const LineIds& ids, int id) {
+/// The ids a player may move to from one line; none when the line ends the script.
+using MovesFrom = std::function<std::vector<int>(int id)>;
+
+/// The choice count of a choice line ("select:n"); 0 for any other line.
+int announcedChoices(const std::string& name) {
+    if (name.find("select") == std::string::npos) return 0;
+    const auto pieces = DataManager::splitToString(name, ':');
+    return pieces.size() == 2 ? TableFile::number({pieces[1]}, 0) : 0;
+}
+
+/// From line `id` of a story-format script: none when the line ends the script; a choice
+/// line offers its lines' jumps. An id without a line ends the script too.
+std::vector<int> storyMovesFrom(const std::vector<Line>& lines, const LineIds& ids, int id) {
     namespace c = story_columns;
     const Line& line = lines[ids.at(id) - 1];
     const std::string name = stripCr(TableFile::field(line, c::kName));
     const int jump = TableFile::number(line, c::kJump);
     if (name == "END" || jump < 0) return {};
     if (name.find("select") == std::string::npos) return {jump >= 1 ? jump : id + 1};
-    const auto pieces = DataManager::splitToString(name, ':');
-    const int count = pieces.size() == 2 ? TableFile::number({pieces[1]}, 0) : 0;
     std::vector<int> moves;
-    for (int button = id; button < id + count; ++button)
+    for (int button = id; button < id + announcedChoices(name); ++button)
         if (const auto found = ids.find(button); found != ids.end())
             moves.push_back(TableFile::number(lines[found->second - 1], c::kJump));
     return moves;
 }
 
-/// Every way a player can take from line 1 through a story-format script must be able to
-/// end: a loop with no way out traps the player in the scene for good.
-void checkEnds(Report& report, const std::string& file, const std::vector<Line>& lines, const LineIds& ids) {
+/// From line `id` of a talk pattern: a conversation ends after a line with jump -1 (its name
+/// ends nothing); other lines go to their jump when it is 1 or more, else to the next id; a
+/// choice's answer goes to its line's jump, or to the line after it for jump 0.
+std::vector<int> talkMovesFrom(const std::vector<Line>& lines, const LineIds& ids, int id) {
+    namespace c = talk_columns;
+    const Line& line = lines[ids.at(id) - 1];
+    const int jump = TableFile::number(line, c::kJump);
+    if (jump == -1) return {};
+    const int choices = announcedChoices(stripCr(TableFile::field(line, c::kName)));
+    if (choices == 0) return {jump >= 1 ? jump : id + 1};
+    std::vector<int> moves;
+    for (int button = id; button < id + choices; ++button) {
+        const auto found = ids.find(button);
+        if (found == ids.end()) continue;
+        const int answer = TableFile::number(lines[found->second - 1], c::kJump);
+        moves.push_back(answer == 0 ? button + 1 : answer);
+    }
+    return moves;
+}
+
+/// Every way a player can take from line 1 through a script (or a talk pattern) must be able to
+/// end: a loop with no way out traps the player in the scene for good (a conversation hides its
+/// way home during the tutorial).
+void checkEnds(Report& report, const std::string& file, const LineIds& ids, const MovesFrom& movesFrom,
+               const std::string& scope) {
     std::map<int, std::vector<int>> moves;
     for (std::vector<int> pending{1}; !pending.empty();) {
         const int id = pending.back();
         pending.pop_back();
         if (!ids.count(id) || moves.count(id)) continue;
-        moves[id] = movesFrom(lines, ids, id);
+        moves[id] = movesFrom(id);
         pending.insert(pending.end(), moves[id].begin(), moves[id].end());
     }
     // The lines an end can be reached from, growing backwards from the lines that end.
@@ -93,7 +123,7 @@ void checkEnds(Report& report, const std::string& file, const std::vector<Line>&
     for (const auto& [id, targets] : moves) {
         if (ending.count(id)) continue;
         report.add(file, ids.at(id), "script-end",
-                   "line id " + std::to_string(id) +
+                   scope + "line id " + std::to_string(id) +
                        " is reached from line 1, but no way on from it ends the script: the player is trapped");
         return;
     }
@@ -131,7 +161,8 @@ ContentChecker::StoryFacts ContentChecker::checkStoryScript(const std::string& n
         ids[id] = static_cast<int>(index) + 1;
     }
     checkIds(report_, file, ids, "");
-    checkEnds(report_, file, lines, ids);
+    checkEnds(
+        report_, file, ids, [&](int id) { return storyMovesFrom(lines, ids, id); }, "");
     StoryFacts facts;
     facts.exists = true;
     for (const auto& [id, number] : ids) {
@@ -175,6 +206,9 @@ void ContentChecker::checkTalkScript(const std::string& name) {
     for (const auto& [pattern, ids] : patterns) {
         const std::string scope = "in pattern " + std::to_string(pattern) + " ";
         checkIds(report_, file, ids, "pattern " + std::to_string(pattern) + " ");
+        checkEnds(
+            report_, file, ids, [&](int id) { return talkMovesFrom(lines, ids, id); },
+            "pattern " + std::to_string(pattern) + ": ");
         for (const auto& [id, number] : ids) {
             const Line& line = lines[number - 1];
             const auto field = [&](std::size_t column) { return stripCr(TableFile::field(line, column)); };

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     content_check::CheckOptions options;
     options.content = arguments.content;
     options.contractFiles = content_check::findContractFiles(arguments.source);
-    options.codeFolders = {arguments.source / "game"};
+    options.codeFolders = {arguments.source / "game", arguments.source / "desktop"};
     const std::filesystem::path lists = arguments.source / "tools" / "content-check";
     for (const auto& [key, line] : listFile(lists / "runtime_keys.txt"))
         options.runtimeKeys.push_back(key);

@@ -28,6 +28,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 from dataclasses import dataclass, field
 from pathlib import Path
 
@@ -63,6 +64,10 @@ MAX_PACKAGE_BYTES = 4_000_000
 RES, RES_EN, PACKAGE, PACKAGE_EN = "content/res", "content/res_en", "content/package", "content/package/res_en"
 OUTPUT_FOLDERS = (RES, RES_EN, PACKAGE)
 SHORT_KBPS = 64
+# Shapes a picture marks class="shine" (the white band across a button's top) are where no text may be
+# laid; the pictures' bands are written to this file of content/res, keyed by the name the game loads.
+SHINE_CLASS = "shine"
+SHINE_BANDS = "shine_bands.json"
 SAMPLE_RATE = 44100
 VOICE_RATE = 22050
 
@@ -210,6 +215,9 @@ def plan(root: Path) -> list[Job]:
             out_relative = substitute(relative, values, origin)
             body = substitute(expand_partials(text, src, origin, values), values, origin)
             jobs.extend(jobs_for(root, origin, out_relative, body))
+    bands = shine_bands_job(jobs)
+    if bands:
+        jobs.append(bands)
     seen: dict[str, str] = {}
     for job in jobs:
         if job.output in seen:
@@ -218,6 +226,89 @@ def plan(root: Path) -> list[Job]:
     for job in jobs:
         embed_pictures(root, job, seen)
     return jobs
+
+
+def loaded_name(output: str) -> str:
+    """The name the game loads an output by: its path inside the output folder it is in."""
+    for folder in (PACKAGE_EN, PACKAGE, RES_EN, RES):
+        if output.startswith(folder + "/"):
+            return output[len(folder) + 1:]
+    return output
+
+
+def svg_number(element: ElementTree.Element, name: str, origin: str) -> float:
+    text = element.get(name, "0").strip().removesuffix("px")
+    try:
+        return float(text)
+    except ValueError:
+        raise BuildError(f"{origin}: the shine's {name} \"{text}\" is not a number") from None
+
+
+def shape_box(element: ElementTree.Element, origin: str) -> tuple[float, float, float, float]:
+    """Left, top, right and bottom of a rect, ellipse or circle in the picture's user units."""
+    number = lambda name: svg_number(element, name, origin)  # noqa: E731
+    shape = element.tag.rsplit("}", 1)[-1]
+    if shape == "rect":
+        return number("x"), number("y"), number("x") + number("width"), number("y") + number("height")
+    if shape == "ellipse":
+        return (number("cx") - number("rx"), number("cy") - number("ry"), number("cx") + number("rx"),
+                number("cy") + number("ry"))
+    if shape == "circle":
+        return number("cx") - number("r"), number("cy") - number("r"), number("cx") + number("r"), number("cy") + number("r")
+    raise BuildError(f"{origin}: a shine must be a rect, an ellipse or a circle, not a {shape}")
+
+
+def shine_bands(svg: str, origin: str) -> list[list[float]]:
+    """The picture's shine shapes as [left, top, right, bottom] fractions of its size, from its top left."""
+    try:
+        root = ElementTree.fromstring(svg)
+    except ElementTree.ParseError as error:
+        raise BuildError(f"{origin}: not readable as SVG ({error})") from None
+    view = (root.get("viewBox") or "").replace(",", " ").split()
+    if len(view) == 4:
+        left, top, width, height = (float(value) for value in view)
+    else:
+        left, top = 0.0, 0.0
+        width, height = svg_number(root, "width", origin), svg_number(root, "height", origin)
+    if width <= 0 or height <= 0:
+        raise BuildError(f"{origin}: a picture with a shine needs a width and a height")
+    bands = []
+
+    def visit(element: ElementTree.Element, moved: bool) -> None:
+        moved = moved or element.get("transform") is not None
+        if SHINE_CLASS in (element.get("class") or "").split():
+            if moved:
+                raise BuildError(f"{origin}: a shine must not be transformed (its band would not be where it is drawn)")
+            x0, y0, x1, y1 = shape_box(element, origin)
+            bands.append([round((x0 - left) / width, 4), round((y0 - top) / height, 4),
+                          round((x1 - left) / width, 4), round((y1 - top) / height, 4)])
+        for child in element:
+            visit(child, moved)
+
+    visit(root, False)
+    return bands
+
+
+def shine_bands_job(jobs: list[Job]) -> Job | None:
+    """The bands of every picture that has one, as one file of content/res; none when no picture has a shine."""
+    bands: dict[str, list[list[float]]] = {}
+    sources: dict[str, str] = {}
+    for job in jobs:
+        if job.kind != "picture" or SHINE_CLASS not in job.recipe:
+            continue
+        found = shine_bands(job.recipe, job.source)
+        if not found:
+            continue
+        name = loaded_name(job.output)
+        if name in bands and bands[name] != found:
+            raise BuildError(f"{job.source}: its shine differs from that of {sources[name]}, which the game loads "
+                             f"by the same name {name}")
+        bands[name], sources[name] = found, job.source
+    if not bands:
+        return None
+    lines = [f"  {json.dumps(name)}: {json.dumps(bands[name])}" for name in sorted(bands)]
+    text = "{\n" + ",\n".join(lines) + "\n}\n"
+    return Job("text", "content/src/**/*.svg (their shapes of class \"shine\")", f"{RES}/{SHINE_BANDS}", text)
 
 
 def embed_pictures(root: Path, job: Job, outputs: dict[str, str]) -> None:

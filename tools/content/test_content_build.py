@@ -323,6 +323,80 @@ class Manifest(unittest.TestCase):
         self.assertTrue(any("img/broken.png: not built yet" in p for p in self.repo.problems()))
 
 
+SHINY = """<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="{view}">
+  <rect width="200" height="100" fill="#F27A8A"/>
+  {shine}
+</svg>
+"""
+
+
+class Shines(unittest.TestCase):
+    """Shapes of class "shine" become the picture's bands in content/res/shine_bands.json."""
+
+    def setUp(self):
+        self.repo = Repository(self)
+
+    def bands(self) -> dict:
+        return json.loads(self.repo.res(content_build.SHINE_BANDS).read_text(encoding="utf-8"))
+
+    def test_each_shape_is_a_band_in_fractions_of_the_picture_from_its_top_left(self):
+        cases = [
+            ("rect", '<rect class="shine" x="20" y="10" width="160" height="20"/>', [0.1, 0.1, 0.9, 0.3]),
+            ("ellipse", '<ellipse class="shine glow" cx="100" cy="25" rx="50" ry="15"/>', [0.25, 0.1, 0.75, 0.4]),
+            ("circle", '<circle class="shine" cx="50" cy="50" r="10"/>', [0.2, 0.4, 0.3, 0.6]),
+        ]
+        for shape, shine, band in cases:
+            with self.subTest(shape):
+                # Drawn at twice the view box: the fractions are the same.
+                self.repo.write("img/pill.svg", SHINY.format(w=400, h=200, view="0 0 200 100", shine=shine))
+                self.assertEqual(self.repo.build(), 0)
+                self.assertEqual(self.bands(), {"img/pill.png": [band]})
+                self.assertEqual(self.repo.problems(), [])
+
+    def test_pictures_without_shine_make_no_bands_and_a_changed_shine_makes_the_bands_stale(self):
+        self.repo.write("img/plain.svg", SVG.format(w="8", h="8", fill="#000"))
+        self.assertEqual(self.repo.build(), 0)
+        self.assertFalse(self.repo.res(content_build.SHINE_BANDS).exists())
+        self.repo.write("img/pill.svg", SHINY.format(w=200, h=100, view="0 0 200 100",
+                                                     shine='<rect class="shine" x="20" y="10" width="160" height="20"/>'))
+        self.assertEqual(self.repo.build(), 0)
+        self.repo.write("img/pill.svg", SHINY.format(w=200, h=100, view="0 0 200 100",
+                                                     shine='<rect class="shine" x="20" y="40" width="160" height="20"/>'))
+        self.assertTrue(any(content_build.SHINE_BANDS in problem and "changed" in problem
+                            for problem in self.repo.problems()))
+        self.assertEqual(self.repo.build(), 0)
+        self.assertEqual(self.bands(), {"img/pill.png": [[0.1, 0.4, 0.9, 0.6]]})
+
+    def test_a_shine_whose_band_cannot_be_known_names_its_source(self):
+        cases = [
+            ("transformed", '<rect class="shine" x="0" y="0" width="10" height="10" transform="scale(2)"/>',
+             "must not be transformed"),
+            ("in a moved group", '<g transform="translate(0,5)"><rect class="shine" width="10" height="10"/></g>',
+             "must not be transformed"),
+            ("a path", '<path class="shine" d="M0,0 L10,10"/>', "rect, an ellipse or a circle"),
+            ("a bad number", '<rect class="shine" x="left" width="10" height="10"/>', "not a number"),
+        ]
+        for name, shine, complaint in cases:
+            with self.subTest(name):
+                self.repo.write("img/pill.svg", SHINY.format(w=200, h=100, view="0 0 200 100", shine=shine))
+                with self.assertRaises(content_build.BuildError) as raised:
+                    content_build.plan(self.repo.root)
+                self.assertIn("content/src/img/pill.svg", str(raised.exception))
+                self.assertIn(complaint, str(raised.exception))
+
+    def test_an_english_picture_may_share_its_name_only_with_the_same_shine(self):
+        shine = '<rect class="shine" x="20" y="10" width="160" height="20"/>'
+        self.repo.write("img/pill.svg", SHINY.format(w=200, h=100, view="0 0 200 100", shine=shine))
+        self.repo.write("res_en/img/pill.svg", SHINY.format(w=200, h=100, view="0 0 200 100", shine=shine))
+        self.assertEqual(len([job for job in content_build.plan(self.repo.root)
+                              if job.output.endswith(content_build.SHINE_BANDS)]), 1)
+        self.repo.write("res_en/img/pill.svg",
+                        SHINY.format(w=200, h=100, view="0 0 200 100", shine=shine.replace('y="10"', 'y="30"')))
+        with self.assertRaises(content_build.BuildError) as raised:
+            content_build.plan(self.repo.root)
+        self.assertIn("img/pill.png", str(raised.exception))
+
+
 def sound_seconds(path: Path) -> float:
     result = subprocess.run(["soxi", "-D", str(path)], capture_output=True, text=True, check=True)
     return float(result.stdout)
