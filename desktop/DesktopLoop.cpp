@@ -93,7 +93,8 @@ void DesktopLoop::setUpServices() {
     desktop::DesktopHostOptions host;
     host.language = options_.language;
     host.shareAnswer = parseShareAnswer(options_.shareAnswer);
-    host.interactive = !options_.headless && !options_.frames;
+    // The bot is a scripted player: it waits for overlays to close themselves, as headless runs do.
+    host.interactive = !options_.headless && !options_.frames && options_.autoplayPolicy.empty();
     host.picturesDirectory = options_.picturesDirectory;
     if (!options_.adFill.empty()) host.ads.fill = *DesktopAdFill::parse(options_.adFill);
     if (host.interactive) host.ads.videoAnswer = VideoAnswer::Player;
@@ -194,6 +195,25 @@ void DesktopLoop::stepFrame(bool draw) {
     director.step(static_cast<float>(director.getAnimationInterval()));
     ++frames_;
     if (draw && runtime_->renderer->drawFrame(director.getDrawnScene())) ++presentedFrames_;
+}
+
+bool DesktopLoop::pressReturn() {
+    const DesktopWindow* window = runtime_->window.get();
+    if (!window) return false;
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event event{};
+        event.key.type = type;
+        event.key.timestamp = SDL_GetTicks();
+        event.key.windowID = SDL_GetWindowID(window->getSdlWindow());
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = SDL_SCANCODE_RETURN;
+        event.key.keysym.sym = SDLK_RETURN;
+        if (SDL_PushEvent(&event) < 0) {
+            engine::logWarning(std::string("desktop: a key press could not be queued: ") + SDL_GetError());
+            return false;
+        }
+    }
+    return true;
 }
 
 void DesktopLoop::runFrames(engine::ApplicationDelegate& application) {

@@ -43,6 +43,9 @@ public:
     /// are left to the driver), a Director step, and the drawing when `draw`
     /// (the picture does not change the game, so a bot may skip it).
     void stepFrame(bool draw) override;
+    /// Return through SDL's event queue, where the window system's keys arrive: the next frame's
+    /// events hand it to the window like a typed key. False headless.
+    bool pressReturn() override;
 
     /// Frames run (stepped) so far.
     long getFrameCount() const { return frames_; }

@@ -151,6 +151,10 @@ ParseResult parseDesktopOptions(const std::vector<std::string>& arguments) {
             options.nativeDialogs = true;
             continue;
         }
+        if (flag == "--autoplay-dialogs") {
+            options.autoplayDialogs = true;
+            continue;
+        }
         if (flag == "--help" || flag == "-h") {
             options.showHelp = true;
             continue;
@@ -184,6 +188,8 @@ ParseResult parseDesktopOptions(const std::vector<std::string>& arguments) {
                     std::string(gameModes[first].first) + " and " + gameModes[second].first + " exclude each other"};
         }
     }
+    if (options.autoplayDialogs && options.autoplayPolicy.empty())
+        return {std::nullopt, "--autoplay-dialogs needs --autoplay"};
     options.runGame = !previewing;
     if (options.dataDirectory.empty()) options.dataDirectory = defaultDataDirectory();
     return {options, {}};
@@ -204,7 +210,8 @@ const char* desktopUsage() {
            "room|story|talk|movie|album|settings|special:FILE]\n"
            "                [--share-answer posted|cancelled|failed] [--native-dialogs] [--pictures-dir DIR]\n"
            "                [--ad-fill LIST] [--video-answer watched|closed]\n"
-           "                [--autoplay first|last|random:SEED [--autoplay-flows N] [--autoplay-until STAGE]]\n"
+           "                [--autoplay first|last|random:SEED [--autoplay-flows N] [--autoplay-until STAGE]\n"
+           "                 [--autoplay-dialogs]]\n"
            "                [--tour SHOT|list]\n"
            "With no flags it plays the game.\n";
 }

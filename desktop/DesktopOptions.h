@@ -28,6 +28,8 @@
 //                           choices first, last or random:SEED; exit code 0 when every stage passed
 //   --autoplay-flows N      with --autoplay: level-ups (personalities) to play (default 3)
 //   --autoplay-until STAGE  with --autoplay: stop after the stage of that name (a quick run)
+//   --autoplay-dialogs      with --autoplay: the game's dialogs show and the bot answers each as a
+//                           player (Return in a window, a tap headless); shares are asked in the dialog
 //   --tour SHOT             open one screen in the state the screen tour shows (see ScreenTour.h);
 //                           `--tour list` prints the shots
 //   --help                  print this and exit
@@ -72,6 +74,8 @@ struct DesktopOptions {
     int autoplayFlows = 3;
     /// --autoplay-until as given; empty plays every stage.
     std::string autoplayLastStage;
+    /// --autoplay-dialogs: the bot answers the game's dialogs instead of only reading the boxes.
+    bool autoplayDialogs = false;
     /// --tour as given; empty when the player plays.
     std::string tourShot;
     bool showHelp = false;

@@ -11,6 +11,9 @@ public:
     virtual ~FrameStepper() = default;
     /// One frame; drawn too when `draw` (the picture does not change the game, so a bot may skip it).
     virtual void stepFrame(bool draw) = 0;
+    /// Presses and releases Return on the host's keyboard, as a player's key reaches the game
+    /// with the next frame's events; false when the host has no keyboard (headless, a phone).
+    virtual bool pressReturn() { return false; }
 };
 
 } // namespace desktop

@@ -30,8 +30,9 @@ int main(int argc, char** argv) {
     desktop::DesktopOptions options = *parsed.options;
     if (options.runGame) {
         options.windowTitle = std::string(GameApplication::getWindowSettings().name);
-        // The bot's shares are posted unless the run says otherwise.
-        if (!options.autoplayPolicy.empty() && options.shareAnswer.empty()) options.shareAnswer = "posted";
+        // The bot's shares are posted unless the run says otherwise, or its dialogs ask it.
+        if (!options.autoplayPolicy.empty() && !options.autoplayDialogs && options.shareAnswer.empty())
+            options.shareAnswer = "posted";
         desktop::DesktopLoop loop(options);
         if (!options.autoplayPolicy.empty()) {
             std::optional<autoplay::ChoicePolicy> policy = autoplay::ChoicePolicy::parse(options.autoplayPolicy);
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
             }
             autoplay::AutoplayBot bot(loop, *policy, options.autoplayFlows);
             bot.setLastStage(options.autoplayLastStage);
+            bot.setAnsweringDialogs(options.autoplayDialogs);
             return loop.drive(bot, [&bot] { return bot.play(); });
         }
         if (!options.tourShot.empty()) {

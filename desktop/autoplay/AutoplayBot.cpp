@@ -22,6 +22,7 @@
 #include "engine/platform/network/HttpResponse.h"
 #include "engine/render/MessageBox.h"
 #include "engine/scene/TouchDispatcher.h"
+#include "engine/ui/DialogLayer.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/NodeLookup.h"
 #include "game/download/ServerConfig.h"
@@ -43,6 +44,12 @@ constexpr int kMostTapsPerScript = 4000;
 constexpr double kMostAdSeconds = 60.0;
 /// Real time a request to the development server may take before the game goes on without its reply.
 constexpr std::chrono::seconds kMostNetworkWait{10};
+/// How long the bot reads a dialog before it answers: it is drawn, and its entrance is over.
+constexpr int kDialogReadingFrames = 30;
+/// Frames an answered dialog may take to leave.
+constexpr int kMostFramesToLeave = 120;
+/// Game time a tap waits for the dialogs in its way to be answered.
+constexpr double kMostDialogSeconds = 10.0;
 /// The development server's clock control (--clock-control); a player's server has none.
 constexpr const char* kServerClockPath = "/dev/clock";
 constexpr std::int64_t kSecondsPerDay = 24 * 60 * 60;
@@ -69,8 +76,10 @@ AutoplayBot::~AutoplayBot() = default;
 
 bool AutoplayBot::applicationDidFinishLaunching() {
     startClock();
-    engine::MessageBox::setPresenter(
-        [this](const std::string& message, const std::string& title) { lastMessage_ = title + ": " + message; });
+    // Answering dialogs, the boxes show as the game's dialogs and are read as they come up (meetDialog).
+    if (!answeringDialogs_)
+        engine::MessageBox::setPresenter(
+            [this](const std::string& message, const std::string& title) { lastMessage_ = title + ": " + message; });
     const SavedState resumed = SavedState::read();
     std::printf("autoplay: resume saved=%d hash=%s damage=%s\n", resumed.savedAt, resumed.hash.c_str(),
                 resumed.damage.empty() ? "none" : resumed.damage.c_str());
@@ -171,8 +180,10 @@ int AutoplayBot::play() {
         const auto began = std::chrono::steady_clock::now();
         skipped_.clear();
         tapUnderAd_.clear();
+        dialogStayed_.clear();
         std::string failure = stage.play(*this);
         if (failure.empty()) failure = tapUnderAd_;
+        if (failure.empty()) failure = dialogStayed_;
         const double milliseconds =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
         if (!failure.empty()) {
@@ -214,13 +225,41 @@ void AutoplayBot::step(int frames) {
 }
 
 void AutoplayBot::playFrame(bool draw) {
+    // A dialog is drawn while it is up: the player reads it in the window before answering.
+    draw = draw || (answeringDialogs_ && engine::DialogLayer::getTopmost());
     if (!observer_) {
         stepper_.stepFrame(draw);
+    } else {
+        const bool drawn = observer_->frameBegins() || draw;
+        stepper_.stepFrame(drawn);
+        observer_->frameEnded(drawn);
+    }
+    if (answeringDialogs_) meetDialog();
+}
+
+void AutoplayBot::meetDialog() {
+    engine::DialogLayer* dialog = engine::DialogLayer::getTopmost();
+    if (dialog != dialogOnShow_.get()) {
+        dialogOnShow_.reset(dialog);
+        dialogFrames_ = 0;
+        if (dialog) lastMessage_ = dialog->getRequest().title + ": " + dialog->getRequest().message;
         return;
     }
-    const bool drawn = observer_->frameBegins() || draw;
-    stepper_.stepFrame(drawn);
-    observer_->frameEnded(drawn);
+    if (!dialog) return;
+    ++dialogFrames_;
+    const engine::MessageBoxRequest& request = dialog->getRequest();
+    if (dialogFrames_ == kDialogReadingFrames + kMostFramesToLeave && dialogStayed_.empty())
+        dialogStayed_ = "the dialog \"" + request.title + "\" stayed after its answer";
+    if (dialogFrames_ != kDialogReadingFrames || request.defaultButton >= request.buttons.size()) return;
+    // A window has a keyboard, whose Return is the default button; elsewhere the player taps it.
+    const bool byKey = stepper_.pressReturn();
+    std::printf("autoplay: dialog \"%s\" answered %s (%s)\n", request.title.c_str(),
+                request.buttons[request.defaultButton].c_str(), byKey ? "Return" : "its button");
+    std::fflush(stdout);
+    if (byKey) return;
+    tappingDialog_ = true;
+    tap(dialog->getButton(request.defaultButton));
+    tappingDialog_ = false;
 }
 
 void AutoplayBot::settleOtherThreads() {
@@ -242,9 +281,24 @@ void AutoplayBot::settleOtherThreads() {
     director.startAnimation();
 }
 
+namespace {
+
+/// Whether a dialog lies over the running scene, one on its way out included (it still takes every touch).
+bool dialogInTheWay() {
+    engine::Scene* running = engine::Director::getInstance().getRunningScene();
+    if (!running) return false;
+    for (engine::Node* child : running->getChildren())
+        if (dynamic_cast<engine::DialogLayer*>(child)) return true;
+    return false;
+}
+
+} // namespace
+
 void AutoplayBot::tapAt(engine::Vec2 point) {
     // An interstitial or video covers the game until it closes itself (the host's scripted answer).
     stepUntil([this] { return !adOverlayShown_(); }, kMostAdSeconds);
+    // A player answers the dialog on screen before touching anything else.
+    if (answeringDialogs_ && !tappingDialog_) stepUntil([] { return !dialogInTheWay(); }, kMostDialogSeconds);
     engine::Scene* running = engine::Director::getInstance().getRunningScene();
     const engine::Node* ads = running ? running->getChildByName(kAdStageName) : nullptr;
     if (const engine::Node* ad = desktop::layout_audit::adAt(ads, point); ad && tapUnderAd_.empty()) {

@@ -11,6 +11,14 @@
 // game back. The first failed check ends the run with the stage and the
 // reason. Main thread only.
 //
+// By default the bot reads the game's message boxes without showing them
+// (nobody answers, as when nobody is at the screen) and the host answers
+// shares itself. Answering dialogs, it meets them as a player does instead:
+// each box shows as the game's dialog, is drawn and read for half a second,
+// then answered by its default button: Return pressed in the window, or a tap
+// on the button where there is no keyboard. Taps wait for the dialogs in the
+// way to be answered first.
+//
 // The game server counts login days by its own clock. When it lets its clock
 // be set (the development server's --clock-control), the bot sets it to the
 // game's moment at the start and whenever the game's clock enters another UTC
@@ -25,12 +33,14 @@
 #include "desktop/FrameStepper.h"
 #include "desktop/SteppedPlay.h"
 #include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
 #include "engine/platform/ApplicationDelegate.h"
 #include "game/app/GameApplication.h"
 
 namespace engine {
+class DialogLayer;
 class Node;
-}
+} // namespace engine
 class ChoicePopup;
 class StoryScene;
 
@@ -66,6 +76,8 @@ public:
     /// 0 when all passed, 1 at the first failure or when no stage has the name given.
     int play();
     void setLastStage(std::string stage) { lastStage_ = std::move(stage); }
+    /// Whether the game's dialogs show and are answered as a player would (see above); before the launch.
+    void setAnsweringDialogs(bool answering) { answeringDialogs_ = answering; }
 
     // What the stages use.
     int getFlowsToPlay() const { return flows_; }
@@ -77,7 +89,7 @@ public:
     void setFrameObserver(FrameObserver* observer) { observer_ = observer; }
     /// Steps `frames` frames (the clock follows).
     void step(int frames) override;
-    /// The last message box the game showed; empty when none.
+    /// The last message box the game showed ("title: message"); empty when none.
     const std::string& getLastMessage() const { return lastMessage_; }
     /// Waits for an interstitial or video to close itself before it taps. A tap under a shown
     /// ad view (a banner, the native ad, a self ad) is a tap no player could make: it fails the stage.
@@ -112,6 +124,8 @@ private:
     void settleOtherThreads();
     void report(const std::string& stage, double milliseconds);
     void playFrame(bool draw);
+    /// After each frame when answering dialogs: notes a new dialog and answers the one read long enough.
+    void meetDialog();
     void stepFrameWithoutClock() override { playFrame(false); }
 
     desktop::FrameStepper& stepper_;
@@ -130,6 +144,13 @@ private:
     std::string lastStage_;
     /// The first tap of the running stage that landed under an ad view; empty when none did.
     std::string tapUnderAd_;
+    bool answeringDialogs_ = false;
+    /// The dialog on top, the frames it has been read, and whether the bot is tapping its button.
+    engine::RefPtr<engine::DialogLayer> dialogOnShow_;
+    int dialogFrames_ = 0;
+    bool tappingDialog_ = false;
+    /// The first dialog of the running stage that stayed after its answer; empty when none did.
+    std::string dialogStayed_;
     std::unique_ptr<TrackedPngSaves> pngSaves_;
     std::function<bool()> adOverlayShown_;
 };

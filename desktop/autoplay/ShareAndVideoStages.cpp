@@ -33,7 +33,8 @@ std::string postToTwitter(AutoplayBot& bot) {
     if (!bot.stepUntil([&shareLayer] { return shareLayer() != nullptr; }, kSceneChangeSeconds))
         return "the share button opened no share layer (" + onScreen() + ")";
     bot.stepSeconds(1.0);
-    // The desktop host answers the post as the run's --share-answer says (posted for autoplay).
+    // The desktop host answers the post as the run's --share-answer says (posted for autoplay), or the
+    // game's dialog asks, and the bot answers it as a player: Posted, its default button.
     bot.tap(engine::find(shareLayer()->getMainView(), "Bg/TwBtn"));
     if (!bot.stepUntil([&shareLayer] { return shareLayer() == nullptr; }, kSceneChangeSeconds))
         return "the posted share left its layer open";

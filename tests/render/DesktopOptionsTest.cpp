@@ -76,6 +76,10 @@ TEST(DesktopOptions, GameRunsUnlessAPreviewIsAskedFor) {
     EXPECT_TRUE(autoplay.options->runGame);
     EXPECT_EQ(autoplay.options->autoplayPolicy, "random:3");
     EXPECT_EQ(autoplay.options->autoplayFlows, 5);
+    EXPECT_FALSE(autoplay.options->autoplayDialogs);
+    const auto answering = parseDesktopOptions({"--autoplay", "first", "--autoplay-dialogs"});
+    ASSERT_TRUE(answering.options) << answering.error;
+    EXPECT_TRUE(answering.options->autoplayDialogs);
 }
 
 TEST(DesktopOptions, FrameLimitDefaults) {
@@ -117,6 +121,7 @@ TEST(DesktopOptions, RefusesBadFlagsWithOneLineNamingThem) {
         {{"--tour", "room", "--scene", "talk"}, "--tour"},
         {{"--autoplay-flows", "many"}, "--autoplay-flows"},
         {{"--autoplay-flows", "-2"}, "--autoplay-flows"},
+        {{"--autoplay-dialogs"}, "--autoplay-dialogs"},
     };
     for (const auto& c : cases) {
         const auto result = parseDesktopOptions(c.arguments);

@@ -4,11 +4,19 @@ namespace killtest {
 
 namespace {
 constexpr char kListening[] = "listening on ";
+
+std::vector<std::string> serverArguments(const std::string& program, const std::string& dataDirectory,
+                                         DevServerProcess::Clock clock) {
+    std::vector<std::string> arguments{program, "--port", "0", "--data", dataDirectory};
+    // Its clock follows the one autoplay moves (the login days), which no player's server would allow.
+    if (clock == DevServerProcess::Clock::Controlled) arguments.emplace_back("--clock-control");
+    return arguments;
+}
+
 } // namespace
 
-// Its clock follows the one autoplay moves (the login days), which no player's server would allow.
-DevServerProcess::DevServerProcess(const std::string& program, const std::string& dataDirectory)
-    : process_({program, "--port", "0", "--data", dataDirectory, "--clock-control"}) {
+DevServerProcess::DevServerProcess(const std::string& program, const std::string& dataDirectory, Clock clock)
+    : process_(serverArguments(program, dataDirectory, clock)) {
     // Its first line on standard output names the address: "listening on http://127.0.0.1:PORT".
     process_.readLines(PipedChild::kNoDeadline, [this](std::string line) {
         while (!line.empty() && line.back() == '\r')

@@ -10,14 +10,18 @@
 
 namespace killtest {
 
-PipedChild::PipedChild(std::vector<std::string> arguments) {
+PipedChild::PipedChild(std::vector<std::string> arguments, Errors errors) {
     int pipeEnds[2];
     if (arguments.empty() || pipe(pipeEnds) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
         dup2(pipeEnds[1], STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDERR_FILENO);
+        if (errors == Errors::Joined) {
+            dup2(pipeEnds[1], STDERR_FILENO);
+        } else {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDERR_FILENO);
+        }
         close(pipeEnds[0]);
         std::vector<char*> argv;
         for (std::string& argument : arguments)

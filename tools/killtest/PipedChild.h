@@ -1,7 +1,8 @@
 #pragma once
 // A program in a process of its own whose standard output this process reads
-// through a pipe, line by line; its standard error is discarded. Started by
-// the constructor; `finish` (or the destructor, with SIGTERM) ends it.
+// through a pipe, line by line; its standard error is discarded, or joins the
+// output (a program's log). Started by the constructor; `finish` (or the
+// destructor, with SIGTERM) ends it.
 
 #include <sys/types.h>
 
@@ -13,8 +14,9 @@ namespace killtest {
 
 class PipedChild {
 public:
+    enum class Errors { Discarded, Joined };
     /// Runs `arguments[0]` with `arguments` (and this process's environment).
-    explicit PipedChild(std::vector<std::string> arguments);
+    explicit PipedChild(std::vector<std::string> arguments, Errors errors = Errors::Discarded);
     ~PipedChild();
     PipedChild(const PipedChild&) = delete;
     PipedChild& operator=(const PipedChild&) = delete;
