@@ -8,6 +8,10 @@
 //   3. Rules (experience and flows, mood, conversations, daily counters,
 //      item places, time away)
 //
+// A facade: the master tables are a MasterTables it owns, the stored format
+// is SaveDataCodec's and the arithmetic of the rules ProgressionRules'; this
+// class keeps the state, the store and the events together.
+//
 // Every change a rule makes is announced with a custom event through
 // engine::EventDispatcher (names below). Times are whole seconds since the
 // epoch read from engine::Clock. Main thread only.
@@ -22,17 +26,23 @@
 
 #include "engine/base/Ref.h"
 #include "engine/scene/RenderTexture.h"
-#include "game/state/Character.h"
 #include "game/state/Csv.h"
 #include "game/state/Flow.h"
-#include "game/state/ItemPrototype.h"
 #include "game/state/LoginBonus.h"
+#include "game/state/MasterTables.h"
+#include "game/state/ProgressionRules.h"
 #include "game/state/Property.h"
+#include "game/state/SaveDataCodec.h"
 #include "game/state/Story.h"
 #include "game/state/StoryList.h"
 #include "game/state/Talk.h"
 
 class DataManager {
+    // The parts behind the facade, first so that the members below that name
+    // them are bound to built parts.
+    MasterTables tables_;
+    ProgressionRules rules_{tables_};
+
 public:
     /// The singleton. The first call reads the master data and the saved
     /// state. A "SaveData" that is not a JSON object (or not text at all)
@@ -54,13 +64,13 @@ public:
     // ---- 1. Master data and scripts -------------------------------------
 
     /// Flow id -> flow, from "data/flow.csv".
-    std::map<int, Flow> flows;
+    std::map<int, Flow>& flows = tables_.flows;
     /// Item group -> prototypes in column order, from "data/items.csv".
-    std::map<int, std::vector<ItemPrototype>> items;
+    std::map<int, std::vector<ItemPrototype>>& items = tables_.items;
     /// Album characters in file order, from "data/characters.csv".
-    std::vector<Character> characters;
+    std::vector<Character>& characters = tables_.characters;
     /// Chapter list in file order, from "data/stories.csv".
-    std::vector<StoryList> storyLists;
+    std::vector<StoryList>& storyLists = tables_.storyLists;
     /// Line id -> line of the story script last loaded.
     std::map<int, Story> stories;
     /// Pattern -> (line id -> line) of the talk script last loaded. Its size
@@ -283,8 +293,9 @@ private:
     DataManager();
     virtual ~DataManager() = default;
 
-    const Flow* findFlow(int id) const;
-    int maxExpOf(int flowId) const;
+    /// The saved properties and containers, as SaveDataCodec reads and writes them.
+    SavedState savedState() const;
+    void applySavedState(SavedState state);
     /// Decodes the "SaveData" text; returns false (and leaves saveData
     /// empty) when it is not a JSON object.
     bool parseSaveData(const std::string& text, std::string& problem);
