@@ -8,9 +8,10 @@
 //   3. Rules (experience and flows, mood, conversations, daily counters,
 //      item places, time away)
 //
-// A facade: the master tables are a MasterTables it owns, the stored format
-// is SaveDataCodec's and the arithmetic of the rules ProgressionRules'; this
-// class keeps the state, the store and the events together.
+// A facade over parts that stand alone: the MasterTables it owns hold the
+// master tables, SaveDataCodec encodes and decodes the stored format, and the
+// ProgressionRules it owns do the arithmetic of the rules. This class keeps
+// the state and ties the parts to the store, the clock and the events.
 //
 // Every change a rule makes is announced with a custom event through
 // engine::EventDispatcher (names below). Times are whole seconds since the
@@ -26,8 +27,10 @@
 
 #include "engine/base/Ref.h"
 #include "engine/scene/RenderTexture.h"
+#include "game/state/Character.h"
 #include "game/state/Csv.h"
 #include "game/state/Flow.h"
+#include "game/state/ItemPrototype.h"
 #include "game/state/LoginBonus.h"
 #include "game/state/MasterTables.h"
 #include "game/state/ProgressionRules.h"
@@ -42,6 +45,10 @@ class DataManager {
     // them are bound to built parts.
     MasterTables tables_;
     ProgressionRules rules_{tables_};
+    /// Holds the saved containers, so that SaveDataCodec reads and writes them
+    /// in place; its copies of the saved properties are filled just before an
+    /// encoding and read back just after a decoding.
+    SavedState saved_;
 
 public:
     /// The singleton. The first call reads the master data and the saved
@@ -161,18 +168,18 @@ public:
     STATE_LIST_PROPERTY(std::vector<int>, FullNode, {});
 
     /// Saved containers.
-    std::vector<int> doneChara;
-    std::vector<int> doneStill;
-    std::vector<std::string> doneStory;
+    std::vector<int>& doneChara = saved_.doneChara;
+    std::vector<int>& doneStill = saved_.doneStill;
+    std::vector<std::string>& doneStory = saved_.doneStory;
     /// Story script file -> ids of the choice lines already taken.
-    std::map<std::string, std::vector<int>> selectHistory;
+    std::map<std::string, std::vector<int>>& selectHistory = saved_.selectHistory;
     /// Character id -> special voice / scene unlocked.
-    std::map<int, std::string> specialVoiceHistory;
-    std::map<int, std::string> specialSceneHistory;
+    std::map<int, std::string>& specialVoiceHistory = saved_.specialVoiceHistory;
+    std::map<int, std::string>& specialSceneHistory = saved_.specialSceneHistory;
     /// Room place -> taps taken, experience and text of the item there.
-    std::map<int, int> tapCount;
-    std::map<int, int> boyakiExp;
-    std::map<int, std::string> boyakiWord;
+    std::map<int, int>& tapCount = saved_.tapCount;
+    std::map<int, int>& boyakiExp = saved_.boyakiExp;
+    std::map<int, std::string>& boyakiWord = saved_.boyakiWord;
 
     /// Sound channel ("Bgm", "Se", "Voice") and notification kind ("Talk",
     /// "Movie") switches; stored under keys of their own by their setters.
@@ -216,9 +223,10 @@ public:
     /// Stores the flag and flushes the store.
     void setNeedShowVideoRewardedAfterBackToMainSceneFromMovieRecommendScene(bool flag);
 
-    /// Converters between containers and the JSON text inside "SaveData".
-    /// Writers give compact JSON; readers give an empty container for text
-    /// that is not JSON of the expected kind and skip elements of the wrong type.
+    /// Converters between containers and the JSON text inside "SaveData"
+    /// (SaveDataCodec's). Writers give compact JSON; readers give an empty
+    /// container for text that is not JSON of the expected kind and skip
+    /// elements of the wrong type.
     static std::string arrayToJson(const std::vector<int>& values);
     static std::vector<int> jsonToArray(std::string_view text);
     static std::string vectStrToJson(const std::vector<std::string>& values);
@@ -293,9 +301,9 @@ private:
     DataManager();
     virtual ~DataManager() = default;
 
-    /// The saved properties and containers, as SaveDataCodec reads and writes them.
-    SavedState savedState() const;
-    void applySavedState(SavedState state);
+    /// Copies the saved properties into `saved_`, and back.
+    void copyPropertiesToSavedState();
+    void copyPropertiesFromSavedState();
     /// Decodes the "SaveData" text; returns false (and leaves saveData
     /// empty) when it is not a JSON object.
     bool parseSaveData(const std::string& text, std::string& problem);

@@ -41,61 +41,44 @@ std::string DataManager::intintToJson(const std::map<int, int>& values) { return
 
 std::map<int, int> DataManager::jsonToIntint(std::string_view text) { return SaveDataCodec::intMap(text); }
 
-SavedState DataManager::savedState() const {
-    SavedState state;
-    state.currentFlow = getCurrentFlow();
-    state.nextFlow = getNextFlow();
-    state.exp = getExp();
-    state.lapCount = getLapCount();
-    state.feverCnt = getFeverCnt();
-    state.mood = getMood();
-    state.bgmVol = getBgmVol();
-    state.inStory = getInStory();
-    state.talkRecoveryTime = getTalkRecoveryTime();
-    state.movieCount = getMovieCount();
-    state.firstLaunch = getFirstLaunch();
-    state.doneChara = doneChara;
-    state.doneStill = doneStill;
-    state.emptyNode = getEmptyNode();
-    state.fullNode = getFullNode();
-    state.doneStory = doneStory;
-    state.reviewPoint = getReviewPoint();
-    state.selectHistory = selectHistory;
-    state.specialVoiceHistory = specialVoiceHistory;
-    state.specialSceneHistory = specialSceneHistory;
-    state.tapCount = tapCount;
-    state.boyakiExp = boyakiExp;
-    state.boyakiWord = boyakiWord;
-    return state;
+void DataManager::copyPropertiesToSavedState() {
+    saved_.currentFlow = getCurrentFlow();
+    saved_.nextFlow = getNextFlow();
+    saved_.exp = getExp();
+    saved_.lapCount = getLapCount();
+    saved_.feverCnt = getFeverCnt();
+    saved_.mood = getMood();
+    saved_.bgmVol = getBgmVol();
+    saved_.inStory = getInStory();
+    saved_.talkRecoveryTime = getTalkRecoveryTime();
+    saved_.movieCount = getMovieCount();
+    saved_.firstLaunch = getFirstLaunch();
+    saved_.emptyNode = getEmptyNode();
+    saved_.fullNode = getFullNode();
+    saved_.reviewPoint = getReviewPoint();
 }
 
-void DataManager::applySavedState(SavedState state) {
-    setCurrentFlow(state.currentFlow);
-    setNextFlow(state.nextFlow);
-    setExp(state.exp);
-    setLapCount(state.lapCount);
-    setFeverCnt(state.feverCnt);
-    setMood(state.mood);
-    setBgmVol(state.bgmVol);
-    setInStory(state.inStory);
-    setTalkRecoveryTime(state.talkRecoveryTime);
-    setMovieCount(state.movieCount);
-    setFirstLaunch(state.firstLaunch);
-    doneChara = std::move(state.doneChara);
-    doneStill = std::move(state.doneStill);
-    setEmptyNode(std::move(state.emptyNode));
-    setFullNode(std::move(state.fullNode));
-    doneStory = std::move(state.doneStory);
-    setReviewPoint(std::move(state.reviewPoint));
-    selectHistory = std::move(state.selectHistory);
-    specialVoiceHistory = std::move(state.specialVoiceHistory);
-    specialSceneHistory = std::move(state.specialSceneHistory);
-    tapCount = std::move(state.tapCount);
-    boyakiExp = std::move(state.boyakiExp);
-    boyakiWord = std::move(state.boyakiWord);
+void DataManager::copyPropertiesFromSavedState() {
+    setCurrentFlow(saved_.currentFlow);
+    setNextFlow(saved_.nextFlow);
+    setExp(saved_.exp);
+    setLapCount(saved_.lapCount);
+    setFeverCnt(saved_.feverCnt);
+    setMood(saved_.mood);
+    setBgmVol(saved_.bgmVol);
+    setInStory(saved_.inStory);
+    setTalkRecoveryTime(saved_.talkRecoveryTime);
+    setMovieCount(saved_.movieCount);
+    setFirstLaunch(saved_.firstLaunch);
+    setEmptyNode(saved_.emptyNode);
+    setFullNode(saved_.fullNode);
+    setReviewPoint(saved_.reviewPoint);
 }
 
-void DataManager::updateSaveData() { SaveDataCodec::encode(savedState(), saveData); }
+void DataManager::updateSaveData() {
+    copyPropertiesToSavedState();
+    SaveDataCodec::encode(saved_, saveData);
+}
 
 picojson::value DataManager::getSaveData() {
     updateSaveData();
@@ -128,9 +111,9 @@ bool DataManager::parseSaveData(const std::string& text, std::string& problem) {
 }
 
 void DataManager::loadData() {
-    SavedState state = savedState();
-    damagedMembers_ = SaveDataCodec::decode(saveData, state);
-    applySavedState(std::move(state));
+    copyPropertiesToSavedState();
+    damagedMembers_ = SaveDataCodec::decode(saveData, saved_);
+    copyPropertiesFromSavedState();
     readSwitches(cfg::kSoundConfigKey, soundConfig);
     readSwitches(cfg::kPushConfigKey, pushConfig);
 }
