@@ -70,6 +70,33 @@ DataManager::DataManager() {
     }
 }
 
+void DataManager::loadFlow(std::string_view fileName) { tables_.loadFlow(fileName); }
+
+void DataManager::loadItem(std::string_view fileName) { tables_.loadItem(fileName); }
+
+void DataManager::loadCharacter(std::string_view fileName) { tables_.loadCharacter(fileName); }
+
+void DataManager::loadStoryList(std::string_view fileName) { tables_.loadStoryList(fileName); }
+
+std::vector<LoginBonus> DataManager::loadLoginBonus(std::string_view fileName) const {
+    return MasterTables::readLoginBonus(fileName);
+}
+
+std::string DataManager::getCurrentSd() const {
+    const Flow* flow = tables_.findFlow(getCurrentFlow());
+    return flow ? flow->getSd() : std::string{};
+}
+
+std::string DataManager::getCurrentIconName() const {
+    const Flow* flow = tables_.findFlow(getCurrentFlow());
+    return flow ? flow->getIconName() : std::string{};
+}
+
+std::string DataManager::getNextStoryFileName() const {
+    const Flow* flow = tables_.findFlow(getNextFlow());
+    return flow ? flow->getStory() : std::string{};
+}
+
 void DataManager::keepTutorialStepInRange() {
     // A step past the last one means the tutorial is over; a negative one,
     // which no rule writes, reads as the nearest step: over as well.

@@ -8,6 +8,11 @@
 //   3. Rules (experience and flows, mood, conversations, daily counters,
 //      item places, time away)
 //
+// A facade over parts that stand alone: the MasterTables it owns hold the
+// master tables, SaveDataCodec encodes and decodes the stored format, and the
+// ProgressionRules it owns do the arithmetic of the rules. This class keeps
+// the state and ties the parts to the store, the clock and the events.
+//
 // Every change a rule makes is announced with a custom event through
 // engine::EventDispatcher (names below). Times are whole seconds since the
 // epoch read from engine::Clock. Main thread only.
@@ -27,12 +32,24 @@
 #include "game/state/Flow.h"
 #include "game/state/ItemPrototype.h"
 #include "game/state/LoginBonus.h"
+#include "game/state/MasterTables.h"
+#include "game/state/ProgressionRules.h"
 #include "game/state/Property.h"
+#include "game/state/SaveDataCodec.h"
 #include "game/state/Story.h"
 #include "game/state/StoryList.h"
 #include "game/state/Talk.h"
 
 class DataManager {
+    // The parts behind the facade, first so that the members below that name
+    // them are bound to built parts.
+    MasterTables tables_;
+    ProgressionRules rules_{tables_};
+    /// Holds the saved containers, so that SaveDataCodec reads and writes them
+    /// in place; its copies of the saved properties are filled just before an
+    /// encoding and read back just after a decoding.
+    SavedState saved_;
+
 public:
     /// The singleton. The first call reads the master data and the saved
     /// state. A "SaveData" that is not a JSON object (or not text at all)
@@ -54,13 +71,13 @@ public:
     // ---- 1. Master data and scripts -------------------------------------
 
     /// Flow id -> flow, from "data/flow.csv".
-    std::map<int, Flow> flows;
+    std::map<int, Flow>& flows = tables_.flows;
     /// Item group -> prototypes in column order, from "data/items.csv".
-    std::map<int, std::vector<ItemPrototype>> items;
+    std::map<int, std::vector<ItemPrototype>>& items = tables_.items;
     /// Album characters in file order, from "data/characters.csv".
-    std::vector<Character> characters;
+    std::vector<Character>& characters = tables_.characters;
     /// Chapter list in file order, from "data/stories.csv".
-    std::vector<StoryList> storyLists;
+    std::vector<StoryList>& storyLists = tables_.storyLists;
     /// Line id -> line of the story script last loaded.
     std::map<int, Story> stories;
     /// Pattern -> (line id -> line) of the talk script last loaded. Its size
@@ -151,18 +168,18 @@ public:
     STATE_LIST_PROPERTY(std::vector<int>, FullNode, {});
 
     /// Saved containers.
-    std::vector<int> doneChara;
-    std::vector<int> doneStill;
-    std::vector<std::string> doneStory;
+    std::vector<int>& doneChara = saved_.doneChara;
+    std::vector<int>& doneStill = saved_.doneStill;
+    std::vector<std::string>& doneStory = saved_.doneStory;
     /// Story script file -> ids of the choice lines already taken.
-    std::map<std::string, std::vector<int>> selectHistory;
+    std::map<std::string, std::vector<int>>& selectHistory = saved_.selectHistory;
     /// Character id -> special voice / scene unlocked.
-    std::map<int, std::string> specialVoiceHistory;
-    std::map<int, std::string> specialSceneHistory;
+    std::map<int, std::string>& specialVoiceHistory = saved_.specialVoiceHistory;
+    std::map<int, std::string>& specialSceneHistory = saved_.specialSceneHistory;
     /// Room place -> taps taken, experience and text of the item there.
-    std::map<int, int> tapCount;
-    std::map<int, int> boyakiExp;
-    std::map<int, std::string> boyakiWord;
+    std::map<int, int>& tapCount = saved_.tapCount;
+    std::map<int, int>& boyakiExp = saved_.boyakiExp;
+    std::map<int, std::string>& boyakiWord = saved_.boyakiWord;
 
     /// Sound channel ("Bgm", "Se", "Voice") and notification kind ("Talk",
     /// "Movie") switches; stored under keys of their own by their setters.
@@ -206,9 +223,10 @@ public:
     /// Stores the flag and flushes the store.
     void setNeedShowVideoRewardedAfterBackToMainSceneFromMovieRecommendScene(bool flag);
 
-    /// Converters between containers and the JSON text inside "SaveData".
-    /// Writers give compact JSON; readers give an empty container for text
-    /// that is not JSON of the expected kind and skip elements of the wrong type.
+    /// Converters between containers and the JSON text inside "SaveData"
+    /// (SaveDataCodec's). Writers give compact JSON; readers give an empty
+    /// container for text that is not JSON of the expected kind and skip
+    /// elements of the wrong type.
     static std::string arrayToJson(const std::vector<int>& values);
     static std::vector<int> jsonToArray(std::string_view text);
     static std::string vectStrToJson(const std::vector<std::string>& values);
@@ -283,8 +301,9 @@ private:
     DataManager();
     virtual ~DataManager() = default;
 
-    const Flow* findFlow(int id) const;
-    int maxExpOf(int flowId) const;
+    /// Copies the saved properties into `saved_`, and back.
+    void copyPropertiesToSavedState();
+    void copyPropertiesFromSavedState();
     /// Decodes the "SaveData" text; returns false (and leaves saveData
     /// empty) when it is not a JSON object.
     bool parseSaveData(const std::string& text, std::string& problem);

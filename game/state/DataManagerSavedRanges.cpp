@@ -1,7 +1,5 @@
 // DataManager: the meaningful range of every number read from "SaveData".
 
-#include <algorithm>
-#include <cstdlib>
 #include <limits>
 
 #include "game/state/DataManager.h"
@@ -14,18 +12,6 @@ namespace {
 
 using saved_range::Range;
 
-/// The experience one bubble may carry: the span of the item prototypes.
-Range bubbleExpRange(const std::map<int, std::vector<ItemPrototype>>& items) {
-    Range range{std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
-    for (const auto& [group, prototypes] : items) {
-        for (const ItemPrototype& prototype : prototypes) {
-            range.low = std::min(range.low, prototype.getExp());
-            range.high = std::max(range.high, prototype.getExp());
-        }
-    }
-    return range.low > range.high ? Range{0, 0} : range;
-}
-
 void clampValues(std::string_view name, std::map<int, int>& values, Range range,
                  std::vector<std::string>& corrections) {
     for (auto& [place, value] : values)
@@ -35,14 +21,10 @@ void clampValues(std::string_view name, std::map<int, int>& values, Range range,
 } // namespace
 
 int DataManager::nearestFlowId(std::string_view name, int id, std::vector<std::string>& corrections) const {
-    if (flows.empty() || flows.count(id) != 0) return id;
-    int nearest = flows.begin()->first;
-    for (const auto& [candidate, flow] : flows) {
-        if (std::llabs(static_cast<long long>(candidate) - id) < std::llabs(static_cast<long long>(nearest) - id))
-            nearest = candidate;
-    }
-    corrections.push_back(std::string(name) + " " + std::to_string(id) + " -> " + std::to_string(nearest) +
-                          " (no such flow)");
+    const int nearest = tables_.nearestFlowId(id);
+    if (nearest != id)
+        corrections.push_back(std::string(name) + " " + std::to_string(id) + " -> " + std::to_string(nearest) +
+                              " (no such flow)");
     return nearest;
 }
 
@@ -56,9 +38,7 @@ std::vector<std::string> DataManager::keepSavedValuesInRange() {
     if (!flows.empty()) {
         // Experience starts at the start of the current flow's bar. Experience
         // past the goal needs no bound: the next gain levels up and pins it.
-        const Flow* current = findFlow(getCurrentFlow());
-        const int barStart = getCurrentFlow() == 0 || !current ? 0 : maxExpOf(current->getBefore());
-        setExp(inRange("Exp", getExp(), {barStart, std::numeric_limits<int>::max()}));
+        setExp(inRange("Exp", getExp(), {rules_.barStart(getCurrentFlow()), std::numeric_limits<int>::max()}));
     }
     setLapCount(inRange("Lap", getLapCount(), {1, cfg::kMaxLapCount}));
     setFeverCnt(inRange("FeverCnt", getFeverCnt(), {0, cfg::kFeversPerDay}));
@@ -66,6 +46,6 @@ std::vector<std::string> DataManager::keepSavedValuesInRange() {
     setMovieCount(inRange("MovieCount", getMovieCount(), {0, cfg::kMoviesPerDay}));
     // A bubble's last tap sends it away, so a stored count stops one short of it.
     clampValues("TapCount", tapCount, {0, cfg::kTapsPerItem - 1}, corrections);
-    if (!items.empty()) clampValues("BoyakiExp", boyakiExp, bubbleExpRange(items), corrections);
+    if (!items.empty()) clampValues("BoyakiExp", boyakiExp, tables_.bubbleExpRange(), corrections);
     return corrections;
 }

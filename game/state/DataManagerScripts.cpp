@@ -1,4 +1,4 @@
-// DataManager: the master data and script readers and the script cursors.
+// DataManager: the story and talk script readers and their cursors.
 
 #include <limits>
 #include <string>
@@ -94,98 +94,6 @@ engine::RefPtr<Talk> talkOf(const Csv& csv) {
 
 } // namespace
 
-void DataManager::loadFlow(std::string_view fileName) {
-    flows.clear();
-    // No header: every line is a flow, an empty one included.
-    for (const Line& line : TableFile::read(fileName)) {
-        Flow flow;
-        flow.setId(number(line, 0));
-        flow.setStory(text(line, 1));
-        flow.setTalk(text(line, 2));
-        flow.setMoviePath(text(line, 3));
-        flow.setSd(text(line, 4));
-        flow.setBoyaki(number(line, 5));
-        flow.setMaxexp(number(line, 6));
-        flow.setBefore(number(line, 7));
-        flow.setRoomBg(text(line, 8));
-        flow.setCharaName(text(line, 9));
-        flow.setCharaId(number(line, 10));
-        flow.setFeverVoice(text(line, 11));
-        flow.setFeverText(text(line, 12));
-        flow.setIconName(text(line, 13));
-        flows.insert_or_assign(flow.getId(), std::move(flow));
-    }
-}
-
-void DataManager::loadItem(std::string_view fileName) {
-    const std::vector<Line> lines = TableFile::read(fileName);
-    // Line 1 is a header, line 2 the experience of each column.
-    if (lines.size() < 2) return;
-    const Line& experienceRow = lines[1];
-    for (std::size_t index = 2; index < lines.size(); ++index) {
-        const Line& line = lines[index];
-        // An empty line has no group key of its own; in a file with CR LF
-        // line ends it holds just the CR, and reading that as group 0 would
-        // replace the real group 0 with an empty one.
-        if (line.empty() || (line.size() == 1 && line[0] == "\r")) continue;
-        std::vector<ItemPrototype> group;
-        for (std::size_t column = 1; column < line.size(); ++column) {
-            ItemPrototype& item = group.emplace_back();
-            item.setBoyaki(line[column]);
-            item.setExp(number(experienceRow, column));
-        }
-        items.insert_or_assign(number(line, 0), std::move(group));
-    }
-}
-
-void DataManager::loadCharacter(std::string_view fileName) {
-    const std::vector<Line> lines = TableFile::read(fileName);
-    for (std::size_t index = 1; index < lines.size(); ++index) {
-        const Line& line = lines[index];
-        Character& character = characters.emplace_back();
-        character.setId(number(line, 0));
-        character.setName(text(line, 1));
-        character.setSdName(text(line, 2));
-        character.setCharaName(text(line, 3));
-        character.setThumbnail(text(line, 4));
-        character.setText1(text(line, 5));
-        character.setText2(text(line, 6));
-        character.setText3(text(line, 7));
-        character.setSpecialVoice(text(line, 8));
-        character.setSpecialScene(text(line, 9));
-        character.setNormalVoice(text(line, 10));
-        character.setStill(text(line, 11));
-        character.setIconName(text(line, 12));
-    }
-}
-
-void DataManager::loadStoryList(std::string_view fileName) {
-    const std::vector<Line> lines = TableFile::read(fileName);
-    for (std::size_t index = 1; index < lines.size(); ++index) {
-        const Line& line = lines[index];
-        StoryList& entry = storyLists.emplace_back();
-        entry.setId(number(line, 0));
-        entry.setNo(text(line, 1));
-        entry.setTitle(text(line, 2));
-        entry.setFileName(text(line, 3));
-    }
-}
-
-std::vector<LoginBonus> DataManager::loadLoginBonus(std::string_view fileName) const {
-    const std::vector<Line> lines = TableFile::read(fileName);
-    std::vector<LoginBonus> days;
-    for (std::size_t index = 1; index < lines.size(); ++index) {
-        const Line& line = lines[index];
-        LoginBonus& day = days.emplace_back();
-        day.setDay(number(line, 0));
-        day.setItemName(text(line, 1));
-        day.setDescription(text(line, 2));
-        day.setImgName(text(line, 3));
-        day.setFileName(text(line, 4));
-    }
-    return days;
-}
-
 void DataManager::loadStory(std::string_view fileName) {
     std::vector<Csv> lines;
     for (const Line& line : TableFile::read(fileName)) {
@@ -231,26 +139,6 @@ Talk* DataManager::getCurrentTalk() {
 void DataManager::nextStory() { setStoryIndex(lineAfter(getStoryIndex())); }
 
 void DataManager::nextTalk() { setTalkIndex(lineAfter(getTalkIndex())); }
-
-const Flow* DataManager::findFlow(int id) const {
-    const auto found = flows.find(id);
-    return found == flows.end() ? nullptr : &found->second;
-}
-
-std::string DataManager::getCurrentSd() const {
-    const Flow* flow = findFlow(getCurrentFlow());
-    return flow ? flow->getSd() : std::string{};
-}
-
-std::string DataManager::getCurrentIconName() const {
-    const Flow* flow = findFlow(getCurrentFlow());
-    return flow ? flow->getIconName() : std::string{};
-}
-
-std::string DataManager::getNextStoryFileName() const {
-    const Flow* flow = findFlow(getNextFlow());
-    return flow ? flow->getStory() : std::string{};
-}
 
 std::vector<int> DataManager::split(std::string_view text, char separator) {
     std::vector<int> values;
