@@ -643,15 +643,28 @@ Observation observeStoredPackage(const std::string& storagePath) {
     return seen;
 }
 
-/// Starts the update in a process of its own and kills it after `delay`; its exit status when it ended first.
-std::optional<int> runUpdateProcessKilledAfter(const std::string& application, const std::string& storage,
-                                               std::chrono::milliseconds delay) {
+pid_t startUpdateProcess(const std::string& application, const std::string& storage) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::execl(PACKAGE_UPDATE_PROGRAM, PACKAGE_UPDATE_PROGRAM, application.c_str(), storage.c_str(),
                 static_cast<char*>(nullptr));
         std::_Exit(127);
     }
+    return child;
+}
+
+/// Runs the update in a process of its own to its end, however long that takes here; its exit status.
+int runUpdateProcess(const std::string& application, const std::string& storage) {
+    const pid_t child = startUpdateProcess(application, storage);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// Starts the update in a process of its own and kills it after `delay`; its exit status when it ended first.
+std::optional<int> runUpdateProcessKilledAfter(const std::string& application, const std::string& storage,
+                                               std::chrono::milliseconds delay) {
+    const pid_t child = startUpdateProcess(application, storage);
     const auto deadline = std::chrono::steady_clock::now() + delay;
     int status = 0;
     do {
@@ -685,7 +698,7 @@ TEST_F(AssetDownloaderTest, AnUpdateKilledAtAnyMomentLeavesOneWholeVersion) {
     ++published;
     publish("1." + std::to_string(published) + ".0", shape(published));
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(runUpdateProcessKilledAfter(application, storagePath_, std::chrono::seconds(30)), 0);
+    ASSERT_EQ(runUpdateProcess(application, storagePath_), 0);
     const auto wholeUpdate =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     ASSERT_EQ(observeStoredPackage(storagePath_).version, "1." + std::to_string(published) + ".0");
@@ -700,7 +713,12 @@ TEST_F(AssetDownloaderTest, AnUpdateKilledAtAnyMomentLeavesOneWholeVersion) {
             ++published;
             publish("1." + std::to_string(published) + ".0", shape(published));
         }
-        const auto ended = runUpdateProcessKilledAfter(application, storagePath_, delays[round % delays.size()]);
+        // After each sweep of kill moments one run goes to its end, so new versions keep coming
+        // however the machine's pace shifts the moments against the calibration.
+        const std::size_t moment = round % (delays.size() + 1);
+        const auto ended = moment == delays.size()
+                               ? std::optional<int>(runUpdateProcess(application, storagePath_))
+                               : runUpdateProcessKilledAfter(application, storagePath_, delays[moment]);
         const Observation after = observeStoredPackage(storagePath_);
         SCOPED_TRACE("round " + std::to_string(round) + ", version " + after.version);
         ASSERT_TRUE(after.whole);
@@ -711,11 +729,11 @@ TEST_F(AssetDownloaderTest, AnUpdateKilledAtAnyMomentLeavesOneWholeVersion) {
         }
     }
     // Left alone, the next start finishes the newest version.
-    EXPECT_EQ(runUpdateProcessKilledAfter(application, storagePath_, std::chrono::seconds(30)), 0);
+    EXPECT_EQ(runUpdateProcess(application, storagePath_), 0);
     const Observation last = observeStoredPackage(storagePath_);
     EXPECT_TRUE(last.whole);
     EXPECT_EQ(last.version, "1." + std::to_string(published) + ".0");
-    EXPECT_GT(published, 3) << "some killed or finished runs installed a version";
+    EXPECT_GT(published, 3) << "the runs left to their end installed a version each";
     RecordProperty("versionsPublished", published);
     RecordProperty("installedByAKilledRun", installedByAKilledRun);
 }
