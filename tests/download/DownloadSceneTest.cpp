@@ -386,6 +386,17 @@ TEST_F(DownloadSceneTest, ASceneLeftMidUpdateStopsItAndHearsNothingMore) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// The program may end right after the scene goes, with no frame left to hear the update's end:
+// nothing of the update may stay behind (the sanitized build checks for leaks at exit).
+TEST_F(DownloadSceneTest, AnUpdateLeftRunningWhenItsServerStopsAndItsSceneGoesLeavesNothingBehind) {
+    startServer();
+    enter();
+    ASSERT_TRUE(stepUntil([&] { return !events.empty(); }));
+    server_->stop();
+    server_.reset();
+    harness.emplace();
+}
+
 TEST_F(DownloadSceneTest, TheTapLeadsByTheGameStateOnlyOnceThePackageIsCurrent) {
     startServer();
     const struct {
