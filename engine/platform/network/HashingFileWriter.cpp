@@ -116,6 +116,9 @@ bool HashingFileWriter::close() {
         digest_.update({filling_->data(), filling_->size()});
         filling_->clear();
     }
+    // The disk starts on the file now, while the next one arrives: the flush before the install
+    // then finds most of it written.
+    if (error_ == 0) ::sync_file_range(descriptor_, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(descriptor_) != 0 && error_ == 0) error_ = errno;
     descriptor_ = -1;
     return error_ == 0;
