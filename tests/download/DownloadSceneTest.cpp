@@ -51,6 +51,8 @@ protected:
                  fs::copy_options::recursive);
     }
     void TearDown() override {
+        // An update a test leaves running ends on a later test's frame, which must not reach this one.
+        engine::EventDispatcher::getInstance().removeEventListenersForOwner(this);
         if (server_) server_->stop();
         engine::Device::setLanguageCode("");
         ServerConfig::setServerUrl(ServerConfig::DevelopmentServerUrl);
@@ -96,11 +98,13 @@ protected:
         scene_ = dynamic_cast<DownloadScene*>(scene->getChildren().front());
         harness->runScene(scene);
         if (engine::AssetDownloader* downloader = scene_->getDownloader()) {
-            downloader->addEventListener([this](const engine::AssetDownloadEvent& event) {
-                events.push_back(event.code);
-                eventTimes.push_back(frameSeconds_);
-                if (event.code == Code::Progress) progressLabels.emplace_back(event.assetId, label());
-            });
+            downloader->addEventListener(
+                [this](const engine::AssetDownloadEvent& event) {
+                    events.push_back(event.code);
+                    eventTimes.push_back(frameSeconds_);
+                    if (event.code == Code::Progress) progressLabels.emplace_back(event.assetId, label());
+                },
+                this);
         }
         return scene_;
     }
@@ -384,6 +388,17 @@ TEST_F(DownloadSceneTest, ASceneLeftMidUpdateStopsItAndHearsNothingMore) {
     harness->stepFrames(2);
     EXPECT_TRUE(std::find(events.begin(), events.end(), Code::Cancelled) != events.end() || succeeded());
     EXPECT_TRUE(boxes.empty());
+}
+
+// The program may end right after the scene goes, with no frame left to hear the update's end:
+// nothing of the update may stay behind (the sanitized build checks for leaks at exit).
+TEST_F(DownloadSceneTest, AnUpdateLeftRunningWhenItsServerStopsAndItsSceneGoesLeavesNothingBehind) {
+    startServer();
+    enter();
+    ASSERT_TRUE(stepUntil([&] { return !events.empty(); }));
+    server_->stop();
+    server_.reset();
+    harness.emplace();
 }
 
 TEST_F(DownloadSceneTest, TheTapLeadsByTheGameStateOnlyOnceThePackageIsCurrent) {

@@ -139,14 +139,12 @@ void AssetDownloader::startJob(JobKind kind) {
     }
     if (!localManifest_) {
         // Told on the next frame, like every other ending.
-        retain();
-        MainThreadQueue::getInstance().post([this] {
-            dispatch({.code = AssetDownloadEventCode::NoLocalManifest,
-                      .assetId = {},
-                      .percent = 0,
-                      .message = "no local manifest " + localManifestPath_,
-                      .downloader = this});
-            release();
+        MainThreadQueue::getInstance().post([self = RefPtr<AssetDownloader>(this)] {
+            self->dispatch({.code = AssetDownloadEventCode::NoLocalManifest,
+                            .assetId = {},
+                            .percent = 0,
+                            .message = "no local manifest " + self->localManifestPath_,
+                            .downloader = self.get()});
         });
         return;
     }
@@ -175,7 +173,7 @@ void AssetDownloader::startJob(JobKind kind) {
     if (thread_ && thread_->joinable()) thread_->join();
     auto job = std::make_shared<Job>();
     Job* rawJob = job.get();
-    // Events are posted from the worker; `this` stays alive until the ending event has run.
+    // Events are posted from the worker, before its ending: `this` is alive when they run.
     auto post = [this](AssetDownloadEvent event) {
         MainThreadQueue::getInstance().post([this, event = std::move(event)]() mutable { dispatch(std::move(event)); });
     };
@@ -189,11 +187,14 @@ void AssetDownloader::startJob(JobKind kind) {
     job->work = std::make_unique<PackageUpdateJob>(std::move(input), post, postProgress);
     busy_ = true;
     runningJob_ = job;
-    retain();
-    thread_ = std::make_unique<std::thread>([this, job] {
+    // The work keeps its downloader alive until its ending has been told. The reference is the
+    // worker's, then the ending task's: a program that ends before that task runs drops the task
+    // and with it the downloader and its job, which would otherwise hold each other forever.
+    thread_ = std::make_unique<std::thread>([self = RefPtr<AssetDownloader>(this), job]() mutable {
         AssetDownloadEvent ending = job->work->run();
-        MainThreadQueue::getInstance().post(
-            [this, job, ending = std::move(ending)]() mutable { finishJob(job, std::move(ending)); });
+        MainThreadQueue::getInstance().post([self = std::move(self), job, ending = std::move(ending)]() mutable {
+            self->finishJob(job, std::move(ending));
+        });
     });
 }
 
@@ -221,7 +222,6 @@ void AssetDownloader::finishJob(const std::shared_ptr<Job>& job, AssetDownloadEv
                         (ending.code == AssetDownloadEventCode::AlreadyUpToDate && usingStoredManifest_);
     if (stored) files.addSearchPath(packagePath_, true);
     dispatch(std::move(ending));
-    release();
 }
 
 } // namespace engine

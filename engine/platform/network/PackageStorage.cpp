@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/network/AssetManifest.h"
+#include "engine/platform/network/DiskSync.h"
 #include "engine/platform/network/Md5.h"
 
 namespace fs = std::filesystem;
@@ -17,6 +17,13 @@ namespace engine {
 namespace {
 
 constexpr const char* pointerFileName = "current";
+
+bool writeUnsynced(const std::string& path, const std::string& text) {
+    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+    stream << text;
+    stream.close();
+    return !stream.fail();
+}
 
 bool isPlainName(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && AssetManifest::isSafeRelativePath(name) &&
@@ -54,11 +61,22 @@ bool PackageStorage::install(const std::string& assembledFolder, const std::stri
         error = "cannot move " + assembledFolder + " to " + target + ": " + std::strerror(errno);
         return false;
     }
-    if (!FileUtils::getInstance().writeFileAtomically(pointerPath(), name + "\n")) {
-        error = "cannot switch " + pointerPath() + " to " + name;
+    // The pointer's new text waits beside it, so it goes to disk with the version's files: one
+    // flush of everything, then the switch, then the switch's own flush.
+    const std::string pointerText = pointerPath() + ".tmp";
+    std::vector<SyncTarget> targets;
+    const bool written = writeUnsynced(pointerText, name + "\n") && addTree(target, targets);
+    targets.push_back({storagePath_, true});
+    const fs::path parent = fs::path(storagePath_).parent_path().parent_path();
+    targets.push_back({parent.empty() ? std::string(".") : parent.string(), true});
+    if (!written || !syncTogether(targets) || std::rename(pointerText.c_str(), pointerPath().c_str()) != 0) {
+        error = "cannot put " + target + " on disk and switch to it: " + std::strerror(errno);
+        fs::remove(pointerText, ignored);
         fs::remove_all(target, ignored);
         return false;
     }
+    if (!syncTogether({{storagePath_, true}}))
+        logWarning("cannot flush the switch to " + name + ": " + std::strerror(errno));
     return true;
 }
 

@@ -20,8 +20,8 @@ public:
     std::string currentFolder() const;
 
     /// Moves the complete version in `assembledFolder` into the storage
-    /// folder as `name` and makes it the one in use. False (with `error`)
-    /// leaves the version in use as it was.
+    /// folder as `name`, puts all of it on disk and then makes it the one in
+    /// use. False (with `error`) leaves the version in use as it was.
     bool install(const std::string& assembledFolder, const std::string& name, std::string& error) const;
 
     /// Removes everything in the storage folder but the pointer and the

@@ -1,6 +1,5 @@
 #include "engine/platform/network/PackageUpdateJob.h"
 
-#include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -8,11 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/network/ArchiveRoom.h"
+#include "engine/platform/network/HashingFileWriter.h"
 #include "engine/platform/network/InstalledVersionCheck.h"
 #include "engine/platform/network/Md5.h"
 #include "engine/platform/network/PackageStorage.h"
@@ -22,6 +22,11 @@ namespace fs = std::filesystem;
 
 namespace engine {
 namespace {
+
+// Bytes of a file between two reports of its progress.
+constexpr std::uint64_t progressStepBytes = 256 * 1024;
+// What libcurl reads from the connection at a time: large reads mean few writes and calls per file.
+constexpr long receiveBufferBytes = 512 * 1024;
 
 bool isDiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
@@ -88,51 +93,6 @@ bool placeFile(const fs::path& from, const fs::path& to, std::string& error) {
     return false;
 }
 
-// Opens `path` for one flush step; -1 when it cannot.
-int openForSync(const fs::path& path, bool folder) {
-    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-}
-
-// Puts every file and folder of the assembled version on disk, so the pointer never lands on
-// disk before the files it names, and nothing else: the rest of the file system is not flushed.
-// All writing is started first and waited for after, so the file system commits its journal
-// about once, not once per file. Files linked from the version in use are on disk already and
-// cost nothing.
-bool syncVersionFolder(const std::string& root) {
-    std::vector<fs::path> files;
-    std::vector<fs::path> folders{root};
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
-        std::error_code typeError;
-        if (it->is_symlink(typeError)) continue;
-        if (it->is_directory(typeError)) {
-            folders.push_back(it->path());
-        } else if (it->is_regular_file(typeError)) {
-            files.push_back(it->path());
-        }
-    }
-    if (error) return false;
-    for (const fs::path& file : files) {
-        const int descriptor = openForSync(file, false);
-        if (descriptor < 0) return false;
-        ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
-        ::close(descriptor);
-    }
-    const auto sync = [](const fs::path& path, bool folder) {
-        const int descriptor = openForSync(path, folder);
-        if (descriptor < 0) return false;
-        const bool synced = ::fsync(descriptor) == 0;
-        ::close(descriptor);
-        return synced;
-    };
-    for (const fs::path& file : files)
-        if (!sync(file, false)) return false;
-    for (const fs::path& folder : folders)
-        if (!sync(folder, true)) return false;
-    return true;
-}
-
 struct TextSink {
     CURL* easy;
     ProgressWatch* watch;
@@ -188,10 +148,10 @@ struct PackageUpdateJob::FileTransfer {
     std::uint64_t offset = 0;
     long status = 0;
     std::string contentRange;
-    std::FILE* file = nullptr;
-    /// The digest of the part's bytes, taken as they arrive.
-    Md5 digest;
+    /// The part file, its digest taken as the bytes arrive.
+    HashingFileWriter partFile;
     std::uint64_t written = 0;
+    std::uint64_t reportedWritten = 0;
     std::uint64_t errorBodyBytes = 0;
     std::uint64_t maxErrorBodyBytes = 0;
     bool wrongRange = false;
@@ -237,12 +197,8 @@ bool openPart(FileTransfer& transfer) {
         append = true;
     }
     if (!append) transfer.offset = 0;
-    // A continued part: the bytes it has already are read once, into the digest.
-    transfer.digest = Md5();
-    if (append) transfer.digest.updateFromFile(transfer.part.string());
-    transfer.file = std::fopen(transfer.part.c_str(), append ? "ab" : "wb");
-    if (!transfer.file) transfer.writeError = errno;
-    return transfer.file != nullptr;
+    if (!transfer.partFile.open(transfer.part.string(), append)) transfer.writeError = transfer.partFile.errorNumber();
+    return transfer.partFile.isOpen();
 }
 
 std::size_t writePart(char* data, std::size_t size, std::size_t count, void* user) {
@@ -256,22 +212,25 @@ std::size_t writePart(char* data, std::size_t size, std::size_t count, void* use
         transfer->errorBodyCut = true;
         return 0;
     }
-    if (!transfer->file && !openPart(*transfer)) return 0;
+    if (!transfer->partFile.isOpen() && !openPart(*transfer)) return 0;
     if (transfer->offset + transfer->written + bytes > transfer->asset->size) {
         transfer->tooLarge = true;
         return 0;
     }
-    if (std::fwrite(data, 1, bytes, transfer->file) != bytes) {
-        transfer->writeError = errno;
+    if (!transfer->partFile.write({data, bytes})) {
+        transfer->writeError = transfer->partFile.errorNumber();
         return 0;
     }
-    transfer->digest.update({data, bytes});
     transfer->written += bytes;
     return bytes;
 }
 
 int reportFileProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* transfer = static_cast<FileTransfer*>(user);
+    // The main thread shows at most one figure a frame: a report per chunk received would
+    // only cost the transfer a hand-over each.
+    if (transfer->written < transfer->reportedWritten + progressStepBytes) return 0;
+    transfer->reportedWritten = transfer->written;
     transfer->onBytes(transfer->offset + transfer->written);
     return 0;
 }
@@ -501,7 +460,7 @@ PackageUpdateJob::Fetch PackageUpdateJob::fetchAsset(const std::string& path, co
         const Fetch fetched = transferAsset(path, transfer, error);
         if (fetched != Fetch::Done) return fetched;
     }
-    const std::string md5 = transferred ? transfer.digest.finish() : Md5::ofFile(transfer.part.string());
+    const std::string md5 = transferred ? transfer.partFile.finishDigest() : Md5::ofFile(transfer.part.string());
     if (fileSize(transfer.part) != asset.size || md5 != asset.md5) {
         // A damaged part must not be resumed: the next attempt starts over.
         fs::remove(transfer.part, ignored);
@@ -532,16 +491,17 @@ PackageUpdateJob::Fetch PackageUpdateJob::transferAsset(const std::string& path,
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writePart);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, receiveBufferBytes);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, reportFileProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
     const TransferOutcome outcome = runner_.perform(easy, watch);
     // An empty file has no body to open the part with.
-    if (outcome.end == TransferOutcome::End::Finished && outcome.result == CURLE_OK && !transfer.file &&
+    if (outcome.end == TransferOutcome::End::Finished && outcome.result == CURLE_OK && !transfer.partFile.isOpen() &&
         transfer.status == 200)
         openPart(transfer);
-    if (transfer.file && std::fclose(transfer.file) != 0 && transfer.writeError == 0) transfer.writeError = errno;
-    transfer.file = nullptr;
+    if (transfer.partFile.isOpen() && !transfer.partFile.close() && transfer.writeError == 0)
+        transfer.writeError = transfer.partFile.errorNumber();
 
     std::error_code ignored;
     if (outcome.end == TransferOutcome::End::Cancelled) return Fetch::Cancelled;
@@ -577,9 +537,6 @@ AssetDownloadEvent PackageUpdateJob::install() {
     if (std::optional<AssetDownloadEvent> ending = assembleVersion()) return *ending;
     if (std::optional<AssetDownloadEvent> ending = extractArchives()) return *ending;
     if (std::optional<AssetDownloadEvent> ending = checkStagedVersion()) return *ending;
-    if (!syncVersionFolder(input_.stagingPath))
-        return failure(AssetDownloadEventCode::UpdatingError, {},
-                       "cannot write " + input_.stagingPath + " to disk: " + std::strerror(errno));
     const AssetManifest& remote = *input_.remoteManifest;
     const std::string name =
         PackageStorage(input_.storagePath).unusedFolderNameFor(remote.getVersion(), input_.remoteManifestText);
@@ -605,9 +562,14 @@ std::optional<AssetDownloadEvent> PackageUpdateJob::assembleVersion() {
         if (!placeFile(from, input_.stagingPath + path, error))
             return failure(AssetDownloadEventCode::UpdatingError, path, error);
     }
-    const std::string manifestPath = input_.stagingPath + input_.localManifestPath;
-    if (!FileUtils::getInstance().writeFileAtomically(manifestPath, input_.remoteManifestText))
-        return failure(AssetDownloadEventCode::UpdatingError, {}, "cannot write " + manifestPath);
+    // Written plainly: the whole version goes to disk at once when it is installed.
+    const fs::path manifestPath = input_.stagingPath + input_.localManifestPath;
+    fs::create_directories(manifestPath.parent_path(), ignored);
+    std::ofstream manifest(manifestPath, std::ios::binary | std::ios::trunc);
+    manifest << input_.remoteManifestText;
+    manifest.close();
+    if (manifest.fail())
+        return failure(AssetDownloadEventCode::UpdatingError, {}, "cannot write " + manifestPath.string());
     return std::nullopt;
 }
 
