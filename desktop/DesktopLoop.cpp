@@ -24,7 +24,7 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/FontLibrary.h"
-#include "game/download/ServerConfig.h"
+#include "game/app/ServerConfig.h"
 
 namespace desktop {
 namespace {

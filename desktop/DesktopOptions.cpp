@@ -151,6 +151,10 @@ ParseResult parseDesktopOptions(const std::vector<std::string>& arguments) {
             options.nativeDialogs = true;
             continue;
         }
+        if (flag == "--print-screen-graph") {
+            options.printScreenGraph = true;
+            continue;
+        }
         if (flag == "--help" || flag == "-h") {
             options.showHelp = true;
             continue;
@@ -205,7 +209,7 @@ const char* desktopUsage() {
            "                [--share-answer posted|cancelled|failed] [--native-dialogs] [--pictures-dir DIR]\n"
            "                [--ad-fill LIST] [--video-answer watched|closed]\n"
            "                [--autoplay first|last|random:SEED [--autoplay-flows N] [--autoplay-until STAGE]]\n"
-           "                [--tour SHOT|list]\n"
+           "                [--tour SHOT|list] [--print-screen-graph]\n"
            "With no flags it plays the game.\n";
 }
 

@@ -30,6 +30,7 @@
 //   --autoplay-until STAGE  with --autoplay: stop after the stage of that name (a quick run)
 //   --tour SHOT             open one screen in the state the screen tour shows (see ScreenTour.h);
 //                           `--tour list` prints the shots
+//   --print-screen-graph    print the game's screen graph as Graphviz dot and exit
 //   --help                  print this and exit
 
 #include <cstdint>
@@ -75,6 +76,7 @@ struct DesktopOptions {
     /// --tour as given; empty when the player plays.
     std::string tourShot;
     bool showHelp = false;
+    bool printScreenGraph = false;
     /// Not a flag: the window's title, chosen by the application that runs.
     std::string windowTitle = "Pomeline";
 

@@ -26,7 +26,7 @@
 #include "desktop/SteppedPlay.h"
 #include "engine/base/Geometry.h"
 #include "engine/platform/ApplicationDelegate.h"
-#include "game/app/GameApplication.h"
+#include "game/flow/GameApplication.h"
 
 namespace engine {
 class Node;
@@ -111,6 +111,8 @@ private:
     void followServerClock();
     void settleOtherThreads();
     void report(const std::string& stage, double milliseconds);
+    /// "autoplay: screen graph taken=NAME,...": the rows of the screen graph the run took.
+    void reportScreenGraphTaken() const;
     void playFrame(bool draw);
     void stepFrameWithoutClock() override { playFrame(false); }
 
