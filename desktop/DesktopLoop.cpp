@@ -26,7 +26,7 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/FontLibrary.h"
 #include "game/app/LanguageManager.h"
-#include "game/download/ServerConfig.h"
+#include "game/app/ServerConfig.h"
 
 namespace desktop {
 namespace {

@@ -155,6 +155,10 @@ ParseResult parseDesktopOptions(const std::vector<std::string>& arguments) {
             options.autoplayDialogs = true;
             continue;
         }
+        if (flag == "--print-screen-graph") {
+            options.printScreenGraph = true;
+            continue;
+        }
         if (flag == "--help" || flag == "-h") {
             options.showHelp = true;
             continue;
@@ -213,6 +217,10 @@ const char* desktopUsage() {
            "                [--autoplay first|last|random:SEED [--autoplay-flows N] [--autoplay-until STAGE]\n"
            "                 [--autoplay-dialogs]]\n"
            "                [--tour SHOT|list]\n"
+            continue;
+        }
+           "                [--autoplay first|last|random:SEED [--autoplay-flows N] [--autoplay-until STAGE]]\n"
+           "                [--tour SHOT|list] [--print-screen-graph]\n"
            "With no flags it plays the game.\n";
 }
 

@@ -32,6 +32,7 @@
 //                           player (Return in a window, a tap headless); shares are asked in the dialog
 //   --tour SHOT             open one screen in the state the screen tour shows (see ScreenTour.h);
 //                           `--tour list` prints the shots
+//   --print-screen-graph    print the game's screen graph as Graphviz dot and exit
 //   --help                  print this and exit
 
 #include <cstdint>
@@ -79,6 +80,7 @@ struct DesktopOptions {
     /// --tour as given; empty when the player plays.
     std::string tourShot;
     bool showHelp = false;
+    bool printScreenGraph = false;
     /// Not a flag: the window's title, chosen by the application that runs.
     std::string windowTitle = "Pomeline";
 

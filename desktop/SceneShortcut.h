@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/platform/ApplicationDelegate.h"
-#include "game/app/GameApplication.h"
+#include "game/flow/GameApplication.h"
 
 namespace desktop {
 

@@ -27,12 +27,12 @@
 #include "game/album/VoicePopupLayer.h"
 #include "game/app/LanguageManager.h"
 #include "game/app/PlayerName.h"
+#include "game/app/ScreenFlow.h"
+#include "game/app/ServerConfig.h"
 #include "game/download/DownloadScene.h"
-#include "game/download/ServerConfig.h"
 #include "game/room/LoginBonusLayer.h"
 #include "game/room/MainScene.h"
 #include "game/room/RoomConfig.h"
-#include "game/room/RoomLinks.h"
 #include "game/room/TutorialLayer.h"
 #include "game/script/MovieRecommendScene.h"
 #include "game/script/SpecialScene.h"
@@ -336,20 +336,20 @@ const std::vector<ScreenTour::Shot>& ScreenTour::shots() {
         {"login-bonus", false,
          inRoom([](ScreenTour&, MainScene& room) { return addToRoom(room, LoginBonusLayer::create(kLoginBonusDay)); })},
         {"second-round", false, inRoom([](ScreenTour&, MainScene& room) {
-             room_links::addSecondRoundLayer(&room);
+             screenFlow().addSecondRoundLayer(&room);
              return std::string();
          })},
         {"review-request", false, inRoom([](ScreenTour&, MainScene& room) {
-             room_links::addReviewPopup(&room);
+             screenFlow().addReviewPopup(&room);
              return std::string();
          })},
         {"share", false, inRoom(tapInRoom<ShareLayer>("Right/ShareBtn"))},
         {"video-offer", false, inRoom([](ScreenTour&, MainScene& room) {
-             room_links::openMoviePopup(room.getMainView());
+             screenFlow().openVideoPopup(room.getMainView());
              return std::string();
          })},
         {"video-thanks", false, inRoom([](ScreenTour&, MainScene& room) {
-             room_links::addMovieFinishPopup(&room);
+             screenFlow().addMovieFinishPopup(&room);
              return std::string();
          })},
         {"story-choice", false, scriptWithChoice("story")},

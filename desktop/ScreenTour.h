@@ -15,7 +15,7 @@
 #include "desktop/SteppedPlay.h"
 #include "engine/base/Geometry.h"
 #include "engine/platform/ApplicationDelegate.h"
-#include "game/app/GameApplication.h"
+#include "game/flow/GameApplication.h"
 
 namespace engine {
 class Node;

@@ -11,7 +11,8 @@
 #include "desktop/LayoutPreview.h"
 #include "desktop/SceneShortcut.h"
 #include "desktop/ScreenTour.h"
-#include "game/app/GameApplication.h"
+#include "game/flow/GameApplication.h"
+#include "game/flow/ScreenGraphDot.h"
 
 int main(int argc, char** argv) {
     const desktop::ParseResult parsed = desktop::parseDesktopOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
     }
     if (parsed.options->showHelp) {
         std::cout << desktop::desktopUsage();
+        return 0;
+    }
+    if (parsed.options->printScreenGraph) {
+        std::cout << screen_graph::toDot();
         return 0;
     }
     if (parsed.options->tourShot == "list") {

@@ -18,7 +18,7 @@
 #include "engine/scene/KeyCommands.h"
 #include "engine/scene/TouchDispatcher.h"
 #include "engine/ui/FontLibrary.h"
-#include "game/app/GameApplication.h"
+#include "game/flow/GameApplication.h"
 
 namespace phone {
 

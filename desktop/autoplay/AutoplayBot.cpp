@@ -25,7 +25,8 @@
 #include "engine/ui/DialogLayer.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/NodeLookup.h"
-#include "game/download/ServerConfig.h"
+#include "game/app/ServerConfig.h"
+#include "game/flow/ScreenGraph.h"
 #include "game/room/TutorialLayer.h"
 #include "game/script/StoryScene.h"
 #include "game/script/TalkScene.h"
@@ -197,9 +198,17 @@ int AutoplayBot::play() {
         }
         report(stage.name, milliseconds);
     }
+    reportScreenGraphTaken();
     std::printf("autoplay: every stage passed (%ld frames)\n", frames_);
     std::fflush(stdout);
     return 0;
+}
+
+void AutoplayBot::reportScreenGraphTaken() const {
+    std::string names;
+    for (screen_graph::Step step : game_.getFlow().taken())
+        names += (names.empty() ? "" : ",") + std::string(screen_graph::transition(step).name);
+    std::printf("autoplay: screen graph taken=%s\n", names.c_str());
 }
 
 void AutoplayBot::report(const std::string& stage, double milliseconds) {

@@ -35,7 +35,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/platform/ApplicationDelegate.h"
-#include "game/app/GameApplication.h"
+#include "game/flow/GameApplication.h"
 
 namespace engine {
 class DialogLayer;
@@ -123,6 +123,8 @@ private:
     void followServerClock();
     void settleOtherThreads();
     void report(const std::string& stage, double milliseconds);
+    /// "autoplay: screen graph taken=NAME,...": the rows of the screen graph the run took.
+    void reportScreenGraphTaken() const;
     void playFrame(bool draw);
     /// After each frame when answering dialogs: notes a new dialog and answers the one read long enough.
     void meetDialog();

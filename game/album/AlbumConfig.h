@@ -85,7 +85,6 @@ inline constexpr int kVoicePopupZOrder = 1000;
 inline constexpr int kStillPanelZOrder = 100;
 inline constexpr int kStillButtonZOrder = 200;
 inline constexpr int kNameBoxZOrder = 2000;
-inline constexpr float kSceneFadeSeconds = 2.0f;
 /// How long a replay popup stays under the fade before it goes.
 inline constexpr float kReplayPopupSeconds = 1.0f;
 

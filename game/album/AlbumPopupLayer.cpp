@@ -10,9 +10,9 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/NodeLookup.h"
 #include "game/album/AlbumConfig.h"
-#include "game/album/AlbumRoutes.h"
 #include "game/app/AudioChannels.h"
 #include "game/app/CustomAudioManager.h"
+#include "game/app/ScreenFlow.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ void AlbumPopupLayer::showStill(const Character* character) {
     save->setName("StillSaveBtn");
     save->setPosition(0.4f * visibleSize_.width, -0.35f * visibleSize_.height);
     const std::string picture = formatted(cfg::kStillPictureFormat, still);
-    engine::addButtonFeedback(save, [picture] { AlbumRoutes::save(picture); });
+    engine::addButtonFeedback(save, [picture] { screenFlow().saveImage(picture); });
     stillNode->addChild(save, cfg::kStillButtonZOrder);
     stillNode->setName("StillView");
     addChild(stillNode);
@@ -103,8 +103,7 @@ void AlbumPopupLayer::playSpecialVoice(const Character* character) {
 
 void AlbumPopupLayer::playSpecialScene(const Character* character) {
     if (!character) return;
-    AlbumRoutes::pushSpecialScene(std::string(cfg::kSpecialMode),
-                                  std::string(cfg::kSpecialFolder) + character->getSpecialScene());
+    screenFlow().albumToSpecialScene(std::string(cfg::kSpecialFolder) + character->getSpecialScene());
 }
 
 void AlbumPopupLayer::strReplace(std::string& text, const std::string& from, const std::string& to) {

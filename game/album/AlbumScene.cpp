@@ -7,20 +7,19 @@
 #include "engine/render/UrlOpener.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/KeyCommands.h"
-#include "engine/scene/TransitionFade.h"
 #include "engine/ui/ButtonFeedback.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ModalLayer.h"
 #include "engine/ui/NodeLookup.h"
 #include "engine/ui/Text.h"
 #include "game/album/AlbumConfig.h"
-#include "game/album/AlbumRoutes.h"
 #include "game/album/CharaPopupLayer.h"
 #include "game/album/StoryPopupLayer.h"
 #include "game/album/VoicePopupLayer.h"
 #include "game/app/AudioChannels.h"
 #include "game/app/CustomAudioManager.h"
 #include "game/app/LanguageManager.h"
+#include "game/app/ScreenFlow.h"
 #include "game/state/DataManager.h"
 
 namespace {
@@ -95,9 +94,8 @@ bool AlbumScene::hasOpenPopup() const {
 }
 
 void AlbumScene::goBack() {
-    AlbumRoutes::countPacing(cfg::kAdPacingAlbum);
-    engine::Director::getInstance().replaceScene(
-        engine::TransitionFade::create(cfg::kSceneFadeSeconds, AlbumRoutes::createRoom(), kWhite));
+    screenFlow().countAdPacing(cfg::kAdPacingAlbum);
+    screenFlow().albumToRoom();
 }
 
 void AlbumScene::wireHeaderButtons() {
@@ -122,19 +120,19 @@ void AlbumScene::onEnter() {
     // Entered again when a special scene pushed over the album pops: one ad node is enough.
     if (selfAdAdded_) return;
     selfAdAdded_ = true;
-    if (engine::Node* ad = AlbumRoutes::selfAd()) addChild(ad);
-    AlbumRoutes::hideAd();
+    if (engine::Node* ad = screenFlow().createSelfAd()) addChild(ad);
+    screenFlow().hideSelfAd();
 }
 
 void AlbumScene::onEnterTransitionDidFinish() {
     Layer::onEnterTransitionDidFinish();
     engine::Node* view = getMainView();
-    if (view && !view->getChildByName(cfg::kCharaPopupName)) AlbumRoutes::showAd();
+    if (view && !view->getChildByName(cfg::kCharaPopupName)) screenFlow().showSelfAd();
 }
 
 void AlbumScene::onExitTransitionDidStart() {
     Layer::onExitTransitionDidStart();
-    AlbumRoutes::hideAd();
+    screenFlow().hideSelfAd();
     CustomAudioManager::getInstance().stop(audio_channels::kVoice);
 }
 
@@ -262,7 +260,7 @@ void AlbumScene::openCharaPopup(const Character& character) {
     if (!popup) return;
     popup->setName(std::string(cfg::kCharaPopupName));
     view->addChild(popup, cfg::kPopupZOrder);
-    AlbumRoutes::hideAd();
+    screenFlow().hideSelfAd();
 }
 
 // ---- Chapter list ----------------------------------------------------------------

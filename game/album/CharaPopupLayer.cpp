@@ -13,9 +13,9 @@
 #include "engine/ui/NodeLookup.h"
 #include "engine/ui/Text.h"
 #include "game/album/AlbumConfig.h"
-#include "game/album/AlbumRoutes.h"
 #include "game/album/ShareTexts.h"
 #include "game/app/LanguageManager.h"
+#include "game/app/ScreenFlow.h"
 #include "game/state/DataManager.h"
 #include "game/state/EventNames.h"
 
@@ -136,7 +136,7 @@ bool CharaPopupLayer::initWithCharacter(const Character& character) {
     wireSpecialVoice(character);
     wireSpecialScene(character);
     const int id = character.getId();
-    engine::addButtonFeedback(button("IconDlBtn"), [id] { AlbumRoutes::save(iconPath(id)); });
+    engine::addButtonFeedback(button("IconDlBtn"), [id] { screenFlow().saveImage(iconPath(id)); });
 
     listenWhileShown(event_names::kTweetVoiceComplete,
                      [this, character](const engine::CustomEvent&) { unlockSpecialVoice(character); });
@@ -147,7 +147,7 @@ bool CharaPopupLayer::initWithCharacter(const Character& character) {
 
 void CharaPopupLayer::close() {
     removeLayer();
-    AlbumRoutes::showAd();
+    screenFlow().showSelfAd();
 }
 
 void CharaPopupLayer::addFigure(const Character& character) {
@@ -238,5 +238,5 @@ void CharaPopupLayer::tweet(std::string kind, int id) {
     const bool japanese = LanguageManager::getCurrentLanguage() == LanguageManager::kJapanese;
     const std::string text = share_texts::forCharacter(kind, id, japanese);
     if (text.empty()) return;
-    AlbumRoutes::tweet(this, text, kind);
+    screenFlow().tweetText(this, text, kind);
 }

@@ -10,14 +10,13 @@
 #include "engine/render/UrlOpener.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/KeyCommands.h"
-#include "engine/scene/TransitionFade.h"
 #include "engine/ui/ButtonFeedback.h"
 #include "engine/ui/NodeLookup.h"
 #include "engine/ui/Text.h"
 #include "game/album/AlbumConfig.h"
-#include "game/album/AlbumRoutes.h"
 #include "game/app/LanguageManager.h"
 #include "game/app/PlayerName.h"
+#include "game/app/ScreenFlow.h"
 #include "game/state/DataManager.h"
 #include "game/state/StateConfig.h"
 
@@ -91,7 +90,7 @@ void ConfigScene::buildView() {
     lookUpButtons();
     showSwitches();
     createNameEditBox();
-    if (engine::Node* ad = AlbumRoutes::selfAd()) addChild(ad);
+    if (engine::Node* ad = screenFlow().createSelfAd()) addChild(ad);
 }
 
 void ConfigScene::setTitles() {
@@ -155,16 +154,13 @@ void ConfigScene::createNameEditBox() {
 
 void ConfigScene::onEnterTransitionDidFinish() {
     Layer::onEnterTransitionDidFinish();
-    AlbumRoutes::showAd();
+    screenFlow().showSelfAd();
     if (wired_) return;
     wired_ = true;
     wireButtons();
 }
 
-void ConfigScene::goBack() {
-    engine::Director::getInstance().replaceScene(engine::TransitionFade::create(
-        cfg::kSceneFadeSeconds, AlbumRoutes::createRoom(), engine::Color3B{255, 255, 255}));
-}
+void ConfigScene::goBack() { screenFlow().settingsToRoom(); }
 
 void ConfigScene::wireButtons() {
     engine::addButtonFeedback(
@@ -189,7 +185,7 @@ void ConfigScene::wireButtons() {
 
 void ConfigScene::onExitTransitionDidStart() {
     Layer::onExitTransitionDidStart();
-    AlbumRoutes::hideAd();
+    screenFlow().hideSelfAd();
 }
 
 void ConfigScene::setUserName() {

@@ -1,7 +1,7 @@
 #include "game/album/MoviePopupLayer.h"
 
-#include "game/album/AlbumRoutes.h"
 #include "game/app/LanguageManager.h"
+#include "game/app/ScreenFlow.h"
 
 bool MoviePopupLayer::init() {
     if (!CommonPopupLayer::init()) return false;
@@ -9,7 +9,7 @@ bool MoviePopupLayer::init() {
     setNegativeText(LanguageManager::getString("cancel_btn"));
     setPositiveText(LanguageManager::getString("watch_btn"));
     setPositiveAction([this] {
-        AlbumRoutes::startVideo();
+        screenFlow().showVideo();
         removeFromParent(true);
     });
     return true;

@@ -2,8 +2,8 @@
 
 #include "engine/scene/Actions.h"
 #include "game/album/AlbumConfig.h"
-#include "game/album/AlbumRoutes.h"
 #include "game/app/LanguageManager.h"
+#include "game/app/ScreenFlow.h"
 
 StoryPopupLayer* StoryPopupLayer::create(const std::string& fileName) {
     auto* popup = new StoryPopupLayer();
@@ -21,7 +21,7 @@ bool StoryPopupLayer::initWithFile(const std::string& fileName) {
     setNegativeText(LanguageManager::getString("back_btn"));
     setPositiveText(LanguageManager::getString("yes_btn"));
     setPositiveAction([this, fileName] {
-        if (!AlbumRoutes::pushSpecialScene(std::string(album_config::kReplayMode), fileName)) {
+        if (!screenFlow().albumToReplay(fileName)) {
             removeLayer();
             return;
         }

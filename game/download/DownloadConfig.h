@@ -22,7 +22,6 @@ inline constexpr std::string_view kTitleVoice = "title_01";
 inline constexpr std::string_view kSecondVoice = "0002";
 inline constexpr float kSecondVoiceDelay = 3.0f;
 inline constexpr float kInterstitialDelay = 0.4f;
-inline constexpr float kFadeSeconds = 2.0f;
 inline constexpr int kCatcherZOrder = 1000;
 
 /// Failed updates retried in a row before the player is told; the n-th retry

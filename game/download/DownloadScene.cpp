@@ -11,18 +11,15 @@
 #include "engine/render/MessageBox.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
-#include "engine/scene/TransitionFade.h"
 #include "engine/ui/NodeLookup.h"
 #include "game/app/AudioChannels.h"
 #include "game/app/CustomAudioManager.h"
 #include "game/app/LanguageManager.h"
-#include "game/app/PendingServices.h"
+#include "game/app/ScreenFlow.h"
+#include "game/app/ServerConfig.h"
 #include "game/download/DownloadConfig.h"
 #include "game/download/PackageContentCheck.h"
 #include "game/download/PackageSearchPaths.h"
-#include "game/download/ServerConfig.h"
-#include "game/room/MainScene.h"
-#include "game/script/StoryScene.h"
 #include "game/state/DataManager.h"
 
 namespace cfg = download_config;
@@ -48,10 +45,13 @@ const FailureTexts& failureTexts() {
 }
 
 /// Where the tap leads: the opening chapter, the interrupted chapter or the room.
-engine::Scene* nextScene() {
+void enterGame() {
     DataManager& data = DataManager::getInstance();
-    if (data.getExp() == 0 || data.getInStory()) return StoryScene::createScene("STORY", "");
-    return MainScene::createScene();
+    if (data.getExp() == 0 || data.getInStory()) {
+        screenFlow().downloadToChapter();
+        return;
+    }
+    screenFlow().downloadToRoom();
 }
 
 } // namespace
@@ -184,8 +184,7 @@ void DownloadScene::onSucceeded() {
     downloadTimeline_->play(cfg::kCompleteAnimation, true);
     engine::Analytics::get().logEvent("DOWNLOAD", "Finished", "", 0);
     if (DataManager::getInstance().getTutorialNum() == 0)
-        scheduleOnce([](float) { pending_services::showMakerInterstitial(); }, cfg::kInterstitialDelay,
-                     "makerInterstitial");
+        scheduleOnce([](float) { screenFlow().showMakerInterstitial(); }, cfg::kInterstitialDelay, "makerInterstitial");
 }
 
 void DownloadScene::onProgress(const engine::AssetDownloadEvent& event) {
@@ -236,6 +235,5 @@ void DownloadScene::leave() {
     if (leaving_) return;
     leaving_ = true;
     tapCatcher_->setTouchEnabled(false);
-    engine::Director::getInstance().replaceScene(
-        engine::TransitionFade::create(cfg::kFadeSeconds, nextScene(), engine::Color3B{255, 255, 255}));
+    enterGame();
 }

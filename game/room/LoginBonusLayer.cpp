@@ -6,18 +6,16 @@
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/scene/Actions.h"
-#include "engine/scene/Director.h"
 #include "engine/scene/KeyCommands.h"
 #include "engine/scene/TouchDispatcher.h"
-#include "engine/scene/TransitionFade.h"
 #include "engine/ui/ButtonFeedback.h"
 #include "engine/ui/NodeLookup.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "game/app/LanguageManager.h"
+#include "game/app/ScreenFlow.h"
 #include "game/room/MainScene.h"
 #include "game/room/RoomConfig.h"
-#include "game/script/SpecialScene.h"
 #include "game/state/DataManager.h"
 
 namespace cfg = room_config;
@@ -229,9 +227,7 @@ void LoginBonusLayer::openToday() {
 }
 
 void LoginBonusLayer::startVoice() {
-    engine::Director::getInstance().replaceScene(engine::TransitionFade::create(
-        cfg::kFadeSeconds, SpecialScene::createScene("LOGIN", recordForDay(count_)->getFileName()),
-        engine::Color3B{255, 255, 255}));
+    screenFlow().loginBonusToVoice(recordForDay(count_)->getFileName());
     dismiss();
 }
 

@@ -18,8 +18,8 @@
 #include "game/app/AudioChannels.h"
 #include "game/app/CustomAudioManager.h"
 #include "game/app/LanguageManager.h"
+#include "game/app/ScreenFlow.h"
 #include "game/room/RoomConfig.h"
-#include "game/room/RoomLinks.h"
 #include "game/room/SdChara.h"
 #include "game/state/DataManager.h"
 #include "game/state/EventNames.h"
@@ -90,7 +90,7 @@ bool MainScene::init() {
         caption->setString(LanguageManager::getString(cfg::kCharacterNameKey));
 
     lookUpNodes();
-    if (!room_links::isMovieReady()) setInert(movieBtn_, cfg::kVideoNotReadyOpacity);
+    if (!screenFlow().isVideoReady()) setInert(movieBtn_, cfg::kVideoNotReadyOpacity);
     setUpHeader();
     setUpRoom();
     createTouchCatcher();
@@ -274,11 +274,12 @@ bool MainScene::keepsPlayerInRoom() {
 
 void MainScene::showAds() {
     DataManager& data = DataManager::getInstance();
-    room_links::showBannerBottom();
-    if (data.getInterstitial()) room_links::showInterstitial();
+    screenFlow().showBannerBottom();
+    if (data.getInterstitial()) screenFlow().showInterstitial();
     data.setInterstitial(true);
-    room_links::addHiddenSelfAd(this);
-    room_links::showNativeAd();
+    addChild(screenFlow().createSelfAd());
+    screenFlow().hideSelfAd();
+    screenFlow().showNativeAd();
 }
 
 // ---- Enter transition finished -------------------------------------------------
@@ -296,22 +297,22 @@ void MainScene::onEnterTransitionDidFinish() {
         schedule([this](float dt) { createItemLoop(dt); }, cfg::kTickSeconds, std::string(cfg::kCreateItemLoopKey));
     scheduleMoodDecay();
 
-    if (step == 1 || step == 7 || step == cfg::kTutorialLastStep) room_links::addTutorialLayer(this);
+    if (step == 1 || step == 7 || step == cfg::kTutorialLastStep) screenFlow().addTutorialLayer(this);
     if (step == 0) prepareLogin();
     if (step >= 1 && step <= cfg::kTutorialLastStep)
         listen(std::string(event_names::kTutorialAllItem), [this](const engine::CustomEvent&) { prepareFever(0); });
     if (data.getReviewFlg()) {
-        room_links::addReviewPopup(this);
+        screenFlow().addReviewPopup(this);
         data.setReviewFlg(false);
     }
-    if (data.getLapCount() == 2 && data.getExp() == 0) room_links::addSecondRoundLayer(this);
+    if (data.getLapCount() == 2 && data.getExp() == 0) screenFlow().addSecondRoundLayer(this);
     if (!isScheduled(cfg::kIdleAdKey)) {
         idleSeconds_ = 0;
         startIdleTimer();
     }
     if (data.needShowVideoRewardedAfterBackToMainSceneFromMovieRecommendScene()) {
         data.setNeedShowVideoRewardedAfterBackToMainSceneFromMovieRecommendScene(false);
-        room_links::showVideo();
+        screenFlow().showVideo();
     }
 }
 
@@ -327,8 +328,8 @@ void MainScene::scheduleMoodDecay() {
 // ---- Exit ----------------------------------------------------------------------
 
 void MainScene::onExitTransitionDidStart() {
-    room_links::hideSelfAd();
-    room_links::hideNativeAd();
+    screenFlow().hideSelfAd();
+    screenFlow().hideNativeAd();
     unschedule(cfg::kIdleAdKey);
     engine::EventDispatcher& events = engine::EventDispatcher::getInstance();
     for (std::string_view name :
@@ -374,7 +375,7 @@ void MainScene::dailyCountScheduler(float) {
 void MainScene::showInterstitialWhenDonotTouchScreen(float) {
     if (++idleSeconds_ >= cfg::kIdleSecondsForInterstitial) {
         idleSeconds_ = 0;
-        room_links::showIdleInterstitial();
+        screenFlow().showIdleInterstitial();
     }
-    room_links::showNativeAd();
+    screenFlow().showNativeAd();
 }

@@ -6,9 +6,9 @@
 #include "engine/scene/Actions.h"
 #include "engine/ui/ButtonFeedback.h"
 #include "engine/ui/NodeLookup.h"
+#include "game/app/ScreenFlow.h"
 #include "game/room/MainScene.h"
 #include "game/room/RoomConfig.h"
-#include "game/room/RoomLinks.h"
 #include "game/room/SdChara.h"
 #include "game/state/DataManager.h"
 #include "game/state/EventNames.h"
@@ -93,16 +93,16 @@ void MainScene::onTalkCountChanged() {
 
 void MainScene::onLevelUp() {
     if (DataManager::getInstance().getTutorialNum() < 1)
-        room_links::replaceWithStory();
+        screenFlow().roomToChapter();
     else
-        room_links::addTutorialLayer(this);
+        screenFlow().addTutorialLayer(this);
 }
 
 void MainScene::onMovieFinished() {
     runAction(engine::Sequence::create({
         engine::Delay::create(0.5f),
         engine::CallFunction::create([this] {
-            room_links::addMovieFinishPopup(this);
+            screenFlow().addMovieFinishPopup(this);
             DataManager::getInstance().recoverTalkCount();
             DataManager::getInstance().saveProgress();
             if (timeLabel_) timeLabel_->setString(std::string(cfg::kClockZero));
@@ -141,13 +141,13 @@ void MainScene::attachButtons() {
     attach(configBtn_, [this] { onConfigButton(); });
 }
 
-void MainScene::onMovieButton() { room_links::openMoviePopup(getMainView()); }
-void MainScene::onAlbumButton() { room_links::replaceWithAlbum(); }
+void MainScene::onMovieButton() { screenFlow().openVideoPopup(getMainView()); }
+void MainScene::onAlbumButton() { screenFlow().roomToAlbum(); }
 
 void MainScene::onTalkButton() {
     // The button stays off until the room is shown again (its entry turns it back on).
-    if (room_links::pushTalk() && talkBtn_) talkBtn_->setTouchEnabled(false);
+    if (screenFlow().pushTalk() && talkBtn_) talkBtn_->setTouchEnabled(false);
 }
 
-void MainScene::onShareButton() { room_links::openShareLayer(getMainView()); }
-void MainScene::onConfigButton() { room_links::replaceWithConfig(); }
+void MainScene::onShareButton() { screenFlow().openShareLayer(getMainView()); }
+void MainScene::onConfigButton() { screenFlow().roomToSettings(); }

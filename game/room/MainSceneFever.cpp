@@ -10,9 +10,9 @@
 #include "engine/ui/ParticleSystem.h"
 #include "game/app/AudioChannels.h"
 #include "game/app/CustomAudioManager.h"
+#include "game/app/ScreenFlow.h"
 #include "game/room/MainScene.h"
 #include "game/room/RoomConfig.h"
-#include "game/room/RoomLinks.h"
 #include "game/room/SdChara.h"
 #include "game/state/DataManager.h"
 #include "game/state/EventNames.h"
@@ -44,7 +44,7 @@ void MainScene::openFever(int cost) {
     opening->runAction(timeline);
     addChild(opening);
     auto begin = [this, cost, opening] {
-        if (DataManager::getInstance().getTutorialNum() > 0) room_links::addTutorialLayer(this);
+        if (DataManager::getInstance().getTutorialNum() > 0) screenFlow().addTutorialLayer(this);
         startFever(cost);
         opening->removeFromParent(true);
     };

@@ -14,7 +14,7 @@
 #include "engine/platform/network/HttpClient.h"
 #include "engine/platform/network/HttpRequest.h"
 #include "engine/platform/network/HttpResponse.h"
-#include "game/download/ServerConfig.h"
+#include "game/app/ServerConfig.h"
 #include "game/room/LoginBonusLayer.h"
 #include "game/room/MainScene.h"
 #include "game/room/RoomConfig.h"

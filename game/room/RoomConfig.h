@@ -59,8 +59,6 @@ inline constexpr int kIdleSecondsForInterstitial = 60;
 inline constexpr int kMoodDecayDelaySeconds = 4;
 /// The fever opening starts this long after it was asked for.
 inline constexpr float kFeverOpeningDelay = 1.0f;
-/// Scene changes fade through white over this many seconds.
-inline constexpr float kFadeSeconds = 2.0f;
 
 // Spawning: intervals in 0.1 s ticks.
 inline constexpr int kFeverItemInterval = 10;

@@ -13,9 +13,9 @@
 #include "game/app/AudioChannels.h"
 #include "game/app/CustomAudioManager.h"
 #include "game/app/LanguageManager.h"
+#include "game/app/ScreenFlow.h"
 #include "game/room/MainScene.h"
 #include "game/room/RoomConfig.h"
-#include "game/room/RoomLinks.h"
 #include "game/state/DataManager.h"
 #include "game/state/EventNames.h"
 #include "game/state/StateConfig.h"
@@ -156,7 +156,7 @@ void TutorialLayer::next() {
         setCatcherAction([this] {
             // One tap, one story: the catcher is done once the fade has begun.
             enableCatcher(false);
-            room_links::replaceWithStory();
+            screenFlow().tutorialToChapter();
         });
 }
 

@@ -1,9 +1,7 @@
 #include "game/script/MovieRecommendScene.h"
 
 #include "engine/platform/Analytics.h"
-#include "engine/scene/Director.h"
 #include "engine/scene/KeyCommands.h"
-#include "engine/scene/TransitionFade.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonFeedback.h"
 #include "engine/ui/NodeLookup.h"
@@ -12,19 +10,13 @@
 #include "game/app/CustomAudioManager.h"
 #include "game/app/HeroPortrait.h"
 #include "game/app/LanguageManager.h"
+#include "game/app/ScreenFlow.h"
 #include "game/script/ScriptConfig.h"
-#include "game/script/ScriptRoutes.h"
 #include "game/state/DataManager.h"
 
 namespace {
 
-constexpr engine::Color3B kWhite{255, 255, 255};
 constexpr float kPopupLineHeight = 50;
-
-void replaceWithNewRoom() {
-    engine::Director::getInstance().replaceScene(
-        engine::TransitionFade::create(script_config::kSceneFadeSeconds, ScriptRoutes::createRoom(), kWhite));
-}
 
 } // namespace
 
@@ -65,7 +57,7 @@ engine::Node* MovieRecommendPopup::getPanel() const {
 void MovieRecommendPopup::decline() {
     if (answered_) return;
     answered_ = true;
-    replaceWithNewRoom();
+    screenFlow().videoOfferToRoom();
 }
 
 void MovieRecommendPopup::accept() {
@@ -74,7 +66,7 @@ void MovieRecommendPopup::accept() {
     DataManager& data = DataManager::getInstance();
     data.setInterstitial(false);
     data.setNeedShowVideoRewardedAfterBackToMainSceneFromMovieRecommendScene(true);
-    replaceWithNewRoom();
+    screenFlow().videoOfferToRoom();
 }
 
 // ---- the scene ---------------------------------------------------------------

@@ -69,8 +69,6 @@ inline constexpr float kTalkCountLabelY = 468;
 inline constexpr int kButtonZOrder = 200;
 inline constexpr int kOverlayZOrder = 1000;
 inline constexpr int kNameLayerZOrder = 2000;
-/// Scene changes fade through white for this long.
-inline constexpr float kSceneFadeSeconds = 2.0f;
 /// The flow after which a chapter's end starts a new lap.
 inline constexpr int kLastFlowOfLap = 12;
 

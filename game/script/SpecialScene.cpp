@@ -6,24 +6,18 @@
 #include "engine/platform/Analytics.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/KeyCommands.h"
-#include "engine/scene/TransitionFade.h"
 #include "engine/ui/ButtonFeedback.h"
 #include "engine/ui/NodeLookup.h"
 #include "game/app/AudioChannels.h"
 #include "game/app/CustomAudioManager.h"
+#include "game/app/ScreenFlow.h"
 #include "game/script/ScriptConfig.h"
-#include "game/script/ScriptRoutes.h"
 #include "game/state/DataManager.h"
 
 namespace {
 
-constexpr engine::Color3B kWhite{255, 255, 255};
 constexpr std::string_view kLoginMode = "LOGIN";
 constexpr std::uint8_t kNotTakenOpacity = 128;
-
-engine::TransitionFade* fadeTo(engine::Scene* scene) {
-    return engine::TransitionFade::create(script_config::kSceneFadeSeconds, scene, kWhite);
-}
 
 } // namespace
 
@@ -71,7 +65,7 @@ void SpecialScene::leave() {
     CustomAudioManager& audio = CustomAudioManager::getInstance();
     audio.stop(audio_channels::kBgm);
     audio.stop(audio_channels::kVoice);
-    engine::Director::getInstance().popScene([](engine::Scene* below) -> engine::Scene* { return fadeTo(below); });
+    screenFlow().specialToBelow();
 }
 
 bool SpecialScene::isEndOfScript(const Story& line) const {
@@ -116,10 +110,9 @@ void SpecialScene::endScript() {
     DataManager& data = DataManager::getInstance();
     if (std::find(data.doneStory.begin(), data.doneStory.end(), getScriptFile()) == data.doneStory.end())
         data.doneStory.push_back(getScriptFile());
-    engine::Director& director = engine::Director::getInstance();
     if (mode_ == kLoginMode) {
-        director.replaceScene(fadeTo(ScriptRoutes::createRoom()));
+        screenFlow().voiceToRoom();
         return;
     }
-    director.popScene([](engine::Scene* below) -> engine::Scene* { return fadeTo(below); });
+    screenFlow().specialToBelow();
 }

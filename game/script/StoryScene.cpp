@@ -5,23 +5,20 @@
 #include "engine/layout/LayoutLoader.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene/Director.h"
 #include "engine/scene/KeyCommands.h"
-#include "engine/scene/TransitionFade.h"
 #include "engine/ui/ButtonFeedback.h"
 #include "engine/ui/NodeLookup.h"
 #include "game/app/AudioChannels.h"
 #include "game/app/CustomAudioManager.h"
 #include "game/app/LanguageManager.h"
+#include "game/app/ScreenFlow.h"
 #include "game/script/NameEntryLayer.h"
 #include "game/script/ScriptConfig.h"
-#include "game/script/ScriptRoutes.h"
 #include "game/state/DataManager.h"
 #include "game/state/StateConfig.h"
 
 namespace {
 
-constexpr engine::Color3B kWhite{255, 255, 255};
 constexpr engine::Color4B kTakenBeforeColor{166, 166, 166, 255};
 
 /// "op_text1", "op_text2" ... for the opening's text numbers.
@@ -136,7 +133,7 @@ void StoryScene::choicesBuilt(ChoicePopup& popup) {
     if (DataManager::getInstance().getTutorialNum() <= 0) return;
     engine::RefPtr<StoryScene> self(this);
     popup.onFadedIn([self] {
-        if (engine::Node* tutorial = ScriptRoutes::createTutorialOverlay()) self->addChild(tutorial);
+        if (engine::Node* tutorial = screenFlow().storyTutorialOverlay()) self->addChild(tutorial);
     });
 }
 
@@ -154,9 +151,8 @@ void StoryScene::endScript() {
     data.setNextFlow(nextFlow_);
     data.setInStory(false);
     data.saveProgress();
-    ScriptRoutes::countPacing("STORY");
-    engine::Director::getInstance().replaceScene(
-        engine::TransitionFade::create(script_config::kSceneFadeSeconds, ScriptRoutes::createRoom(), kWhite));
+    screenFlow().countAdPacing("STORY");
+    screenFlow().chapterToRoom();
 }
 
 void StoryScene::startNextLap() {
@@ -169,11 +165,8 @@ void StoryScene::startNextLap() {
     data.setTalkRecoveryTime(0);
     data.setFeverCnt(state_config::kFeversPerDay);
     data.setInStory(false);
-    engine::Scene* firstChapter = createScene(std::string(script_config::kStoryMode), "");
     // Saved with the new lap's first chapter under way, so a launch after a kill resumes it.
-    data.saveProgress();
-    engine::Director::getInstance().replaceScene(
-        engine::TransitionFade::create(script_config::kSceneFadeSeconds, firstChapter, kWhite));
+    screenFlow().chapterToNextLap([&data] { data.saveProgress(); });
     CustomAudioManager::getInstance().stop(audio_channels::kBgm);
     CustomAudioManager::getInstance().stop(audio_channels::kVoice);
 }

@@ -7,26 +7,22 @@
 #include "engine/layout/LayoutLoader.h"
 #include "engine/platform/Analytics.h"
 #include "engine/scene/Actions.h"
-#include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/KeyCommands.h"
-#include "engine/scene/TransitionFade.h"
 #include "engine/ui/ButtonFeedback.h"
 #include "engine/ui/NodeLookup.h"
 #include "engine/ui/ParticleSystem.h"
 #include "game/app/AudioChannels.h"
 #include "game/app/CustomAudioManager.h"
 #include "game/app/LanguageManager.h"
+#include "game/app/ScreenFlow.h"
 #include "game/script/ChoiceLine.h"
-#include "game/script/MovieRecommendScene.h"
 #include "game/script/ScriptConfig.h"
-#include "game/script/ScriptRoutes.h"
 #include "game/state/DataManager.h"
 #include "game/state/EventNames.h"
 
 namespace {
 
-constexpr engine::Color3B kWhite{255, 255, 255};
 constexpr std::string_view kFirstTalkReview = "FirstTalk";
 
 /// What a choice's love value shows.
@@ -43,10 +39,6 @@ std::optional<TalkResult> resultFor(int love) {
     if (love == script_config::kGoodLove) return TalkResult{"good", script_config::kMoodUp, true, "good.mp3"};
     if (love < 0) return TalkResult{"bad", script_config::kMoodDown, false, "bad.mp3"};
     return std::nullopt;
-}
-
-engine::TransitionFade* fadeTo(engine::Scene* scene) {
-    return engine::TransitionFade::create(script_config::kSceneFadeSeconds, scene, kWhite);
 }
 
 /// Set by a bot for repeatable conversations; advanced by each conversation.
@@ -312,24 +304,23 @@ void TalkScene::touchNextTalk(engine::Widget*, engine::TouchEventType type) {
 void TalkScene::endTalk() {
     if (ended_) return;
     ended_ = true;
-    ScriptRoutes::countPacing("TALK");
+    screenFlow().countAdPacing("TALK");
     DataManager& data = DataManager::getInstance();
     data.saveProgress();
-    engine::Director& director = engine::Director::getInstance();
-    if (data.getTalkCount() <= 0 && data.getMovieCount() > 0 && ScriptRoutes::isRewardedVideoReady()) {
-        director.resetToScene(fadeTo(MovieRecommendScene::createScene()));
+    if (data.getTalkCount() <= 0 && data.getMovieCount() > 0 && screenFlow().isVideoReady()) {
+        screenFlow().talkToVideoOffer();
         return;
     }
-    director.popScene([](engine::Scene* below) -> engine::Scene* { return fadeTo(below); });
+    screenFlow().talkToRoom();
 }
 
 void TalkScene::goHome() {
     if (ended_) return;
     ended_ = true;
-    ScriptRoutes::countPacing("TALK");
+    screenFlow().countAdPacing("TALK");
     // Left half-way, the conversation is spent all the same.
     DataManager::getInstance().saveProgress();
-    engine::Director::getInstance().resetToScene(fadeTo(ScriptRoutes::createRoom()));
+    screenFlow().talkHomeToRoom();
 }
 
 void TalkScene::onExitTransitionDidStart() {

@@ -9,7 +9,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/host/jni/JniExport.h"
-#include "game/download/ServerConfig.h"
+#include "game/app/ServerConfig.h"
 #include "phone/jni/JavaText.h"
 #include "phone/jni/RunningGame.h"
 

@@ -6,11 +6,65 @@
 #include "engine/render/MessageBox.h"
 #include "engine/render/UrlOpener.h"
 #include "engine/scene/Director.h"
-#include "game/album/AlbumRoutes.h"
+#include "engine/scene/TransitionFade.h"
 #include "game/app/CustomAudioManagerTesting.h"
 #include "game/app/HostClasses.h"
 #include "game/app/LanguageManager.h"
 #include "game/state/DataManagerTesting.h"
+
+namespace {
+
+constexpr float kFadeSeconds = 2.0f;
+constexpr engine::Color3B kWhite{255, 255, 255};
+
+engine::Scene* namedScene(const std::string& name) {
+    engine::Scene* scene = engine::Scene::create();
+    scene->setName(name);
+    return scene;
+}
+
+} // namespace
+
+AlbumTest::RecordingFlow::RecordingFlow(AlbumTest& test) : test_(test), installed_(*this) {}
+
+void AlbumTest::RecordingFlow::albumToRoom() { toRoom(); }
+void AlbumTest::RecordingFlow::settingsToRoom() { toRoom(); }
+
+void AlbumTest::RecordingFlow::toRoom() {
+    ++test_.roomsBuilt;
+    engine::Director::getInstance().replaceScene(
+        engine::TransitionFade::create(kFadeSeconds, namedScene("Room"), kWhite));
+}
+
+bool AlbumTest::RecordingFlow::albumToReplay(const std::string& file) { return pushSpecial("ALBUM", file); }
+bool AlbumTest::RecordingFlow::albumToSpecialScene(const std::string& file) { return pushSpecial("SPECIAL", file); }
+
+bool AlbumTest::RecordingFlow::pushSpecial(const std::string& mode, const std::string& file) {
+    test_.specialScenes.emplace_back(mode, file);
+    engine::Director::getInstance().pushScene(
+        engine::TransitionFade::create(kFadeSeconds, namedScene("Special"), kWhite));
+    return true;
+}
+
+void AlbumTest::RecordingFlow::tweetText(engine::Node*, const std::string& text, std::string_view kind) {
+    test_.shares.push_back({text, std::string(kind)});
+}
+void AlbumTest::RecordingFlow::saveImage(const std::string& path) { test_.savedImages.push_back(path); }
+engine::Node* AlbumTest::RecordingFlow::createSelfAd() {
+    engine::Node* ad = engine::Node::create();
+    ad->setName("SelfAd");
+    return ad;
+}
+void AlbumTest::RecordingFlow::showSelfAd() {
+    ++test_.selfAdShown;
+    test_.selfAdVisible = true;
+}
+void AlbumTest::RecordingFlow::hideSelfAd() {
+    ++test_.selfAdHidden;
+    test_.selfAdVisible = false;
+}
+void AlbumTest::RecordingFlow::countAdPacing(std::string_view kind) { test_.pacing.emplace_back(kind); }
+void AlbumTest::RecordingFlow::showVideo() { ++test_.videosShown; }
 
 void AlbumTest::SetUp() {
     sandbox_.emplace(std::vector<std::string>{content.path(), testing_support::sourcePath("content/res/")},
@@ -33,46 +87,14 @@ void AlbumTest::SetUp() {
         return true;
     });
 
-    AlbumRoutes& routes = AlbumRoutes::get();
-    routes = AlbumRoutes::defaults();
-    routes.newRoom = [this] {
-        ++roomsBuilt;
-        engine::Scene* room = engine::Scene::create();
-        room->setName("Room");
-        return room;
-    };
-    routes.specialScene = [this](const std::string& mode, const std::string& file) {
-        specialScenes.emplace_back(mode, file);
-        engine::Scene* scene = engine::Scene::create();
-        scene->setName("Special");
-        return scene;
-    };
-    routes.tweetText = [this](engine::Node*, const std::string& text, std::string_view kind) {
-        shares.push_back({text, std::string(kind)});
-    };
-    routes.saveImage = [this](const std::string& path) { savedImages.push_back(path); };
-    routes.createSelfAd = [] {
-        engine::Node* ad = engine::Node::create();
-        ad->setName("SelfAd");
-        return ad;
-    };
-    routes.showSelfAd = [this] {
-        ++selfAdShown;
-        selfAdVisible = true;
-    };
-    routes.hideSelfAd = [this] {
-        ++selfAdHidden;
-        selfAdVisible = false;
-    };
-    routes.incrementCount = [this](std::string_view kind) { pacing.emplace_back(kind); };
-    routes.showVideo = [this] { ++videosShown; };
+    flow_.emplace(*this);
     harness.emplace();
 }
 
 void AlbumTest::TearDown() {
     harness.reset();
     engine::AutoreleasePool::getInstance().drain();
-    AlbumRoutes::get() = AlbumRoutes::defaults();
+    flow_.reset();
     engine::UrlOpener::setLauncher(nullptr);
     engine::MessageBox::setPresenter(nullptr);
     CustomAudioManagerTesting::resetInstance();

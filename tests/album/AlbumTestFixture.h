@@ -3,8 +3,8 @@
 // a real store in a temporary folder, a fixed clock, recorded analytics,
 // audio, message boxes and opened links, a host whose language the test
 // picks, fresh DataManager and CustomAudioManager singletons, and a headless
-// scene harness. The routes to subsystems built elsewhere (sharing, the ad
-// module, the special scene, the room) record what the screens ask for.
+// scene harness. The screen flow (sharing, the ad module, the special scene,
+// the room) records what the screens ask for.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "engine/platform/Analytics.h"
 #include "engine/platform/audio/AudioEngine.h"
 #include "engine/ui/Widget.h"
+#include "game/app/ScreenFlow.h"
 #include "game/state/DataManager.h"
 #include "tests/support/EngineSandbox.h"
 #include "tests/support/SceneHarness.h"
@@ -33,6 +34,30 @@ protected:
     struct Share {
         std::string text;
         std::string kind;
+    };
+
+    /// Records the screens' calls; the way back to the room and the special scenes go to named stand-ins.
+    class RecordingFlow : public ScreenFlow {
+    public:
+        explicit RecordingFlow(AlbumTest& test);
+        void albumToRoom() override;
+        void settingsToRoom() override;
+        bool albumToReplay(const std::string& file) override;
+        bool albumToSpecialScene(const std::string& file) override;
+        void tweetText(engine::Node* popup, const std::string& text, std::string_view kind) override;
+        void saveImage(const std::string& path) override;
+        engine::Node* createSelfAd() override;
+        void showSelfAd() override;
+        void hideSelfAd() override;
+        void countAdPacing(std::string_view kind) override;
+        void showVideo() override;
+
+    private:
+        void toRoom();
+        bool pushSpecial(const std::string& mode, const std::string& file);
+
+        AlbumTest& test_;
+        ScopedScreenFlow installed_;
     };
 
     void SetUp() override;
@@ -82,4 +107,5 @@ protected:
 
 private:
     std::optional<testing_support::EngineSandbox> sandbox_;
+    std::optional<RecordingFlow> flow_;
 };

@@ -2,7 +2,7 @@
 // injected: what is saved, which notifications are scheduled with which
 // delays, and the time away applied on return.
 
-#include "game/app/GameApplication.h"
+#include "game/flow/GameApplication.h"
 
 #include <algorithm>
 #include <cstdlib>

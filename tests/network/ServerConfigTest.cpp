@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/download/ServerConfig.h"
+#include "game/app/ServerConfig.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include "engine/ui/ModalLayer.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextGlyph.h"
+#include "game/app/ScreenFlow.h"
 #include "game/room/Item.h"
 #include "game/room/PlaceShuffle.h"
 #include "game/room/PointLabel.h"
 #include "game/room/RoomConfig.h"
-#include "game/room/RoomLinks.h"
 #include "game/room/SecondRoundLayer.h"
 #include "game/state/EventNames.h"
 #include "game/state/StateConfig.h"
@@ -453,7 +453,7 @@ TEST_F(ItemTest, SpaceOrReturnTapLikeTheMouseSoAPopupOverTheRoomTakesTheTap) {
     auto key = [] { engine::EventDispatcher::getInstance().dispatchCustomEvent(engine::key_commands::kAdvance); };
     ASSERT_NE(itemAt(1), nullptr);
     // The review request over the room: its shield takes the tap, the bubble below stays untouched.
-    room_links::addReviewPopup(room());
+    screenFlow().addReviewPopup(room());
     harness->stepFrames(2);
     key();
     EXPECT_EQ(itemAt(1)->getStatus(), 0);

@@ -23,7 +23,7 @@
 #include "engine/scene/TransitionFade.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
-#include "game/download/ServerConfig.h"
+#include "game/app/ServerConfig.h"
 #include "game/room/LoginBonusLayer.h"
 #include "game/script/SpecialScene.h"
 #include "tests/network/NetworkTestSupport.h"

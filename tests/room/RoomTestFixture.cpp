@@ -9,7 +9,7 @@
 #include "engine/scene/Director.h"
 #include "game/ads/AdsTesting.h"
 #include "game/app/CustomAudioManagerTesting.h"
-#include "game/download/ServerConfig.h"
+#include "game/app/ServerConfig.h"
 #include "game/room/Item.h"
 #include "game/room/SdChara.h"
 #include "game/state/DataManagerTesting.h"

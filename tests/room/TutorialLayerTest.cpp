@@ -13,12 +13,11 @@
 #include "engine/scene/TransitionFade.h"
 #include "engine/ui/Text.h"
 #include "game/app/LanguageManager.h"
-#include "game/download/ServerConfig.h"
+#include "game/app/ScreenFlow.h"
+#include "game/app/ServerConfig.h"
 #include "game/room/Item.h"
-#include "game/room/RoomLinks.h"
 #include "game/room/SecondRoundLayer.h"
 #include "game/room/TutorialLayer.h"
-#include "game/script/ScriptRoutes.h"
 #include "game/script/StoryScene.h"
 #include "game/state/EventNames.h"
 #include "tests/network/NetworkTestSupport.h"
@@ -44,7 +43,7 @@ protected:
         enterRoom();
         // The room adds its own at steps 1, 7 and 12.
         if (!lastTutorialLayer()) {
-            room_links::addTutorialLayer(room());
+            screenFlow().addTutorialLayer(room());
             harness->stepFrames(1);
         }
         return lastTutorialLayer();
@@ -297,11 +296,11 @@ TEST_F(TutorialLayerTest, TheStoryChoicesGetTheLayerOfStepElevenOnly) {
     // The opening chapter's choice comes at step 1: no layer there, so the room's first layer still comes.
     for (int step : {1, 2, 7, 10, 12}) {
         data().setTutorialNum(step);
-        engine::RefPtr<engine::Node> overlay(ScriptRoutes::createTutorialOverlay());
+        engine::RefPtr<engine::Node> overlay(screenFlow().storyTutorialOverlay());
         EXPECT_EQ(overlay.get(), nullptr) << "step " << step;
     }
     data().setTutorialNum(11);
-    engine::RefPtr<engine::Node> overlay(ScriptRoutes::createTutorialOverlay());
+    engine::RefPtr<engine::Node> overlay(screenFlow().storyTutorialOverlay());
     EXPECT_NE(dynamic_cast<TutorialLayer*>(overlay.get()), nullptr);
 }
 

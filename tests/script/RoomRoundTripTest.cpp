@@ -7,7 +7,6 @@
 
 #include "engine/scene/Director.h"
 #include "game/room/MainScene.h"
-#include "game/script/ScriptRoutes.h"
 #include "game/script/StoryScene.h"
 #include "game/script/TalkScene.h"
 #include "tests/script/ScriptTestFixture.h"
@@ -16,7 +15,7 @@ class RoomRoundTripTest : public ScriptSceneTest {
 protected:
     void SetUp() override {
         ScriptSceneTest::SetUp();
-        ScriptRoutes::get().newRoom = ScriptRoutes::defaults().newRoom;
+        realRooms = true;
         data().setTutorialNum(0);
         data().setEmptyNode({1, 2, 3, 4, 5});
         data().setFullNode({});

@@ -7,9 +7,47 @@
 #include "engine/layout/LayoutLoader.h"
 #include "engine/render/MessageBox.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/TransitionFade.h"
 #include "game/app/CustomAudioManagerTesting.h"
-#include "game/script/ScriptRoutes.h"
 #include "game/state/DataManagerTesting.h"
+
+ScriptSceneTest::ScriptFlow::ScriptFlow(ScriptSceneTest& test) : test_(test), installed_(*this) {}
+
+void ScriptSceneTest::ScriptFlow::chapterToRoom() {
+    if (test_.realRooms) return GameFlow::chapterToRoom();
+    toStandIn(screen_graph::Step::ChapterToRoom);
+}
+void ScriptSceneTest::ScriptFlow::talkHomeToRoom() {
+    if (test_.realRooms) return GameFlow::talkHomeToRoom();
+    toStandIn(screen_graph::Step::TalkHomeToRoom);
+}
+void ScriptSceneTest::ScriptFlow::videoOfferToRoom() {
+    if (test_.realRooms) return GameFlow::videoOfferToRoom();
+    toStandIn(screen_graph::Step::VideoOfferToRoom);
+}
+void ScriptSceneTest::ScriptFlow::voiceToRoom() {
+    if (test_.realRooms) return GameFlow::voiceToRoom();
+    toStandIn(screen_graph::Step::VoiceToRoom);
+}
+
+void ScriptSceneTest::ScriptFlow::toStandIn(screen_graph::Step step) {
+    ++test_.roomsBuilt;
+    engine::Scene* room = engine::Scene::create();
+    room->setName("Room");
+    const screen_graph::Transition& row = screen_graph::transition(step);
+    engine::Scene* faded = engine::TransitionFade::create(row.fadeSeconds, room, engine::Color3B{255, 255, 255});
+    if (row.move == screen_graph::Move::Reset) {
+        engine::Director::getInstance().resetToScene(faded);
+    } else {
+        engine::Director::getInstance().replaceScene(faded);
+    }
+}
+
+engine::Node* ScriptSceneTest::ScriptFlow::storyTutorialOverlay() {
+    return test_.tutorialOverlay ? test_.tutorialOverlay() : GameFlow::storyTutorialOverlay();
+}
+void ScriptSceneTest::ScriptFlow::countAdPacing(std::string_view kind) { test_.pacing.emplace_back(kind); }
+bool ScriptSceneTest::ScriptFlow::isVideoReady() { return test_.videoReady; }
 
 void ScriptSceneTest::SetUp() {
     sandbox_.emplace(std::vector<std::string>{content.path(), testing_support::sourcePath("content/res/")},
@@ -20,15 +58,7 @@ void ScriptSceneTest::SetUp() {
     DataManagerTesting::resetInstance();
     CustomAudioManagerTesting::resetInstance();
     engine::MessageBox::setPresenter([](const std::string&, const std::string&) {});
-    ScriptRoutes::get() = ScriptRoutes::defaults();
-    ScriptRoutes::get().newRoom = [this] {
-        ++roomsBuilt;
-        engine::Scene* room = engine::Scene::create();
-        room->setName("Room");
-        return room;
-    };
-    ScriptRoutes::get().countAdPacing = [this](std::string_view kind) { pacing.emplace_back(kind); };
-    ScriptRoutes::get().rewardedVideoReady = [this] { return videoReady; };
+    flow_.emplace(*this);
     auto host = std::make_shared<engine::InProcessHostBridge>();
     host->registerStaticMethod(std::string(engine::Device::kHostActivityClass),
                                std::string(engine::Device::kGetCurrentLanguage),
@@ -43,7 +73,7 @@ void ScriptSceneTest::SetUp() {
 void ScriptSceneTest::TearDown() {
     harness.reset();
     engine::AutoreleasePool::getInstance().drain();
-    ScriptRoutes::get() = ScriptRoutes::defaults();
+    flow_.reset();
     engine::MessageBox::setPresenter(nullptr);
     CustomAudioManagerTesting::resetInstance();
     DataManagerTesting::resetInstance();

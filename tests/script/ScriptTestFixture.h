@@ -3,7 +3,9 @@
 // scripts) behind a temporary folder whose files override it, a real store
 // in a temporary folder, a fixed clock, recorded analytics and audio, fresh
 // DataManager and CustomAudioManager singletons, and a headless scene
-// harness. The routes to other subsystems record what they are asked.
+// harness. The screen flow is the game's, except that the rooms it leads to
+// are named stand-ins (unless a case wants real ones) and the ad calls are
+// recorded.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,9 @@
 
 #include "engine/platform/Analytics.h"
 #include "engine/platform/audio/AudioEngine.h"
+#include <functional>
+
+#include "game/flow/GameFlow.h"
 #include "game/state/DataManager.h"
 #include "tests/support/EngineSandbox.h"
 #include "tests/support/SceneHarness.h"
@@ -22,6 +27,25 @@
 class ScriptSceneTest : public ::testing::Test {
 protected:
     static constexpr int kNow = 1'700'000'000;
+
+    class ScriptFlow : public GameFlow {
+    public:
+        explicit ScriptFlow(ScriptSceneTest& test);
+        void chapterToRoom() override;
+        void talkHomeToRoom() override;
+        void videoOfferToRoom() override;
+        void voiceToRoom() override;
+        engine::Node* storyTutorialOverlay() override;
+        void countAdPacing(std::string_view kind) override;
+        bool isVideoReady() override;
+
+    private:
+        /// Shows a scene named "Room" as `step`'s row says.
+        void toStandIn(screen_graph::Step step);
+
+        ScriptSceneTest& test_;
+        ScopedScreenFlow installed_;
+    };
 
     void SetUp() override;
     void TearDown() override;
@@ -51,9 +75,14 @@ protected:
     int roomsBuilt = 0;
     std::vector<std::string> pacing;
     bool videoReady = false;
+    /// The rooms the scenes lead to are the game's own instead of stand-ins.
+    bool realRooms = false;
+    /// Stands in for the tutorial's layer over the story's choices; empty for the game's own.
+    std::function<engine::Node*()> tutorialOverlay;
     /// What the host reports as the device language.
     std::string hostLanguage = "ja";
 
 private:
     std::optional<testing_support::EngineSandbox> sandbox_;
+    std::optional<ScriptFlow> flow_;
 };

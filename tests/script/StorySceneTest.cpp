@@ -15,7 +15,6 @@
 #include "game/app/CustomAudioManager.h"
 #include "game/app/LanguageManager.h"
 #include "game/script/PresentationKit.h"
-#include "game/script/ScriptRoutes.h"
 #include "game/script/StoryScene.h"
 #include "game/state/StateConfig.h"
 #include "tests/script/ScriptLines.h"
@@ -631,7 +630,7 @@ TEST_F(StorySceneTest, AnOpeningWithoutSomeOfItsTextsStillPlaysAndLeaves) {
 
 TEST_F(StorySceneTest, DuringTheTutorialTheTutorialLayerFollowsTheChoicePopupsFadeIn) {
     data().setTutorialNum(5);
-    ScriptRoutes::get().tutorialOverlay = [] {
+    tutorialOverlay = [] {
         engine::Node* layer = engine::Node::create();
         layer->setName("Tutorial");
         return layer;

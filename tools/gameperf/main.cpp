@@ -24,7 +24,7 @@
 #include "desktop/autoplay/AutoplayBot.h"
 #include "desktop/autoplay/ChoicePolicy.h"
 #include "desktop/DesktopLoop.h"
-#include "game/app/GameApplication.h"
+#include "game/flow/GameApplication.h"
 #include "tools/gameperf/FrameMeter.h"
 #include "tools/gameperf/HeadlessLap.h"
 #include "tools/gameperf/PerfReport.h"

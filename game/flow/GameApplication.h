@@ -1,8 +1,9 @@
 #pragma once
 // The application object: the engine's entry into the game. The host calls
 // it at launch, when the app leaves the foreground and when it returns.
-// It holds no state of its own; the game state lives in DataManager and in
-// the key-value store.
+// It holds no game state of its own (that lives in DataManager and in the
+// key-value store); it owns the game's screen flow and installs it for as
+// long as it lives.
 //
 // Launch: window settings, frame rate, design resolution, resource search
 // paths by language, cancels pending notifications, starts analytics, starts
@@ -17,6 +18,8 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/platform/ApplicationDelegate.h"
+#include "game/app/ScreenFlow.h"
+#include "game/flow/GameFlow.h"
 
 /// The drawing surface the game asks for: 16-bit colour without alpha, with stencil.
 inline constexpr engine::SurfaceAttributes kGameSurface{5, 6, 5, 0, 16, 8};
@@ -57,7 +60,13 @@ public:
     };
     static constexpr int kTalkRecoveredTag = 0;
 
+    /// The screen flow this application installed, with the transitions taken so far.
+    const GameFlow& getFlow() const { return flow_; }
+
 private:
     void saveState();
     void scheduleNotifications();
+
+    GameFlow flow_;
+    ScopedScreenFlow installedFlow_{flow_};
 };

@@ -1,4 +1,4 @@
-#include "game/download/ServerConfig.h"
+#include "game/app/ServerConfig.h"
 
 #include "config/BuildConfiguration.h"
 

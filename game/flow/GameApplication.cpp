@@ -1,4 +1,4 @@
-#include "game/app/GameApplication.h"
+#include "game/flow/GameApplication.h"
 
 #include <array>
 
@@ -18,7 +18,7 @@
 #include "game/app/LanguageManager.h"
 #include "game/app/LocalNotification.h"
 #include "game/app/MessageDialogs.h"
-#include "game/app/PendingServices.h"
+#include "game/app/ScreenFlow.h"
 #include "game/download/DownloadScene.h"
 #include "game/state/DataManager.h"
 #include "game/state/StateConfig.h"
@@ -64,8 +64,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     const WindowSettings settings = getWindowSettings();
     // A release build talks https only, the development server included.
     engine::setPlainHttpToLoopbackAllowed(build_config::kPlainHttpToLoopback);
-    pending_services::initAdsPlugin();
-    pending_services::initShareBridges();
+    screenFlow().initShareBridges();
     engine::Director& director = engine::Director::getInstance();
     director.setAnimationInterval(settings.frameInterval);
     director.setDesignResolutionSize(settings.designSize);
@@ -76,7 +75,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     engine::setButtonFeedbackSound([] { CustomAudioManager::getInstance().play(audio_channels::kButton, ""); });
     installMessageDialogs();
 
-    pending_services::countLaunch();
+    screenFlow().countAdPacing("LAUNCH");
     LocalNotification::clearAllLocal();
 
     engine::AnalyticsSink& analytics = engine::Analytics::get();
@@ -102,7 +101,7 @@ void GameApplication::applicationDidEnterBackground() {
     // Mid-tutorial state is never saved: the next launch starts the tutorial again.
     if (tutorialStep == 0 || tutorialStep > kLastTutorialStep) saveState();
     scheduleNotifications();
-    pending_services::saveAdCounts();
+    screenFlow().saveAdCounts();
 }
 
 void GameApplication::saveState() {
