@@ -216,10 +216,6 @@ const char* desktopUsage() {
            "                [--ad-fill LIST] [--video-answer watched|closed]\n"
            "                [--autoplay first|last|random:SEED [--autoplay-flows N] [--autoplay-until STAGE]\n"
            "                 [--autoplay-dialogs]]\n"
-           "                [--tour SHOT|list]\n"
-            continue;
-        }
-           "                [--autoplay first|last|random:SEED [--autoplay-flows N] [--autoplay-until STAGE]]\n"
            "                [--tour SHOT|list] [--print-screen-graph]\n"
            "With no flags it plays the game.\n";
 }
