@@ -3,8 +3,10 @@
 # lower layer only, so no circle and no upward or sideways link exists; and a
 # source of it (with the header of the same name beside it) includes
 # "game/X/..." only for X its own folder or the folder of a game_* library it
-# links directly. Anything else stops the configuration with one line naming
-# the file or library, what it reaches and the rule.
+# links directly. Every other file of a folder (a header no source of the
+# same name stands beside, a configuration header) includes only its own
+# folder and lower layers. Anything else stops the configuration with one
+# line naming the file or library, what it reaches and the rule.
 set(POMELINE_GAME_LAYERS "state" "app" "ads|share" "room|script|album|download" "flow")
 
 # The layer of a folder under game/ (its index in POMELINE_GAME_LAYERS), -1 for none.
@@ -69,6 +71,30 @@ function(pomeline_check_game_target target)
             if(NOT folder IN_LIST allowed)
                 file(RELATIVE_PATH shown ${POMELINE_ROOT} ${path})
                 message(FATAL_ERROR "${shown} includes \"${included}\": ${target} (game/${own}) may include only game/{${allowed_text}}; link the library it needs in its DEPENDS, or reach it through game/app/ScreenFlow.h")
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
+# The folder's files that no library's own check reads still include only their
+# own folder and lower layers.
+function(pomeline_check_game_folder_files folder)
+    pomeline_game_layer(${folder} own_layer)
+    if(own_layer EQUAL -1)
+        message(FATAL_ERROR "game/${folder} stands in no layer of POMELINE_GAME_LAYERS (cmake/GameLayering.cmake)")
+    endif()
+    string(REPLACE ";" " < " layers_text "${POMELINE_GAME_LAYERS}")
+    file(GLOB_RECURSE paths ${POMELINE_ROOT}/game/${folder}/*.h ${POMELINE_ROOT}/game/${folder}/*.cpp)
+    foreach(path IN LISTS paths)
+        file(STRINGS ${path} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"game/[^/\"]+/")
+        foreach(line IN LISTS includes)
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"(game/([^/\"]+)/[^\"]*)\".*" "\\1;\\2" found "${line}")
+            list(GET found 0 included)
+            list(GET found 1 included_folder)
+            pomeline_game_layer(${included_folder} layer)
+            if(NOT included_folder STREQUAL folder AND (layer EQUAL -1 OR NOT layer LESS own_layer))
+                file(RELATIVE_PATH shown ${POMELINE_ROOT} ${path})
+                message(FATAL_ERROR "${shown} includes \"${included}\": game/${folder} includes only its own folder and lower layers (${layers_text}); reach the rest through game/app/ScreenFlow.h")
             endif()
         endforeach()
     endforeach()
