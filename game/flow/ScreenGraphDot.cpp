@@ -1,6 +1,7 @@
 #include "game/flow/ScreenGraphDot.h"
 
 #include <cstdio>
+#include <set>
 
 #include "game/flow/ScreenGraph.h"
 
@@ -51,8 +52,11 @@ std::string_view moveName(Move move) {
 
 std::string toDot() {
     std::string dot = "digraph screens {\n    node [shape=box];\n";
+    // Layers and popups drawn as ellipses, each named once however many rows open it.
+    std::set<Screen> overlays;
     for (const Transition& row : kTransitions) {
-        if (row.move == Move::Overlay) dot += "    " + quoted(screenName(row.to)) + " [shape=ellipse];\n";
+        if (row.move == Move::Overlay && overlays.insert(row.to).second)
+            dot += "    " + quoted(screenName(row.to)) + " [shape=ellipse];\n";
     }
     for (const Transition& row : kTransitions) {
         std::string label = std::string(row.event) + "\\n(" + std::string(moveName(row.move));
