@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <numbers>
 #include <tuple>
 #include <utility>
+
+#include "engine/render/PixelBlend.h"
+#include "engine/render/ReadableTexture.h"
 
 namespace engine {
 namespace {
@@ -317,6 +322,7 @@ void Painter::keepUnscaledSize(const AffineTransform& world, const Rect& local, 
 
 void Painter::copy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination, int flip,
                    SDL_BlendMode mode, Color4B modulate) {
+    if (flip == 0 && mode == SDL_BLENDMODE_BLEND && blendIntoCanvas(texture, source, destination, modulate)) return;
     SDL_SetTextureBlendMode(texture, mode);
     SDL_SetTextureColorMod(texture, modulate.r, modulate.g, modulate.b);
     SDL_SetTextureAlphaMod(texture, modulate.a);
@@ -325,6 +331,64 @@ void Painter::copy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect&
     } else {
         SDL_RenderCopyEx(renderer_, texture, &source, &destination, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     }
+}
+
+namespace {
+
+/// Cuts one axis of a 1:1 copy as SDL's blit does: the source to the picture, then the destination to
+/// the clip. False when nothing is left.
+bool cutCopyAxis(int& sourceStart, int& start, int& length, int pictureLength, int clipStart, int clipLength) {
+    if (sourceStart < 0) {
+        length += sourceStart;
+        start -= sourceStart;
+        sourceStart = 0;
+    }
+    length = std::min(length, pictureLength - sourceStart);
+    if (const int before = clipStart - start; before > 0) {
+        length -= before;
+        start += before;
+        sourceStart += before;
+    }
+    if (const int after = start + length - clipStart - clipLength; after > 0) length -= after;
+    return length > 0;
+}
+
+} // namespace
+
+bool Painter::blendIntoCanvas(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
+                              Color4B modulate) {
+    if (!canvasSurface_ || source.w != destination.w || source.h != destination.h ||
+        SDL_GetRenderTarget(renderer_) != nullptr) {
+        return false;
+    }
+    ConstPixelRows picture;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+    if (!readTexturePixels(texture, picture) ||
+        SDL_QueryTexture(texture, nullptr, nullptr, &pictureWidth, &pictureHeight) != 0) {
+        return false;
+    }
+    SDL_Rect clip{0, 0, canvasSurface_->w, canvasSurface_->h};
+    if (!clips_.empty()) {
+        const SDL_Rect limit{clips_.back().x, clips_.back().y, clips_.back().width, clips_.back().height};
+        if (!SDL_IntersectRect(&limit, &clip, &clip)) return true;
+    }
+    SDL_Rect from = source;
+    SDL_Rect to = destination;
+    if (!cutCopyAxis(from.x, to.x, to.w, pictureWidth, clip.x, clip.w) ||
+        !cutCopyAxis(from.y, to.y, to.h, pictureHeight, clip.y, clip.h)) {
+        return true;
+    }
+    // What SDL was asked to draw before lies below.
+    SDL_RenderFlush(renderer_);
+    const auto* sourcePixels = reinterpret_cast<const std::uint32_t*>(
+        reinterpret_cast<const unsigned char*>(picture.pixels) + static_cast<std::ptrdiff_t>(from.y) * picture.pitch +
+        static_cast<std::ptrdiff_t>(from.x) * 4);
+    auto* targetPixels = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(canvasSurface_->pixels) +
+                                                          static_cast<std::ptrdiff_t>(to.y) * canvasSurface_->pitch +
+                                                          static_cast<std::ptrdiff_t>(to.x) * 4);
+    blendPixels({sourcePixels, picture.pitch}, {targetPixels, canvasSurface_->pitch}, to.w, to.h, modulate);
+    return true;
 }
 
 // The software renderer filters a scaled picture that it also tints or blends through

@@ -53,6 +53,9 @@ public:
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }
     TextureCache& getTextureCache() { return *textures_; }
+    /// The ARGB8888 surface the renderer draws into while no texture is its target, when the device owns
+    /// it (headless); null for windows.
+    SDL_Surface* getCanvasSurface() const { return headlessSurface_; }
 
     /// Starts a frame: the canvas becomes the target and is cleared to `clearColor`, or left
     /// as it is when `clear` is false (the frame covers all of it).

@@ -1,0 +1,72 @@
+#include "engine/render/PixelBlend.h"
+
+#include <cstddef>
+#include <type_traits>
+
+namespace engine {
+namespace {
+
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define POMELINE_BLEND_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define POMELINE_BLEND_CLONES
+#endif
+
+/// x / 255 rounded down, for 0 <= x <= 255 * 255.
+inline std::uint32_t divideBy255(std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+POMELINE_BLEND_CLONES
+void blendRowPlain(const std::uint32_t* __restrict source, std::uint32_t* __restrict destination, int width) {
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t s = source[x];
+        const std::uint32_t d = destination[x];
+        const std::uint32_t a = s >> 24;
+        const std::uint32_t keep = 255 - a;
+        const std::uint32_t red = ((((s >> 16) & 0xff) * a) >> 8) + ((((d >> 16) & 0xff) * keep) >> 8);
+        const std::uint32_t green = ((((s >> 8) & 0xff) * a) >> 8) + ((((d >> 8) & 0xff) * keep) >> 8);
+        const std::uint32_t blue = (((s & 0xff) * a) >> 8) + (((d & 0xff) * keep) >> 8);
+        const std::uint32_t alpha = ((a * 255) >> 8) + (((d >> 24) * keep) >> 8);
+        const std::uint32_t blended = alpha << 24 | red << 16 | green << 8 | blue;
+        destination[x] = a == 0 ? d : a == 255 ? s : blended;
+    }
+}
+
+POMELINE_BLEND_CLONES
+void blendRowModulated(const std::uint32_t* __restrict source, std::uint32_t* __restrict destination, int width,
+                       std::uint32_t modulateRed, std::uint32_t modulateGreen, std::uint32_t modulateBlue,
+                       std::uint32_t modulateAlpha) {
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t s = source[x];
+        const std::uint32_t d = destination[x];
+        const std::uint32_t a = divideBy255((s >> 24) * modulateAlpha);
+        const std::uint32_t keep = 255 - a;
+        const std::uint32_t red = divideBy255(divideBy255(((s >> 16) & 0xff) * modulateRed) * a);
+        const std::uint32_t green = divideBy255(divideBy255(((s >> 8) & 0xff) * modulateGreen) * a);
+        const std::uint32_t blue = divideBy255(divideBy255((s & 0xff) * modulateBlue) * a);
+        destination[x] = (a + divideBy255(keep * (d >> 24))) << 24 |
+                         (red + divideBy255(keep * ((d >> 16) & 0xff))) << 16 |
+                         (green + divideBy255(keep * ((d >> 8) & 0xff))) << 8 | (blue + divideBy255(keep * (d & 0xff)));
+    }
+}
+
+template <typename Pixel> Pixel* rowAt(Pixel* pixels, int pitch, int y) {
+    using Byte = std::conditional_t<std::is_const_v<Pixel>, const unsigned char, unsigned char>;
+    return reinterpret_cast<Pixel*>(reinterpret_cast<Byte*>(pixels) + static_cast<std::ptrdiff_t>(pitch) * y);
+}
+
+} // namespace
+
+void blendPixels(ConstPixelRows source, PixelRows destination, int width, int height, Color4B modulate) {
+    const bool modulated = modulate.r != 255 || modulate.g != 255 || modulate.b != 255 || modulate.a != 255;
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* from = rowAt(source.pixels, source.pitch, y);
+        std::uint32_t* to = rowAt(destination.pixels, destination.pitch, y);
+        if (modulated) {
+            blendRowModulated(from, to, width, modulate.r, modulate.g, modulate.b, modulate.a);
+        } else {
+            blendRowPlain(from, to, width);
+        }
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+// Source-over blending of ARGB8888 pixels, the same pixels as SDL's software
+// blitters give for an unscaled copy in SDL_BLENDMODE_BLEND, only faster: SDL
+// takes a slow per-pixel path for any alpha or colour modulation (several times
+// the time of a plain blend). Two formulas, as SDL's:
+// - no modulation: each channel (s * a >> 8) + (d * (255 - a) >> 8), the alpha
+//   channel with 255 for its source factor; a pixel of alpha 0 leaves the
+//   destination alone, one of alpha 255 replaces it;
+// - modulated: the source's colour and alpha multiplied by the modulation (each
+//   product divided by 255, rounded down), the colour by the alpha, then
+//   source + (255 - alpha) * destination / 255 per channel, alpha included.
+// The rows are written so the compiler vectorises them; on x86-64 a copy for
+// AVX2 is picked at run time where the processor has it.
+
+#include <cstdint>
+
+#include "engine/base/Geometry.h"
+
+namespace engine {
+
+struct PixelRows {
+    std::uint32_t* pixels = nullptr;
+    /// Bytes from one row to the next.
+    int pitch = 0;
+};
+
+struct ConstPixelRows {
+    const std::uint32_t* pixels = nullptr;
+    int pitch = 0;
+};
+
+/// Blends `width` x `height` pixels of `source` over `destination` (both ARGB8888), modulated by `modulate`
+/// (white and opaque: none).
+void blendPixels(ConstPixelRows source, PixelRows destination, int width, int height, Color4B modulate);
+
+} // namespace engine
