@@ -11,6 +11,7 @@
 
 #include "engine/render/PixelBlend.h"
 #include "engine/render/ReadableTexture.h"
+#include "engine/render/TriangleBlend.h"
 
 namespace engine {
 namespace {
@@ -357,10 +358,8 @@ bool cutCopyAxis(int& sourceStart, int& start, int& length, int pictureLength, i
 
 bool Painter::blendIntoCanvas(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
                               Color4B modulate) {
-    if (!canvasSurface_ || source.w != destination.w || source.h != destination.h ||
-        SDL_GetRenderTarget(renderer_) != nullptr) {
-        return false;
-    }
+    SDL_Rect clip{0, 0, 0, 0};
+    if (source.w != destination.w || source.h != destination.h || !canvasClip(clip)) return false;
     ConstPixelRows picture;
     int pictureWidth = 0;
     int pictureHeight = 0;
@@ -368,11 +367,7 @@ bool Painter::blendIntoCanvas(SDL_Texture* texture, const SDL_Rect& source, cons
         SDL_QueryTexture(texture, nullptr, nullptr, &pictureWidth, &pictureHeight) != 0) {
         return false;
     }
-    SDL_Rect clip{0, 0, canvasSurface_->w, canvasSurface_->h};
-    if (!clips_.empty()) {
-        const SDL_Rect limit{clips_.back().x, clips_.back().y, clips_.back().width, clips_.back().height};
-        if (!SDL_IntersectRect(&limit, &clip, &clip)) return true;
-    }
+    if (clip.w <= 0 || clip.h <= 0) return true;
     SDL_Rect from = source;
     SDL_Rect to = destination;
     if (!cutCopyAxis(from.x, to.x, to.w, pictureWidth, clip.x, clip.w) ||
@@ -388,6 +383,61 @@ bool Painter::blendIntoCanvas(SDL_Texture* texture, const SDL_Rect& source, cons
                                                           static_cast<std::ptrdiff_t>(to.y) * canvasSurface_->pitch +
                                                           static_cast<std::ptrdiff_t>(to.x) * 4);
     blendPixels({sourcePixels, picture.pitch}, {targetPixels, canvasSurface_->pitch}, to.w, to.h, modulate);
+    return true;
+}
+
+bool Painter::canvasClip(SDL_Rect& clip) const {
+    if (!canvasSurface_ || SDL_GetRenderTarget(renderer_) != nullptr) return false;
+    clip = {0, 0, canvasSurface_->w, canvasSurface_->h};
+    if (!clips_.empty()) {
+        const SDL_Rect limit{clips_.back().x, clips_.back().y, clips_.back().width, clips_.back().height};
+        if (!SDL_IntersectRect(&limit, &clip, &clip)) clip = {0, 0, 0, 0};
+    }
+    return true;
+}
+
+namespace {
+
+/// True when the corners' whole pixels make an axis-aligned rectangle, which SDL draws as a copy instead.
+bool formsAlignedRectangle(const std::vector<SDL_Vertex>& vertices) {
+    const auto distinct = [&vertices](auto coordinate) {
+        int first = coordinate(vertices.front());
+        int second = first;
+        for (const SDL_Vertex& vertex : vertices) {
+            const int value = coordinate(vertex);
+            if (value == first || value == second) continue;
+            if (second != first) return false;
+            second = value;
+        }
+        return true;
+    };
+    return distinct([](const SDL_Vertex& v) { return static_cast<int>(v.position.x); }) &&
+           distinct([](const SDL_Vertex& v) { return static_cast<int>(v.position.y); });
+}
+
+} // namespace
+
+bool Painter::blendTrianglesIntoCanvas(SDL_Texture* texture) {
+    SDL_Rect clip{0, 0, 0, 0};
+    if (vertices_.empty() || !canvasClip(clip) || blendModeOf(texture) != SDL_BLENDMODE_BLEND ||
+        formsAlignedRectangle(vertices_)) {
+        return false;
+    }
+    TexturedPicture picture;
+    if (!readTexturePixels(texture, picture.pixels) ||
+        SDL_QueryTexture(texture, nullptr, nullptr, &picture.width, &picture.height) != 0) {
+        return false;
+    }
+    if (clip.w <= 0 || clip.h <= 0) return true;
+    SDL_RenderFlush(renderer_);
+    const PixelRows target{static_cast<std::uint32_t*>(canvasSurface_->pixels), canvasSurface_->pitch};
+    for (std::size_t corner = 0; corner + 2 < indices_.size(); corner += 3) {
+        const SDL_Vertex* const triangle[3] = {&vertices_[indices_[corner]], &vertices_[indices_[corner + 1]],
+                                               &vertices_[indices_[corner + 2]]};
+        const SDL_Color color = triangle[0]->color;
+        blendTriangle(picture, target, canvasSurface_->w, canvasSurface_->h, clip, triangle,
+                      {color.r, color.g, color.b, color.a});
+    }
     return true;
 }
 
@@ -531,6 +581,7 @@ void Painter::setDrawColor(Color4B color) {
 void Painter::drawGeometry(SDL_Texture* texture, Color4B color) {
     if (!texture) setDrawColor(color);
     if (reachesFarPastTarget()) clipGeometryToTarget();
+    if (texture && blendTrianglesIntoCanvas(texture)) return;
     SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                        static_cast<int>(indices_.size()));
 }

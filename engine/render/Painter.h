@@ -104,6 +104,11 @@ private:
     void addVertex(const AffineTransform& world, float x, float y, Color4B color, float u, float v);
     /// Untextured geometry takes `color`'s blending (opaque or not); textured geometry the texture's.
     void drawGeometry(SDL_Texture* texture, Color4B color);
+    /// Blends the textured triangles into the canvas surface itself; false when they are left to SDL.
+    bool blendTrianglesIntoCanvas(SDL_Texture* texture);
+    /// The canvas surface's part the current clip leaves; false when there is no canvas surface or it is not the
+    /// target.
+    bool canvasClip(SDL_Rect& clip) const;
     /// True when a vertex lies more than the target's size outside it.
     bool reachesFarPastTarget() const;
     /// Replaces the triangles with their parts inside the target.

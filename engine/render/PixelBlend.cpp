@@ -12,9 +12,6 @@ namespace {
 #define POMELINE_BLEND_CLONES
 #endif
 
-/// x / 255 rounded down, for 0 <= x <= 255 * 255.
-inline std::uint32_t divideBy255(std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
-
 POMELINE_BLEND_CLONES
 void blendRowPlain(const std::uint32_t* __restrict source, std::uint32_t* __restrict destination, int width) {
     for (int x = 0; x < width; ++x) {
@@ -36,16 +33,8 @@ void blendRowModulated(const std::uint32_t* __restrict source, std::uint32_t* __
                        std::uint32_t modulateRed, std::uint32_t modulateGreen, std::uint32_t modulateBlue,
                        std::uint32_t modulateAlpha) {
     for (int x = 0; x < width; ++x) {
-        const std::uint32_t s = source[x];
-        const std::uint32_t d = destination[x];
-        const std::uint32_t a = divideBy255((s >> 24) * modulateAlpha);
-        const std::uint32_t keep = 255 - a;
-        const std::uint32_t red = divideBy255(divideBy255(((s >> 16) & 0xff) * modulateRed) * a);
-        const std::uint32_t green = divideBy255(divideBy255(((s >> 8) & 0xff) * modulateGreen) * a);
-        const std::uint32_t blue = divideBy255(divideBy255((s & 0xff) * modulateBlue) * a);
-        destination[x] = (a + divideBy255(keep * (d >> 24))) << 24 |
-                         (red + divideBy255(keep * ((d >> 16) & 0xff))) << 16 |
-                         (green + divideBy255(keep * ((d >> 8) & 0xff))) << 8 | (blue + divideBy255(keep * (d & 0xff)));
+        destination[x] =
+            blendModulatedPixel(source[x], destination[x], modulateRed, modulateGreen, modulateBlue, modulateAlpha);
     }
 }
 

@@ -29,6 +29,24 @@ struct ConstPixelRows {
     int pitch = 0;
 };
 
+/// x / 255 rounded down, for 0 <= x <= 255 * 255.
+inline std::uint32_t divideBy255(std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+/// One pixel of `source` over `destination` by the modulated formula.
+inline std::uint32_t blendModulatedPixel(std::uint32_t source, std::uint32_t destination, std::uint32_t modulateRed,
+                                         std::uint32_t modulateGreen, std::uint32_t modulateBlue,
+                                         std::uint32_t modulateAlpha) {
+    const std::uint32_t a = divideBy255((source >> 24) * modulateAlpha);
+    const std::uint32_t keep = 255 - a;
+    const std::uint32_t red = divideBy255(divideBy255(((source >> 16) & 0xff) * modulateRed) * a);
+    const std::uint32_t green = divideBy255(divideBy255(((source >> 8) & 0xff) * modulateGreen) * a);
+    const std::uint32_t blue = divideBy255(divideBy255((source & 0xff) * modulateBlue) * a);
+    return (a + divideBy255(keep * (destination >> 24))) << 24 |
+           (red + divideBy255(keep * ((destination >> 16) & 0xff))) << 16 |
+           (green + divideBy255(keep * ((destination >> 8) & 0xff))) << 8 |
+           (blue + divideBy255(keep * (destination & 0xff)));
+}
+
 /// Blends `width` x `height` pixels of `source` over `destination` (both ARGB8888), modulated by `modulate`
 /// (white and opaque: none).
 void blendPixels(ConstPixelRows source, PixelRows destination, int width, int height, Color4B modulate);
