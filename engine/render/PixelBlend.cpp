@@ -45,6 +45,10 @@ template <typename Pixel> Pixel* rowAt(Pixel* pixels, int pitch, int y) {
 
 } // namespace
 
+void blendModulatedRow(const std::uint32_t* source, std::uint32_t* destination, int width, Color4B modulate) {
+    blendRowModulated(source, destination, width, modulate.r, modulate.g, modulate.b, modulate.a);
+}
+
 void blendPixels(ConstPixelRows source, PixelRows destination, int width, int height, Color4B modulate) {
     const bool modulated = modulate.r != 255 || modulate.g != 255 || modulate.b != 255 || modulate.a != 255;
     for (int y = 0; y < height; ++y) {

@@ -47,6 +47,9 @@ inline std::uint32_t blendModulatedPixel(std::uint32_t source, std::uint32_t des
            (blue + divideBy255(keep * (destination & 0xff)));
 }
 
+/// One row of `width` pixels by the modulated formula (also for white and opaque).
+void blendModulatedRow(const std::uint32_t* source, std::uint32_t* destination, int width, Color4B modulate);
+
 /// Blends `width` x `height` pixels of `source` over `destination` (both ARGB8888), modulated by `modulate`
 /// (white and opaque: none).
 void blendPixels(ConstPixelRows source, PixelRows destination, int width, int height, Color4B modulate);

@@ -10,6 +10,8 @@ namespace {
 
 /// Corner positions carry one bit of fraction: pixel centres fall on whole numbers.
 constexpr int fractionBits = 1;
+/// Pixels of a span gathered at a time.
+constexpr int kGatherLength = 256;
 
 struct Point {
     int x = 0;
@@ -143,6 +145,7 @@ void blendTriangle(const TexturedPicture& picture, PixelRows target, int targetW
     const int lastX = picture.width - 1;
     const int lastY = picture.height - 1;
     const auto* pictureBytes = reinterpret_cast<const unsigned char*>(picture.pixels.pixels);
+    std::uint32_t gathered[kGatherLength];
     const std::int64_t stepSourceX = stepX0 * sourceX0 + stepX1 * sourceX1;
     const std::int64_t stepSourceY = stepX0 * sourceY0 + stepX1 * sourceY1;
     auto* targetRow = reinterpret_cast<unsigned char*>(target.pixels) +
@@ -159,16 +162,19 @@ void blendTriangle(const TexturedPicture& picture, PixelRows target, int targetW
             Coordinate pictureX(w0 * sourceX0 + w1 * sourceX1 + sourceX2, stepSourceX, area);
             Coordinate pictureY(w0 * sourceY0 + w1 * sourceY1 + sourceY2, stepSourceY, area);
             auto* pixels = reinterpret_cast<std::uint32_t*>(targetRow);
-            for (int x = first; x <= last; ++x) {
-                // Kept inside the picture where rounding at an edge could step out of it.
-                const int column = std::clamp(pictureX.get(), 0, lastX);
-                const int line = std::clamp(pictureY.get(), 0, lastY);
-                const auto* pictureRow = reinterpret_cast<const std::uint32_t*>(
-                    pictureBytes + static_cast<std::ptrdiff_t>(line) * picture.pixels.pitch);
-                pixels[x] =
-                    blendModulatedPixel(pictureRow[column], pixels[x], modulate.r, modulate.g, modulate.b, modulate.a);
-                pictureX.step();
-                pictureY.step();
+            // The picture's pixels of the span are gathered first, then blended as one row.
+            for (int start = first; start <= last; start += kGatherLength) {
+                const int length = std::min(kGatherLength, last - start + 1);
+                for (int i = 0; i < length; ++i) {
+                    // Kept inside the picture where rounding at an edge could step out of it.
+                    const int column = std::clamp(pictureX.get(), 0, lastX);
+                    const int line = std::clamp(pictureY.get(), 0, lastY);
+                    gathered[i] = reinterpret_cast<const std::uint32_t*>(
+                        pictureBytes + static_cast<std::ptrdiff_t>(line) * picture.pixels.pitch)[column];
+                    pictureX.step();
+                    pictureY.step();
+                }
+                blendModulatedRow(gathered, pixels + start, length, modulate);
             }
         }
         row0 += stepY0;
