@@ -492,6 +492,17 @@ bool Painter::ensureScratch(Scratch& scratch, int width, int height) {
 bool Painter::blendLargeFill(const SDL_Rect& rect, Color4B color) {
     constexpr int largeArea = 256 * 256;
     if (!software_ || rect.w * static_cast<long long>(rect.h) < largeArea) return false;
+    if (SDL_Rect clip{0, 0, 0, 0}; canvasClip(clip)) {
+        // Into the canvas the painter blends it itself, to the same pixels as that copy.
+        SDL_Rect blended{0, 0, 0, 0};
+        if (!SDL_IntersectRect(&rect, &clip, &blended)) return true;
+        SDL_RenderFlush(renderer_);
+        auto* pixels = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(canvasSurface_->pixels) +
+                                                        static_cast<std::ptrdiff_t>(blended.y) * canvasSurface_->pitch +
+                                                        static_cast<std::ptrdiff_t>(blended.x) * 4);
+        blendFill({pixels, canvasSurface_->pitch}, blended.w, blended.h, color);
+        return true;
+    }
     // A fill scaled far past the target keeps its fill picture to the part of the target it covers.
     SDL_Rect drawn = rect;
     if (rect.w > 2 * pixelWidth_ || rect.h > 2 * pixelHeight_) {

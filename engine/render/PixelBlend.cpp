@@ -38,6 +38,18 @@ void blendRowModulated(const std::uint32_t* __restrict source, std::uint32_t* __
     }
 }
 
+POMELINE_BLEND_CLONES
+void blendRowFill(std::uint32_t* __restrict destination, int width, std::uint32_t color, std::uint32_t alpha) {
+    const std::uint32_t redBlue = color & 0xff00ff;
+    const std::uint32_t green = color & 0xff00;
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t d = destination[x];
+        const std::uint32_t outRedBlue = ((d & 0xff00ff) + ((redBlue - (d & 0xff00ff)) * alpha >> 8)) & 0xff00ff;
+        const std::uint32_t outGreen = ((d & 0xff00) + ((green - (d & 0xff00)) * alpha >> 8)) & 0xff00;
+        destination[x] = outRedBlue | outGreen | 0xff000000;
+    }
+}
+
 template <typename Pixel> Pixel* rowAt(Pixel* pixels, int pitch, int y) {
     using Byte = std::conditional_t<std::is_const_v<Pixel>, const unsigned char, unsigned char>;
     return reinterpret_cast<Pixel*>(reinterpret_cast<Byte*>(pixels) + static_cast<std::ptrdiff_t>(pitch) * y);
@@ -60,6 +72,12 @@ void blendPixels(ConstPixelRows source, PixelRows destination, int width, int he
             blendRowPlain(from, to, width);
         }
     }
+}
+
+void blendFill(PixelRows destination, int width, int height, Color4B color) {
+    const std::uint32_t rgb = std::uint32_t{color.r} << 16 | std::uint32_t{color.g} << 8 | color.b;
+    for (int y = 0; y < height; ++y)
+        blendRowFill(rowAt(destination.pixels, destination.pitch, y), width, rgb, color.a);
 }
 
 } // namespace engine

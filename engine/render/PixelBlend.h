@@ -9,6 +9,9 @@
 // - modulated: the source's colour and alpha multiplied by the modulation (each
 //   product divided by 255, rounded down), the colour by the alpha, then
 //   source + (255 - alpha) * destination / 255 per channel, alpha included.
+// A translucent fill of one colour is SDL's copy of an opaque picture of that
+// colour with an alpha: each channel d + ((s - d) * a >> 8) (two channels at a
+// time, as SDL does), the alpha channel opaque.
 // The rows are written so the compiler vectorises them; on x86-64 a copy for
 // AVX2 is picked at run time where the processor has it.
 
@@ -53,5 +56,8 @@ void blendModulatedRow(const std::uint32_t* source, std::uint32_t* destination, 
 /// Blends `width` x `height` pixels of `source` over `destination` (both ARGB8888), modulated by `modulate`
 /// (white and opaque: none).
 void blendPixels(ConstPixelRows source, PixelRows destination, int width, int height, Color4B modulate);
+
+/// Blends `color` (its alpha the fill's opacity) over `width` x `height` pixels of `destination`.
+void blendFill(PixelRows destination, int width, int height, Color4B color);
 
 } // namespace engine

@@ -1,4 +1,4 @@
-// The painter blends pictures into the headless canvas with its own loops: the
+// The painter blends pictures and large translucent fills into the headless canvas with its own loops: the
 // pixels must be SDL's own, pixel for pixel, whatever the modulation, the
 // rotation, the clip or the part of the picture off the canvas. Each case is
 // drawn twice over the same random canvas, once by the painter with the
@@ -48,6 +48,8 @@ std::vector<std::uint32_t> pixelsOf(const SDL_Surface* surface) {
     return pixels;
 }
 
+enum class Shape { Picture, Fill, RoundedFill };
+
 struct BlendCase {
     const char* name;
     float degrees;
@@ -55,6 +57,7 @@ struct BlendCase {
     engine::Vec2 centre;
     engine::Color4B modulate;
     bool clipped;
+    Shape shape = Shape::Picture;
 };
 
 void PrintTo(const BlendCase& blend, std::ostream* out) { *out << blend.name; }
@@ -81,7 +84,17 @@ std::vector<std::uint32_t> draw(const BlendCase& blend, bool own) {
         world.d = world.a;
         world.tx = blend.centre.x;
         world.ty = blend.centre.y;
-        painter.drawTexture(texture, world, {{-48.5f, -30.5f}, {97, 61}}, {}, blend.modulate);
+        switch (blend.shape) {
+        case Shape::Picture:
+            painter.drawTexture(texture, world, {{-48.5f, -30.5f}, {97, 61}}, {}, blend.modulate);
+            break;
+        case Shape::Fill:
+            painter.fillRect(world, {{-150, -110}, {300, 260}}, blend.modulate);
+            break;
+        case Shape::RoundedFill:
+            painter.fillRoundedRect(world, {{-150, -110}, {300, 260}}, 24, blend.modulate);
+            break;
+        }
         SDL_RenderFlush(device->getRenderer());
     }
     SDL_DestroyTexture(texture);
@@ -119,7 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BlendCase{"rotated, tinted", 145, 0.6f, {100, 90}, {90, 200, 255, 255}, false},
                       BlendCase{"rotated and clipped", 62, 2.5f, {120, 100}, {255, 200, 100, 240}, true},
                       BlendCase{"rotated, partly off the canvas", 200, 2, {300, 20}, kWhite, false},
-                      BlendCase{"a quarter turn", 90, 1, {160, 120}, {255, 255, 255, 128}, false}),
+                      BlendCase{"a quarter turn", 90, 1, {160, 120}, {255, 255, 255, 128}, false},
+                      BlendCase{"a large fill", 0, 1, {160, 120}, {30, 60, 200, 140}, false, Shape::Fill},
+                      BlendCase{"a large fill, clipped", 0, 1, {160, 120}, {250, 0, 90, 1}, true, Shape::Fill},
+                      BlendCase{"a large rounded fill", 0, 1, {170, 130}, {0, 0, 0, 128}, false, Shape::RoundedFill}),
     [](const ::testing::TestParamInfo<BlendCase>& info) {
         std::string name;
         for (const char c : std::string(info.param.name))
