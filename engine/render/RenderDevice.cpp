@@ -183,11 +183,18 @@ void RenderDevice::endFrame(std::span<const SDL_Rect> changed) {
     SDL_RenderFlush(renderer_);
     if (!canvas_) return;
     if (presenter_ == renderer_) SDL_SetRenderTarget(renderer_, nullptr);
+    const Uint64 start = SDL_GetPerformanceCounter();
     if (!changed.empty() && kind_ == RendererKind::Software) {
         presentChangedAreas(changed);
-        return;
+    } else {
+        presentWhole();
+        pixelsPresented_ += static_cast<std::uint64_t>(width_) * static_cast<std::uint64_t>(height_);
     }
-    presentWhole();
+    presentTicks_ += SDL_GetPerformanceCounter() - start;
+}
+
+double RenderDevice::getPresentSeconds() const {
+    return static_cast<double>(presentTicks_) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 void RenderDevice::presentWhole() {
@@ -223,8 +230,11 @@ void RenderDevice::presentChangedAreas(std::span<const SDL_Rect> changed) {
     // window at one pixel per canvas pixel takes part of the picture.
     if (windowWidth != width_ || windowHeight != height_ || presented_.empty()) {
         presentWhole();
+        pixelsPresented_ += static_cast<std::uint64_t>(width_) * static_cast<std::uint64_t>(height_);
         return;
     }
+    for (const SDL_Rect& area : presented_)
+        pixelsPresented_ += static_cast<std::uint64_t>(area.w) * static_cast<std::uint64_t>(area.h);
     if (!copyIntoWindowSurface()) {
         for (const SDL_Rect& area : presented_) {
             SDL_RenderSetClipRect(presenter_, &area);

@@ -14,6 +14,7 @@
 // OpenGL ever being loaded. Gpu insists on an accelerated renderer, emulated
 // or not.
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -63,6 +64,10 @@ public:
     /// Ends a frame: a window shows the canvas letterboxed in the window; headless does nothing.
     /// `changed` (canvas pixels; none for all of it) is where the frame differs from the one shown.
     void endFrame(std::span<const SDL_Rect> changed = {});
+    /// Seconds spent showing frames in the window so far (copies into the window and its update).
+    double getPresentSeconds() const;
+    /// Canvas pixels shown in the window so far, each frame's changed area (or all of it).
+    std::uint64_t getPixelsPresented() const { return pixelsPresented_; }
     /// The canvas as it is now (the last frame once `endFrame()` ran).
     Image readCanvas() const;
 
@@ -93,6 +98,8 @@ private:
     /// The changed rectangles clipped to the canvas, kept between frames.
     std::vector<SDL_Rect> presented_;
     std::unique_ptr<TextureCache> textures_;
+    std::uint64_t presentTicks_ = 0;
+    std::uint64_t pixelsPresented_ = 0;
     RendererKind kind_ = RendererKind::Software;
     int width_ = 0;
     int height_ = 0;
