@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -216,6 +217,23 @@ bool DesktopLoop::pressReturn() {
     return true;
 }
 
+void DesktopLoop::logWindowCost(std::uint64_t drawTicks) const {
+    // Where a window's time goes: the drawing and showing of its frames, of it the showing, and the
+    // pixels shown (the changed areas), each per frame drawn.
+    if (presentedFrames_ == 0) return;
+    const engine::RenderDevice& device = *runtime_->device;
+    const double frames = static_cast<double>(presentedFrames_);
+    const double drawMs = 1000.0 * static_cast<double>(drawTicks) / static_cast<double>(SDL_GetPerformanceFrequency());
+    const double screen = static_cast<double>(device.getWidth()) * static_cast<double>(device.getHeight());
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "desktop: per frame drawn %.3f ms drawing and showing it, %.3f ms of it showing %.2f screens of "
+                  "pixels",
+                  drawMs / frames, 1000.0 * device.getPresentSeconds() / frames,
+                  static_cast<double>(device.getPixelsPresented()) / screen / frames);
+    engine::logInfo(line);
+}
+
 void DesktopLoop::runFrames(engine::ApplicationDelegate& application) {
     engine::Director& director = engine::Director::getInstance();
     DesktopWindow* window = runtime_->window.get();
@@ -225,6 +243,7 @@ void DesktopLoop::runFrames(engine::ApplicationDelegate& application) {
     const bool scripted = limit.has_value();
     const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
     Uint64 nextFrame = SDL_GetPerformanceCounter();
+    Uint64 drawTicks = 0;
     while (!limit || frames_ < *limit) {
         if (window) {
             const LoopEvent event = handleWindowEvents(application, scripted);
@@ -244,7 +263,9 @@ void DesktopLoop::runFrames(engine::ApplicationDelegate& application) {
         }
         const double interval = director.getAnimationInterval();
         director.step(static_cast<float>(interval));
+        const Uint64 drawStart = SDL_GetPerformanceCounter();
         if (runtime_->renderer->drawFrame(director.getDrawnScene())) ++presentedFrames_;
+        drawTicks += SDL_GetPerformanceCounter() - drawStart;
         ++frames_;
         if (!window) continue;
         window->syncTextInput();
@@ -254,6 +275,7 @@ void DesktopLoop::runFrames(engine::ApplicationDelegate& application) {
     }
     engine::logInfo("desktop: " + std::to_string(frames_) + " frames run, " + std::to_string(presentedFrames_) +
                     " drawn (the others showed an unchanged picture)");
+    if (window) logWindowCost(drawTicks);
     // Closing the window (or the end of a limited run) is the last chance to save.
     if (!window || scripted || !window->isInBackground()) application.applicationDidEnterBackground();
 }

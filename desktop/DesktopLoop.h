@@ -15,6 +15,7 @@
 // the background, frames stop and the loop only waits for events (except in
 // runs of a set number of frames, which are scripted and never pause).
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -68,6 +69,8 @@ private:
     /// Handles every waiting window event; lifecycle changes go to `application` unless `scripted`.
     LoopEvent handleWindowEvents(engine::ApplicationDelegate& application, bool scripted);
     bool saveScreenshot() const;
+    /// Logs a window's cost of drawing and showing frames, per frame drawn.
+    void logWindowCost(std::uint64_t drawTicks) const;
 
     DesktopOptions options_;
     std::unique_ptr<Runtime> runtime_;

@@ -211,7 +211,7 @@ const char* desktopUsage() {
     return "usage: pomeline [--headless] [--frames N] [--screenshot FILE] [--lang ja|en] [--data-dir DIR]\n"
            "                [--clock-offset SECONDS] [--layout FILE [--play NAME] | --gallery] [--server-url URL]\n"
            "                [--renderer auto|software|gpu] [--scene "
-           "room|story|talk|movie|album|settings|special:FILE]\n"
+           "room|room-fever|story|talk|movie|album|settings|special:FILE]\n"
            "                [--share-answer posted|cancelled|failed] [--native-dialogs] [--pictures-dir DIR]\n"
            "                [--ad-fill LIST] [--video-answer watched|closed]\n"
            "                [--autoplay first|last|random:SEED [--autoplay-flows N] [--autoplay-until STAGE]\n"

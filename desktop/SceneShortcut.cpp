@@ -16,6 +16,12 @@ namespace {
 
 engine::Scene* sceneNamed(const std::string& name) {
     if (name == "room") return MainScene::createScene();
+    if (name == "room-fever") {
+        // The room with a fever starting as soon as it is on show (a window's busiest screen, to measure).
+        engine::Scene* scene = MainScene::createScene();
+        static_cast<MainScene*>(scene->getChildren().front())->prepareFever(0);
+        return scene;
+    }
     if (name == "story") return StoryScene::createScene("STORY", "");
     if (name == "talk") return TalkScene::createScene();
     if (name == "movie") return MovieRecommendScene::createScene();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/base/Log.h"
+#include "engine/render/ReadableTexture.h"
 #include "engine/ui/FontLibrary.h"
 
 namespace engine {
@@ -44,7 +45,7 @@ GlyphCache::Glyph GlyphCache::rasterise(const SizedFont* font, char32_t codepoin
                  TTF_GetError());
         return {};
     }
-    Glyph glyph{SDL_CreateTextureFromSurface(renderer_, surface), surface->w, surface->h};
+    Glyph glyph{createReadableTexture(renderer_, surface), surface->w, surface->h};
     SDL_FreeSurface(surface);
     if (!glyph.texture) {
         logError(std::string("text: cannot upload a letter: ") + SDL_GetError());

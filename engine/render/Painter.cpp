@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <numbers>
 #include <tuple>
 #include <utility>
+
+#include "engine/render/PixelBlend.h"
+#include "engine/render/ReadableTexture.h"
+#include "engine/render/TriangleBlend.h"
 
 namespace engine {
 namespace {
@@ -317,6 +323,7 @@ void Painter::keepUnscaledSize(const AffineTransform& world, const Rect& local, 
 
 void Painter::copy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination, int flip,
                    SDL_BlendMode mode, Color4B modulate) {
+    if (flip == 0 && mode == SDL_BLENDMODE_BLEND && blendIntoCanvas(texture, source, destination, modulate)) return;
     SDL_SetTextureBlendMode(texture, mode);
     SDL_SetTextureColorMod(texture, modulate.r, modulate.g, modulate.b);
     SDL_SetTextureAlphaMod(texture, modulate.a);
@@ -325,6 +332,113 @@ void Painter::copy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect&
     } else {
         SDL_RenderCopyEx(renderer_, texture, &source, &destination, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     }
+}
+
+namespace {
+
+/// Cuts one axis of a 1:1 copy as SDL's blit does: the source to the picture, then the destination to
+/// the clip. False when nothing is left.
+bool cutCopyAxis(int& sourceStart, int& start, int& length, int pictureLength, int clipStart, int clipLength) {
+    if (sourceStart < 0) {
+        length += sourceStart;
+        start -= sourceStart;
+        sourceStart = 0;
+    }
+    length = std::min(length, pictureLength - sourceStart);
+    if (const int before = clipStart - start; before > 0) {
+        length -= before;
+        start += before;
+        sourceStart += before;
+    }
+    if (const int after = start + length - clipStart - clipLength; after > 0) length -= after;
+    return length > 0;
+}
+
+} // namespace
+
+bool Painter::blendIntoCanvas(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
+                              Color4B modulate) {
+    SDL_Rect clip{0, 0, 0, 0};
+    if (source.w != destination.w || source.h != destination.h || !canvasClip(clip)) return false;
+    ConstPixelRows picture;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+    if (!readTexturePixels(texture, picture) ||
+        SDL_QueryTexture(texture, nullptr, nullptr, &pictureWidth, &pictureHeight) != 0) {
+        return false;
+    }
+    if (clip.w <= 0 || clip.h <= 0) return true;
+    SDL_Rect from = source;
+    SDL_Rect to = destination;
+    if (!cutCopyAxis(from.x, to.x, to.w, pictureWidth, clip.x, clip.w) ||
+        !cutCopyAxis(from.y, to.y, to.h, pictureHeight, clip.y, clip.h)) {
+        return true;
+    }
+    // What SDL was asked to draw before lies below.
+    SDL_RenderFlush(renderer_);
+    const auto* sourcePixels = reinterpret_cast<const std::uint32_t*>(
+        reinterpret_cast<const unsigned char*>(picture.pixels) + static_cast<std::ptrdiff_t>(from.y) * picture.pitch +
+        static_cast<std::ptrdiff_t>(from.x) * 4);
+    auto* targetPixels = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(canvasSurface_->pixels) +
+                                                          static_cast<std::ptrdiff_t>(to.y) * canvasSurface_->pitch +
+                                                          static_cast<std::ptrdiff_t>(to.x) * 4);
+    blendPixels({sourcePixels, picture.pitch}, {targetPixels, canvasSurface_->pitch}, to.w, to.h, modulate);
+    return true;
+}
+
+bool Painter::canvasClip(SDL_Rect& clip) const {
+    if (!canvasSurface_ || SDL_GetRenderTarget(renderer_) != nullptr) return false;
+    clip = {0, 0, canvasSurface_->w, canvasSurface_->h};
+    if (!clips_.empty()) {
+        const SDL_Rect limit{clips_.back().x, clips_.back().y, clips_.back().width, clips_.back().height};
+        if (!SDL_IntersectRect(&limit, &clip, &clip)) clip = {0, 0, 0, 0};
+    }
+    return true;
+}
+
+namespace {
+
+/// True when the corners' whole pixels make an axis-aligned rectangle, which SDL draws as a copy instead.
+bool formsAlignedRectangle(const std::vector<SDL_Vertex>& vertices) {
+    const auto distinct = [&vertices](auto coordinate) {
+        int first = coordinate(vertices.front());
+        int second = first;
+        for (const SDL_Vertex& vertex : vertices) {
+            const int value = coordinate(vertex);
+            if (value == first || value == second) continue;
+            if (second != first) return false;
+            second = value;
+        }
+        return true;
+    };
+    return distinct([](const SDL_Vertex& v) { return static_cast<int>(v.position.x); }) &&
+           distinct([](const SDL_Vertex& v) { return static_cast<int>(v.position.y); });
+}
+
+} // namespace
+
+bool Painter::blendTrianglesIntoCanvas(SDL_Texture* texture) {
+    SDL_Rect clip{0, 0, 0, 0};
+    if (vertices_.empty() || !canvasClip(clip) || blendModeOf(texture) != SDL_BLENDMODE_BLEND ||
+        formsAlignedRectangle(vertices_)) {
+        return false;
+    }
+    TexturedPicture picture;
+    if (!readTexturePixels(texture, picture.pixels) ||
+        SDL_QueryTexture(texture, nullptr, nullptr, &picture.width, &picture.height) != 0) {
+        return false;
+    }
+    if (clip.w <= 0 || clip.h <= 0) return true;
+    SDL_RenderFlush(renderer_);
+    const PixelRows target{static_cast<std::uint32_t*>(canvasSurface_->pixels), canvasSurface_->pitch};
+    for (std::size_t corner = 0; corner + 2 < indices_.size(); corner += 3) {
+        const SDL_Vertex* const triangle[3] = {&vertices_[indices_[corner]], &vertices_[indices_[corner + 1]],
+                                               &vertices_[indices_[corner + 2]]};
+        const SDL_Color color = triangle[0]->color;
+        blendTriangle(picture, target, canvasSurface_->w, canvasSurface_->h, clip, triangle,
+                      {color.r, color.g, color.b, color.a});
+    }
+    return true;
 }
 
 // The software renderer filters a scaled picture that it also tints or blends through
@@ -378,6 +492,17 @@ bool Painter::ensureScratch(Scratch& scratch, int width, int height) {
 bool Painter::blendLargeFill(const SDL_Rect& rect, Color4B color) {
     constexpr int largeArea = 256 * 256;
     if (!software_ || rect.w * static_cast<long long>(rect.h) < largeArea) return false;
+    if (SDL_Rect clip{0, 0, 0, 0}; canvasClip(clip)) {
+        // Into the canvas the painter blends it itself, to the same pixels as that copy.
+        SDL_Rect blended{0, 0, 0, 0};
+        if (!SDL_IntersectRect(&rect, &clip, &blended)) return true;
+        SDL_RenderFlush(renderer_);
+        auto* pixels = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(canvasSurface_->pixels) +
+                                                        static_cast<std::ptrdiff_t>(blended.y) * canvasSurface_->pitch +
+                                                        static_cast<std::ptrdiff_t>(blended.x) * 4);
+        blendFill({pixels, canvasSurface_->pitch}, blended.w, blended.h, color);
+        return true;
+    }
     // A fill scaled far past the target keeps its fill picture to the part of the target it covers.
     SDL_Rect drawn = rect;
     if (rect.w > 2 * pixelWidth_ || rect.h > 2 * pixelHeight_) {
@@ -467,6 +592,7 @@ void Painter::setDrawColor(Color4B color) {
 void Painter::drawGeometry(SDL_Texture* texture, Color4B color) {
     if (!texture) setDrawColor(color);
     if (reachesFarPastTarget()) clipGeometryToTarget();
+    if (texture && blendTrianglesIntoCanvas(texture)) return;
     SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                        static_cast<int>(indices_.size()));
 }

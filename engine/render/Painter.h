@@ -9,7 +9,10 @@
 // through SDL_RenderGeometry. A picture shown at its own size is copied 1:1.
 // With the software renderer, scaled pictures are first stretched into kept
 // scratch pictures and large translucent fills are blended as picture copies
-// (its fast paths). Buffers are reused, so steady frames do not allocate.
+// (its fast paths). Unscaled blended copies of readable pictures (see
+// ReadableTexture.h) into the canvas surface, when the painter is given one,
+// are blended by the painter itself, to the same pixels as SDL's (PixelBlend.h).
+// Buffers are reused, so steady frames do not allocate.
 // One painter per renderer; main thread only.
 
 #include <SDL.h>
@@ -58,6 +61,9 @@ public:
     bool coversTarget(const AffineTransform& world, const Rect& local) const;
 
     SDL_Renderer* getRenderer() const { return renderer_; }
+    /// The ARGB8888 surface the software renderer draws into while no texture is its target (null: none
+    /// known, every copy is SDL's).
+    void setCanvasSurface(SDL_Surface* surface) { canvasSurface_ = surface; }
 
 private:
     struct PixelRect {
@@ -77,6 +83,8 @@ private:
     bool clipToTarget(SDL_Rect& source, SDL_Rect& destination, int flip) const;
     void copy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination, int flip, SDL_BlendMode mode,
               Color4B modulate);
+    /// Blends an unscaled copy into the canvas surface itself; false when it is left to SDL.
+    bool blendIntoCanvas(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination, Color4B modulate);
     struct Scratch {
         SDL_Texture* texture = nullptr;
         int width = 0;
@@ -96,6 +104,11 @@ private:
     void addVertex(const AffineTransform& world, float x, float y, Color4B color, float u, float v);
     /// Untextured geometry takes `color`'s blending (opaque or not); textured geometry the texture's.
     void drawGeometry(SDL_Texture* texture, Color4B color);
+    /// Blends the textured triangles into the canvas surface itself; false when they are left to SDL.
+    bool blendTrianglesIntoCanvas(SDL_Texture* texture);
+    /// The canvas surface's part the current clip leaves; false when there is no canvas surface or it is not the
+    /// target.
+    bool canvasClip(SDL_Rect& clip) const;
     /// True when a vertex lies more than the target's size outside it.
     bool reachesFarPastTarget() const;
     /// Replaces the triangles with their parts inside the target.
@@ -105,6 +118,7 @@ private:
 
     SDL_Renderer* renderer_;
     bool software_ = false;
+    SDL_Surface* canvasSurface_ = nullptr;
     std::array<Scratch, 12> scratches_{};
     /// An opaque picture of one colour (fillColor_) for large translucent fills.
     Scratch fill_;

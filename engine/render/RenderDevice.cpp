@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -90,6 +92,7 @@ std::unique_ptr<RenderDevice> RenderDevice::createHeadless(int width, int height
         logError(std::string("render: cannot create a headless canvas: ") + SDL_GetError());
         return nullptr;
     }
+    device->canvasSurface_ = device->headlessSurface_;
     device->renderer_ = SDL_CreateSoftwareRenderer(device->headlessSurface_);
     if (!device->renderer_) {
         logError(std::string("render: cannot create the headless renderer: ") + SDL_GetError());
@@ -105,18 +108,25 @@ std::unique_ptr<RenderDevice> RenderDevice::createForWindow(SDL_Window* window, 
     device->width_ = width;
     device->height_ = height;
     device->window_ = window;
-    device->renderer_ = createWindowRenderer(window, choice);
-    if (!device->renderer_) return nullptr;
-    device->kind_ = kindOf(device->renderer_);
-    if (!device->createCanvasTexture()) return nullptr;
+    device->presenter_ = createWindowRenderer(window, choice);
+    if (!device->presenter_) return nullptr;
+    device->kind_ = kindOf(device->presenter_);
+    if (device->kind_ == RendererKind::Software) {
+        if (!device->createSoftwareCanvas()) return nullptr;
+    } else {
+        device->renderer_ = device->presenter_;
+        if (!device->createCanvasTexture()) return nullptr;
+    }
     device->textures_ = std::make_unique<TextureCache>(device->renderer_);
     return device;
 }
 
 RenderDevice::~RenderDevice() {
     textures_.reset();
+    if (renderer_ && renderer_ != presenter_) SDL_DestroyRenderer(renderer_);
     if (canvas_) SDL_DestroyTexture(canvas_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (presenter_) SDL_DestroyRenderer(presenter_);
+    if (ownsCanvasSurface_) SDL_FreeSurface(canvasSurface_);
     if (headlessSurface_) SDL_FreeSurface(headlessSurface_);
 }
 
@@ -132,6 +142,28 @@ bool RenderDevice::createCanvasTexture() {
     return true;
 }
 
+bool RenderDevice::createSoftwareCanvas() {
+    canvas_ = SDL_CreateTexture(presenter_, canvasFormat, SDL_TEXTUREACCESS_STREAMING, width_, height_);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!canvas_ || SDL_LockTexture(canvas_, nullptr, &pixels, &pitch) != 0) {
+        logError(std::string("render: cannot create the frame canvas: ") + SDL_GetError());
+        return false;
+    }
+    // The software renderer's lock hands out the texture's own pixels, which stay where they are.
+    SDL_UnlockTexture(canvas_);
+    SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeLinear);
+    canvasSurface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width_, height_, 32, pitch, canvasFormat);
+    ownsCanvasSurface_ = canvasSurface_ != nullptr;
+    renderer_ = canvasSurface_ ? SDL_CreateSoftwareRenderer(canvasSurface_) : nullptr;
+    if (!renderer_) {
+        logError(std::string("render: cannot create the canvas' renderer: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
 std::string RenderDevice::getDriverName() const {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return {};
@@ -139,7 +171,7 @@ std::string RenderDevice::getDriverName() const {
 }
 
 void RenderDevice::beginFrame(Color4B clearColor, bool clear) {
-    if (canvas_) SDL_SetRenderTarget(renderer_, canvas_);
+    if (canvas_ && presenter_ == renderer_) SDL_SetRenderTarget(renderer_, canvas_);
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (!clear) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -148,22 +180,27 @@ void RenderDevice::beginFrame(Color4B clearColor, bool clear) {
 }
 
 void RenderDevice::endFrame(std::span<const SDL_Rect> changed) {
-    if (!canvas_) {
-        SDL_RenderFlush(renderer_);
-        return;
-    }
-    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderFlush(renderer_);
+    if (!canvas_) return;
+    if (presenter_ == renderer_) SDL_SetRenderTarget(renderer_, nullptr);
+    const Uint64 start = SDL_GetPerformanceCounter();
     if (!changed.empty() && kind_ == RendererKind::Software) {
         presentChangedAreas(changed);
-        return;
+    } else {
+        presentWhole();
+        pixelsPresented_ += static_cast<std::uint64_t>(width_) * static_cast<std::uint64_t>(height_);
     }
-    presentWhole();
+    presentTicks_ += SDL_GetPerformanceCounter() - start;
+}
+
+double RenderDevice::getPresentSeconds() const {
+    return static_cast<double>(presentTicks_) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 void RenderDevice::presentWhole() {
     int windowWidth = 0;
     int windowHeight = 0;
-    SDL_GetRendererOutputSize(renderer_, &windowWidth, &windowHeight);
+    SDL_GetRendererOutputSize(presenter_, &windowWidth, &windowHeight);
     const Rect area =
         LetterboxViewport::pictureArea({static_cast<float>(width_), static_cast<float>(height_)},
                                        {static_cast<float>(windowWidth), static_cast<float>(windowHeight)});
@@ -171,18 +208,18 @@ void RenderDevice::presentWhole() {
                            static_cast<int>(area.size.width), static_cast<int>(area.size.height)};
     // The bars beside a picture that does not fill the window; the picture replaces the rest.
     if (picture.w != windowWidth || picture.h != windowHeight) {
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, 255);
-        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawBlendMode(presenter_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(presenter_, kBarColor.r, kBarColor.g, kBarColor.b, 255);
+        SDL_RenderClear(presenter_);
     }
-    SDL_RenderCopy(renderer_, canvas_, nullptr, &picture);
-    SDL_RenderPresent(renderer_);
+    SDL_RenderCopy(presenter_, canvas_, nullptr, &picture);
+    SDL_RenderPresent(presenter_);
 }
 
 void RenderDevice::presentChangedAreas(std::span<const SDL_Rect> changed) {
     int windowWidth = 0;
     int windowHeight = 0;
-    SDL_GetRendererOutputSize(renderer_, &windowWidth, &windowHeight);
+    SDL_GetRendererOutputSize(presenter_, &windowWidth, &windowHeight);
     const SDL_Rect canvas{0, 0, width_, height_};
     presented_.clear();
     for (const SDL_Rect& rect : changed) {
@@ -193,26 +230,53 @@ void RenderDevice::presentChangedAreas(std::span<const SDL_Rect> changed) {
     // window at one pixel per canvas pixel takes part of the picture.
     if (windowWidth != width_ || windowHeight != height_ || presented_.empty()) {
         presentWhole();
+        pixelsPresented_ += static_cast<std::uint64_t>(width_) * static_cast<std::uint64_t>(height_);
         return;
     }
-    for (const SDL_Rect& area : presented_) {
-        SDL_RenderSetClipRect(renderer_, &area);
-        SDL_RenderCopy(renderer_, canvas_, &area, &area);
+    for (const SDL_Rect& area : presented_)
+        pixelsPresented_ += static_cast<std::uint64_t>(area.w) * static_cast<std::uint64_t>(area.h);
+    if (!copyIntoWindowSurface()) {
+        for (const SDL_Rect& area : presented_) {
+            SDL_RenderSetClipRect(presenter_, &area);
+            SDL_RenderCopy(presenter_, canvas_, &area, &area);
+        }
+        SDL_RenderSetClipRect(presenter_, nullptr);
+        SDL_RenderFlush(presenter_);
     }
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_RenderFlush(renderer_);
     SDL_UpdateWindowSurfaceRects(window_, presented_.data(), static_cast<int>(presented_.size()));
+}
+
+// SDL converts every pixel when it copies the canvas into a window surface without an alpha
+// channel; where the colour channels lie the same, the rows are copied as they are (the window
+// system ignores the fourth byte).
+bool RenderDevice::copyIntoWindowSurface() {
+    SDL_Surface* shown = canvasSurface_ ? SDL_GetWindowSurface(window_) : nullptr;
+    const bool sameChannels = shown && shown->format->BytesPerPixel == 4 && shown->format->Rmask == 0xff0000 &&
+                              shown->format->Gmask == 0xff00 && shown->format->Bmask == 0xff && shown->w == width_ &&
+                              shown->h == height_;
+    if (!sameChannels) return false;
+    for (const SDL_Rect& area : presented_) {
+        const auto* from = static_cast<const unsigned char*>(canvasSurface_->pixels) +
+                           static_cast<std::ptrdiff_t>(area.y) * canvasSurface_->pitch +
+                           static_cast<std::ptrdiff_t>(area.x) * 4;
+        auto* to = static_cast<unsigned char*>(shown->pixels) + static_cast<std::ptrdiff_t>(area.y) * shown->pitch +
+                   static_cast<std::ptrdiff_t>(area.x) * 4;
+        for (int row = 0; row < area.h; ++row, from += canvasSurface_->pitch, to += shown->pitch)
+            std::memcpy(to, from, static_cast<std::size_t>(area.w) * 4);
+    }
+    return true;
 }
 
 Image RenderDevice::readCanvas() const {
     Image image(width_, height_);
     if (image.isEmpty()) return image;
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-    if (canvas_) SDL_SetRenderTarget(renderer_, canvas_);
+    const bool canvasIsTarget = canvas_ && presenter_ == renderer_;
+    if (canvasIsTarget) SDL_SetRenderTarget(renderer_, canvas_);
     if (SDL_RenderReadPixels(renderer_, nullptr, canvasFormat, image.getPixels(), image.getPitch()) != 0) {
         logError(std::string("render: cannot read the canvas: ") + SDL_GetError());
     }
-    if (canvas_) SDL_SetRenderTarget(renderer_, previous);
+    if (canvasIsTarget) SDL_SetRenderTarget(renderer_, previous);
     return image;
 }
 

@@ -14,6 +14,7 @@
 // OpenGL ever being loaded. Gpu insists on an accelerated renderer, emulated
 // or not.
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -53,6 +54,9 @@ public:
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }
     TextureCache& getTextureCache() { return *textures_; }
+    /// The ARGB8888 surface the software renderer draws into while no texture is its target (the canvas);
+    /// null with a GPU renderer.
+    SDL_Surface* getCanvasSurface() const { return canvasSurface_; }
 
     /// Starts a frame: the canvas becomes the target and is cleared to `clearColor`, or left
     /// as it is when `clear` is false (the frame covers all of it).
@@ -60,24 +64,42 @@ public:
     /// Ends a frame: a window shows the canvas letterboxed in the window; headless does nothing.
     /// `changed` (canvas pixels; none for all of it) is where the frame differs from the one shown.
     void endFrame(std::span<const SDL_Rect> changed = {});
+    /// Seconds spent showing frames in the window so far (copies into the window and its update).
+    double getPresentSeconds() const;
+    /// Canvas pixels shown in the window so far, each frame's changed area (or all of it).
+    std::uint64_t getPixelsPresented() const { return pixelsPresented_; }
     /// The canvas as it is now (the last frame once `endFrame()` ran).
     Image readCanvas() const;
 
 private:
     RenderDevice() = default;
     bool createCanvasTexture();
+    /// Software windows: the canvas is a streaming texture of the window's renderer, drawn into by a
+    /// software renderer of its own on the texture's pixels, so the painter can blend into them itself.
+    bool createSoftwareCanvas();
     /// The software renderer draws into the window's surface: only `changed` is copied and sent.
     void presentChangedAreas(std::span<const SDL_Rect> changed);
+    /// Copies the rectangles of presented_ from the canvas surface into the window's surface of the same size;
+    /// false when that cannot be done row by row.
+    bool copyIntoWindowSurface();
     /// The whole canvas, letterboxed, with its bars.
     void presentWhole();
 
+    /// Draws the frames.
     SDL_Renderer* renderer_ = nullptr;
+    /// Shows the canvas in the window: renderer_ itself on a GPU, the window's own with software.
+    SDL_Renderer* presenter_ = nullptr;
     SDL_Surface* headlessSurface_ = nullptr;
-    SDL_Texture* canvas_ = nullptr; // windows only: the design-size target texture
+    /// Where the software renderer draws: the headless surface, or one on the software canvas' pixels.
+    SDL_Surface* canvasSurface_ = nullptr;
+    bool ownsCanvasSurface_ = false;
+    SDL_Texture* canvas_ = nullptr; // windows only: the design-size canvas of presenter_
     SDL_Window* window_ = nullptr;
     /// The changed rectangles clipped to the canvas, kept between frames.
     std::vector<SDL_Rect> presented_;
     std::unique_ptr<TextureCache> textures_;
+    std::uint64_t presentTicks_ = 0;
+    std::uint64_t pixelsPresented_ = 0;
     RendererKind kind_ = RendererKind::Software;
     int width_ = 0;
     int height_ = 0;

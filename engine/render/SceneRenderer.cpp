@@ -7,6 +7,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/ReadableTexture.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/ui/FontLibrary.h"
 
@@ -25,7 +26,9 @@ Color4B displayedColorOf(const Node& node) {
 }
 
 SceneRenderer::SceneRenderer(RenderDevice& device)
-    : device_(device), painter_(device.getRenderer()), glyphs_(device.getRenderer()) {}
+    : device_(device), painter_(device.getRenderer()), glyphs_(device.getRenderer()) {
+    painter_.setCanvasSurface(device.getCanvasSurface());
+}
 
 SceneRenderer::~SceneRenderer() {
     for (auto& [node, capture] : captures_) {
@@ -433,7 +436,7 @@ SDL_Texture* SceneRenderer::getDotTexture() {
             pixels[y * (dot.getPitch() / 4) + x] = (a << 24) | 0x00ffffffu;
         }
     }
-    dotTexture_ = SDL_CreateTextureFromSurface(device_.getRenderer(), dot.getSurface());
+    dotTexture_ = createReadableTexture(device_.getRenderer(), dot.getSurface());
     if (dotTexture_) SDL_SetTextureBlendMode(dotTexture_, SDL_BLENDMODE_BLEND);
     return dotTexture_;
 }

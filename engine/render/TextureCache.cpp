@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/PictureLimits.h"
+#include "engine/render/ReadableTexture.h"
 
 namespace engine {
 namespace {
@@ -128,7 +129,7 @@ SDL_Texture* TextureCache::load(std::string_view name) {
     }
     const bool opaque = isOpaque(surface);
     if (!opaque) bleedIntoTransparentPixels(surface);
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_Texture* texture = createReadableTexture(renderer_, surface);
     SDL_FreeSurface(surface);
     if (!texture) {
         logError("texture: cannot upload " + fullPath + ": " + SDL_GetError());
