@@ -76,12 +76,11 @@ std::map<std::uintptr_t, std::string> describe(const std::string& module, const 
 namespace allocation_trace {
 
 void start(int allocations) {
-    // The first backtrace loads the unwinder, which allocates: done here, before recording.
-    void* warm[4];
-    backtrace(warm, 4);
     stackCount = 0;
-    wanted = std::clamp(allocations, 0, kMostStacks);
+    resume(allocations);
 }
+
+void resume(int allocations) { wanted = std::clamp(allocations, 0, kMostStacks - stackCount); }
 
 void stop() { wanted = 0; }
 
@@ -90,6 +89,12 @@ int recorded() { return stackCount; }
 void record(std::size_t bytes) {
     if (wanted <= 0 || inRecorder) return;
     inRecorder = true;
+    // The first backtrace loads the unwinder, which allocates: that allocation is not recorded.
+    static const bool warm = [] {
+        void* frames[4];
+        return backtrace(frames, 4) > 0;
+    }();
+    (void)warm;
     --wanted;
     Stack& stack = stacks[stackCount++];
     stack.depth = backtrace(stack.frames.data(), kDepth);

@@ -18,6 +18,8 @@ namespace allocation_trace {
 
 /// Records the call stacks of the calling thread's next `allocations` allocations (at most 4096).
 void start(int allocations);
+/// Records `allocations` more without forgetting those recorded (at most 4096 in all).
+void resume(int allocations);
 void stop();
 /// Stacks recorded since the last start().
 int recorded();

@@ -4,7 +4,8 @@
 #   tools/window-rss/window-rss.sh [--seconds N] [--every S] [--build DIR] [--csv FILE] [-- GAME ARGS...]
 #
 # Starts a development server on a free loopback port with its own accounts,
-# finishes the tutorial in a fresh data folder (pomeline-state), and plays
+# finishes the tutorial in a fresh data folder (pomeline-state), enters the
+# room once headless (today's login and its bonus), and plays
 # `pomeline --scene room` (automatic renderer unless GAME ARGS say otherwise)
 # in a virtual display (xvfb-run, 1280 x 1400) for N seconds (default 600).
 # Every S seconds (default 1) it writes "seconds,rss_kb,hwm_kb" of the game's
@@ -61,6 +62,9 @@ done
 
 mkdir -p "$work/data"
 "$build_dir/tools/pomeline-state" --content content --data-dir "$work/data" --finish-tutorial >/dev/null
+# Today's first entry into the room, headless: the window then shows the room itself, not the login bonus.
+"$build_dir/desktop/pomeline" --headless --frames 120 --data-dir "$work/data" --server-url "$server_url" \
+    --scene room >"$work/first-login.log" 2>&1
 
 # The shell xvfb-run starts writes its own id, then becomes the game.
 SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" xvfb-run -a -s "-screen 0 1280x1400x24" \
