@@ -7,7 +7,8 @@
 // - the tutorial's pages over it (a page to read, and the looping hints that
 //   wait for the player to tap bubbles);
 // - the login bonus card waiting for its button (a voice day, a fever day);
-// - the second lap's notice on its first page.
+// - the second lap's notice on its first page;
+// - the popups over it: the review request, the video offer, the video watched.
 //
 // POMELINE_TRACE_ALLOCATIONS=N prints where the first N allocations of the
 // measured frames are made (tests/support/AllocationTrace.h).
@@ -132,6 +133,9 @@ const RoomScreen kScreens[] = {
     {"LoginBonusVoiceDay/2", 0, [](MainScene& room) { addLoginBonus(room, 2); }},
     {"LoginBonusFeverDay/3", 0, [](MainScene& room) { addLoginBonus(room, 3); }},
     {"SecondRoundNotice", 0, [](MainScene& room) { room_links::addSecondRoundLayer(&room); }},
+    {"ReviewPopup", 0, [](MainScene& room) { room_links::addReviewPopup(&room); }},
+    {"VideoPopup", 0, [](MainScene& room) { room_links::openMoviePopup(room.getMainView()); }},
+    {"VideoWatchedPopup", 0, [](MainScene& room) { room_links::addMovieFinishPopup(&room); }},
 };
 
 const bool kRegistered = [] {
