@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/base/Log.h"
+#include "engine/render/CopyKind.h"
 #include "engine/render/ReadableTexture.h"
 #include "engine/ui/FontLibrary.h"
 
@@ -12,18 +13,8 @@ namespace engine {
 
 GlyphCache::~GlyphCache() { clear(); }
 
-namespace {
-
-char32_t tintKind(Color4B modulate) {
-    const bool coloured = modulate.r != 255 || modulate.g != 255 || modulate.b != 255;
-    const bool fading = modulate.a != 255;
-    return (coloured ? 1u : 0u) | (fading ? 2u : 0u);
-}
-
-} // namespace
-
-const GlyphCache::Glyph& GlyphCache::get(const SizedFont* font, char32_t codepoint, Color4B modulate) {
-    const Key key{font, codepoint | tintKind(modulate) << 24};
+const GlyphCache::Glyph& GlyphCache::get(const SizedFont* font, char32_t codepoint, Color4B modulate, bool scaled) {
+    const Key key{font, codepoint | static_cast<char32_t>(copyKindOf(modulate, PictureBlend::AsLoaded, scaled)) << 24};
     if (auto found = glyphs_.find(key); found != glyphs_.end()) return found->second;
     return glyphs_.emplace(key, rasterise(font, codepoint)).first->second;
 }

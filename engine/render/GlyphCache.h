@@ -3,11 +3,9 @@
 // SDL2_ttf and tinted at draw time, so text never re-rasterises while its
 // letters are on screen, whatever its colour, opacity or reveal state.
 //
-// Copy modes. SDL's software renderer rebuilds a texture's copy routine, on the
-// heap, whenever the kind of tint it is drawn with changes (white or coloured,
-// opaque or fading), as when one letter is drawn fully shown and fading in in the
-// same frame. Each kind of tint so gets a texture of its own; a steady frame then
-// allocates nothing.
+// Copy kinds. Each kind of copy a letter is drawn with (white or coloured, opaque
+// or fading, at its own size or scaled) gets a texture of its own (CopyKind.h): a
+// steady frame then allocates nothing.
 //
 // A glyph texture is the font's whole line box (TTF_FontHeight rows, the
 // glyph's advance wide); an outlined font's box is larger by the outline on
@@ -40,14 +38,14 @@ public:
     GlyphCache(const GlyphCache&) = delete;
     GlyphCache& operator=(const GlyphCache&) = delete;
 
-    /// The letter's texture for drawing tinted with `modulate`; a null texture when the font cannot
-    /// draw it. Owned by the cache.
-    const Glyph& get(const SizedFont* font, char32_t codepoint, Color4B modulate);
+    /// The letter's texture for drawing tinted with `modulate`, `scaled` or at its own size; a null
+    /// texture when the font cannot draw it. Owned by the cache.
+    const Glyph& get(const SizedFont* font, char32_t codepoint, Color4B modulate, bool scaled);
     int getRasterisedCount() const { return rasterisedCount_; }
     void clear();
 
 private:
-    /// The font and the codepoint, with the kind of tint above the codepoints' 21 bits.
+    /// The font and the codepoint, with the kind of copy above the codepoints' 21 bits.
     using Key = std::pair<const SizedFont*, char32_t>;
     struct KeyHash {
         std::size_t operator()(const Key& key) const {

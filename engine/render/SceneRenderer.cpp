@@ -7,6 +7,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/CopyKind.h"
 #include "engine/render/ReadableTexture.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/ui/FontLibrary.h"
@@ -345,7 +346,11 @@ void SceneRenderer::fillRoundedRect(const AffineTransform& world, const Rect& lo
 bool SceneRenderer::drawPicture(std::string_view file, const AffineTransform& world, const Rect& local,
                                 const TextureRegion& region, Color4B modulate, PictureBlend blend) {
     if (file.empty()) return false;
-    SDL_Texture* texture = device_.getTextureCache().get(file);
+    TextureCache& textures = device_.getTextureCache();
+    const Size pixels = textures.getSize(file);
+    if (pixels.width <= 0 || pixels.height <= 0) return false;
+    const Size shown{pixels.width * (region.right - region.left), pixels.height * (region.bottom - region.top)};
+    SDL_Texture* texture = textures.getForCopy(file, copyKindOf(modulate, blend, isScaled(world, local, shown)));
     if (!texture) return false;
     recording_->picture(texture, world, local, region, modulate, blend);
     return true;
@@ -356,23 +361,23 @@ void SceneRenderer::drawSoftDot(const AffineTransform& world, const Rect& local,
 }
 
 void SceneRenderer::drawLetter(const LetterStyle& letter, const AffineTransform& world) {
+    if (letter.outlineSize > 0)
+        recordLetter(getOutlinedFont(letter), letter, letter.outlineColor, world,
+                     -static_cast<float>(letter.outlineSize));
+    recordLetter(letter.font, letter, letter.color, world, 0);
+}
+
+void SceneRenderer::recordLetter(const SizedFont* font, const LetterStyle& letter, Color4B color,
+                                 const AffineTransform& world, float left) {
+    // Its size is known once drawn at its own size; in a scaled copy a letter has a texture of its own.
+    const GlyphCache::Glyph* glyph = &glyphs_.get(font, letter.codepoint, color, false);
+    if (!glyph->texture) return;
+    const Size size{static_cast<float>(glyph->width), static_cast<float>(glyph->height)};
     // The font's line box sits centred in the glyph's line.
-    if (letter.outlineSize > 0) {
-        const GlyphCache::Glyph& border = glyphs_.get(getOutlinedFont(letter), letter.codepoint, letter.outlineColor);
-        if (border.texture) {
-            const auto borderHeight = static_cast<float>(border.height);
-            recording_->picture(border.texture, world,
-                                {{-static_cast<float>(letter.outlineSize), (letter.cellHeight - borderHeight) / 2},
-                                 {static_cast<float>(border.width), borderHeight}},
-                                TextureRegion{}, letter.outlineColor, PictureBlend::AsLoaded);
-        }
-    }
-    const GlyphCache::Glyph& glyph = glyphs_.get(letter.font, letter.codepoint, letter.color);
-    if (!glyph.texture) return;
-    const auto glyphHeight = static_cast<float>(glyph.height);
-    recording_->picture(glyph.texture, world,
-                        {{0, (letter.cellHeight - glyphHeight) / 2}, {static_cast<float>(glyph.width), glyphHeight}},
-                        TextureRegion{}, letter.color, PictureBlend::AsLoaded);
+    const Rect local{{left, (letter.cellHeight - size.height) / 2}, size};
+    if (isScaled(world, local, size)) glyph = &glyphs_.get(font, letter.codepoint, color, true);
+    if (glyph->texture)
+        recording_->picture(glyph->texture, world, local, TextureRegion{}, color, PictureBlend::AsLoaded);
 }
 
 void SceneRenderer::drawImage(const RgbaImage& image, const AffineTransform& world, const Rect& local,
@@ -406,6 +411,12 @@ void SceneRenderer::drawImage(const RgbaImage& image, const AffineTransform& wor
         ++captureUploads_;
     }
     recording_->picture(capture.texture, world, local, TextureRegion{}, modulate, PictureBlend::AsLoaded);
+}
+
+bool SceneRenderer::isScaled(const AffineTransform& world, const Rect& local, Size sourcePixels) const {
+    const SDL_Rect bounds = painter_.pixelBounds(world, local);
+    return isScaledCopy({std::abs(world.a) * local.size.width, std::abs(world.d) * local.size.height},
+                        {static_cast<float>(bounds.w - 2), static_cast<float>(bounds.h - 2)}, sourcePixels);
 }
 
 const SizedFont* SceneRenderer::getOutlinedFont(const LetterStyle& letter) {

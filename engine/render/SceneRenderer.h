@@ -98,6 +98,11 @@ private:
 
     void paintPicture(const DrawCommand& command);
     const SizedFont* getOutlinedFont(const LetterStyle& letter);
+    /// Whether the painter will stretch `sourcePixels` shown over `local` placed by `world`.
+    bool isScaled(const AffineTransform& world, const Rect& local, Size sourcePixels) const;
+    /// Records the letter in `font` drawn with `color`, its line box `left` of the letter's origin.
+    void recordLetter(const SizedFont* font, const LetterStyle& letter, Color4B color, const AffineTransform& world,
+                      float left);
     SDL_Texture* getDotTexture();
     void forgetUnusedCaptures();
     void forgetOutdatedPictures();

@@ -65,16 +65,47 @@ SDL_Texture* TextureCache::get(std::string_view name) {
         found->second.lastUsedFrame = frame_;
         return found->second.texture;
     }
-    Entry entry{load(name), 0, frame_};
+    Entry entry;
+    entry.texture = load(name);
+    entry.lastUsedFrame = frame_;
     if (entry.texture) {
         int width = 0;
         int height = 0;
         SDL_QueryTexture(entry.texture, nullptr, nullptr, &width, &height);
-        entry.bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+        entry.pictureBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+        entry.bytes = entry.pictureBytes;
         used_ += entry.bytes;
     }
     textures_.emplace(std::string(name), entry);
     return entry.texture;
+}
+
+SDL_Texture* TextureCache::getForCopy(std::string_view name, unsigned copyKind) {
+    SDL_Texture* texture = get(name);
+    if (!texture || copyKind >= kCopyKinds) return texture;
+    Entry& entry = textures_.find(name)->second;
+    if (entry.textureKind < 0) entry.textureKind = static_cast<int>(copyKind);
+    if (entry.textureKind == static_cast<int>(copyKind) || entry.pictureBytes > kLargestCopiedPixels * 4) {
+        return texture;
+    }
+    SDL_Texture*& kind = entry.kinds[copyKind];
+    if (!kind) {
+        // A picture read once reads again; should it not, the one texture serves every kind.
+        kind = load(name);
+        if (!kind) {
+            entry.textureKind = static_cast<int>(copyKind);
+            return texture;
+        }
+        entry.bytes += entry.pictureBytes;
+        used_ += entry.pictureBytes;
+    }
+    return kind;
+}
+
+void TextureCache::destroy(Entry& entry) {
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+    for (SDL_Texture* kind : entry.kinds)
+        if (kind) SDL_DestroyTexture(kind);
 }
 
 void TextureCache::trim() {
@@ -85,7 +116,7 @@ void TextureCache::trim() {
             if (oldest == textures_.end() || entry->second.lastUsedFrame < oldest->second.lastUsedFrame) oldest = entry;
         }
         if (oldest == textures_.end()) return;
-        SDL_DestroyTexture(oldest->second.texture);
+        destroy(oldest->second);
         used_ -= oldest->second.bytes;
         textures_.erase(oldest);
         ++evictionCount_;
@@ -101,9 +132,8 @@ Size TextureCache::getSize(std::string_view name) {
 }
 
 void TextureCache::clear() {
-    for (auto& [name, entry] : textures_) {
-        if (entry.texture) SDL_DestroyTexture(entry.texture);
-    }
+    for (auto& [name, entry] : textures_)
+        destroy(entry);
     textures_.clear();
     used_ = 0;
 }

@@ -14,7 +14,12 @@
 // loaded again when it is next used. The stills and backgrounds of a long
 // story, and the pictures of screens left, so do not pile up. A picture larger
 // than the picture limits (4096 on a side, 64 MiB of pixels) is never decoded.
+//
+// Copy kinds. A picture of up to kLargestCopiedPixels drawn in more than one kind
+// of copy (CopyKind.h) gets a texture per kind, decoded again from its file (the
+// same pixels), counted and evicted with it; larger ones keep one texture.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +27,7 @@
 #include <unordered_map>
 
 #include "engine/base/Geometry.h"
+#include "engine/render/CopyKind.h"
 #include "engine/render/PictureLimits.h"
 
 struct SDL_Renderer;
@@ -42,6 +48,8 @@ public:
     /// The texture for `name`, loaded on first use; null when it cannot be read. Owned by the
     /// cache; valid until the end of the frame after the last use (see trim()).
     SDL_Texture* get(std::string_view name);
+    /// The texture for `name` to be copied with `copyKind` (CopyKind.h): the same pixels as get()'s.
+    SDL_Texture* getForCopy(std::string_view name, unsigned copyKind);
     /// Pixel size of the texture for `name`; zero when it cannot be read.
     Size getSize(std::string_view name);
     /// How many pictures were decoded and uploaded so far (a steady frame adds none).
@@ -73,11 +81,20 @@ private:
 
     struct Entry {
         SDL_Texture* texture = nullptr;
+        /// The picture's pixel memory, and that of its textures for other copy kinds with it.
+        std::size_t pictureBytes = 0;
         std::size_t bytes = 0;
         std::uint64_t lastUsedFrame = 0;
+        /// The kind `texture` is copied with, once drawn; the textures of the other kinds drawn.
+        int textureKind = -1;
+        std::array<SDL_Texture*, kCopyKinds> kinds{};
     };
 
+    /// Pictures up to this many pixels get a texture per copy kind.
+    static constexpr std::size_t kLargestCopiedPixels = 512 * 512;
+
     SDL_Texture* load(std::string_view name);
+    static void destroy(Entry& entry);
 
     SDL_Renderer* renderer_;
     std::unordered_map<std::string, Entry, Hash, std::equal_to<>> textures_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <tuple>
 #include <utility>
 
@@ -18,9 +19,7 @@ namespace {
 
 /// Pictures at their own size, scaled and faded, rotated, outlined text, the same letters white,
 /// coloured and fading, rounded panels (opaque, translucent small and large), a clip and sparks.
-// Not covered, as SDL's software renderer allocates there: mirrored pictures (its rotating
-// copy), and a picture whose copy mode changes within a frame (drawn both scaled and at its own
-// size, or an opaque one drawn both opaque and translucent).
+// Not covered, as SDL's software renderer allocates there: mirrored pictures (its rotating copy).
 engine::Scene* createBusyScene() {
     engine::Scene* scene = engine::Scene::create();
     engine::Node* panel = engine::Node::create();
@@ -76,20 +75,50 @@ engine::Scene* createBusyScene() {
     return scene;
 }
 
-TEST(SteadyFrames, AllocateNothingOnTheHeap) {
-    if (!allocation_counter::isCounting()) GTEST_SKIP() << "this build's sanitizer keeps its own allocator";
+/// One picture and one text each drawn in several copy modes: the picture at its own size, scaled,
+/// and translucent (it is opaque), the letters at their own size and scaled, in one frame; and a
+/// picture that pulses, scaled in one frame and at its own size in the next, as the room's heart.
+engine::Scene* createSceneOfCopyModes(engine::Sprite*& pulsing) {
+    engine::Scene* scene = engine::Scene::create();
+    for (const auto& [scale, opacity] :
+         {std::pair{1.0f, std::uint8_t{255}}, std::pair{0.7f, std::uint8_t{255}}, std::pair{1.0f, std::uint8_t{120}}}) {
+        engine::Sprite* sprite = engine::Sprite::create("images/quadrants.png");
+        sprite->setPosition(static_cast<float>(100 + 120 * scene->getChildrenCount()), 300);
+        sprite->setScale(scale);
+        sprite->setOpacity(opacity);
+        scene->addChild(sprite);
+    }
+    for (const float scale : {1.0f, 0.9f}) {
+        engine::Text* line = engine::Text::create("今日も Level", "ChiaroStd-B", 30);
+        line->setScale(scale);
+        line->setPosition(375, static_cast<float>(600 + 60 * scene->getChildrenCount()));
+        scene->addChild(line);
+    }
+    pulsing = engine::Sprite::create("images/button_normal.png");
+    pulsing->setPosition(375, 1000);
+    scene->addChild(pulsing);
+    return scene;
+}
+
+/// Heap allocations of 60 steady frames of the scene `build` makes (after 120 that load), every third one drawn whole
+/// and some drawn twice; `beforeFrame` changes the scene before each step.
+long allocationsOfSteadyFrames(const std::function<engine::Scene*()>& build,
+                               const std::function<void(int)>& beforeFrame) {
     render_testing::RenderFixture fixture;
     testing_support::SceneHarness harness;
-    harness.runScene(createBusyScene());
+    harness.runScene(build());
     engine::SceneRenderer& renderer = fixture.getRenderer();
     engine::Node* scene = harness.getRunningScene();
     // The first frames load, rasterise and size the renderer's buffers.
-    for (int frame = 0; frame < 120; ++frame) {
+    int frame = 0;
+    for (; frame < 120; ++frame) {
+        beforeFrame(frame);
         harness.stepFrames(1);
         renderer.drawFrame(scene);
     }
     long allocated = 0;
-    for (int frame = 0; frame < 60; ++frame) {
+    for (; frame < 180; ++frame) {
+        beforeFrame(frame);
         harness.stepFrames(1);
         if (frame % 3 == 0) renderer.invalidate();
         const long before = allocation_counter::count();
@@ -97,7 +126,20 @@ TEST(SteadyFrames, AllocateNothingOnTheHeap) {
         if (frame % 3 == 1) renderer.drawFrame(scene); // unchanged: not drawn
         allocated += allocation_counter::count() - before;
     }
-    EXPECT_EQ(allocated, 0);
+    return allocated;
+}
+
+TEST(SteadyFrames, AllocateNothingOnTheHeap) {
+    if (!allocation_counter::isCounting()) GTEST_SKIP() << "this build's sanitizer keeps its own allocator";
+    EXPECT_EQ(allocationsOfSteadyFrames(createBusyScene, [](int) {}), 0);
+}
+
+TEST(SteadyFrames, AllocateNothingWhenAPictureOrALetterIsCopiedInSeveralModes) {
+    if (!allocation_counter::isCounting()) GTEST_SKIP() << "this build's sanitizer keeps its own allocator";
+    engine::Sprite* pulsing = nullptr;
+    const auto build = [&pulsing] { return createSceneOfCopyModes(pulsing); };
+    EXPECT_EQ(allocationsOfSteadyFrames(build, [&pulsing](int frame) { pulsing->setScale(frame % 2 ? 1.25f : 1.0f); }),
+              0);
 }
 
 } // namespace

@@ -103,4 +103,24 @@ TEST_F(TextureBudget, KeepsThePicturesTheScreenOnShowDrawsOnlyNowAndThen) {
     EXPECT_EQ(cache().getMemoryUsed(), kBarBytes);
 }
 
+// A picture drawn in a second kind of copy (here: scaled) holds a texture for it, counted in the
+// budget and freed with the picture.
+TEST_F(TextureBudget, CountsAndFreesThePicturesTexturesForOtherKindsOfCopy) {
+    engine::Scene* scene = engine::Scene::create();
+    for (const float scale : {1.0f, 0.5f}) {
+        engine::Sprite* sprite = engine::Sprite::create(kQuadrants);
+        sprite->setScale(scale);
+        sprite->setPosition(100 + 200 * scale, 600);
+        scene->addChild(sprite);
+    }
+    harness_.runScene(scene);
+    fixture_.drawFrame();
+    EXPECT_EQ(cache().getMemoryUsed(), 2 * kQuadrantsBytes);
+
+    cache().setMemoryBudget(0);
+    show({});
+    EXPECT_EQ(cache().getMemoryUsed(), 0u);
+    EXPECT_EQ(cache().getEvictionCount(), 1);
+}
+
 } // namespace

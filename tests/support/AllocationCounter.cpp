@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "tests/support/AllocationTrace.h"
+
 // AddressSanitizer brings its own allocator, which must stay in charge: there the
 // count stays 0 and isCounting() says so.
 #if defined(__SANITIZE_ADDRESS__)
@@ -38,6 +40,7 @@ thread_local std::size_t largestAllocation = 0;
 [[maybe_unused]] void counted(std::size_t bytes) {
     ++allocations;
     if (bytes > largestAllocation) largestAllocation = bytes;
+    allocation_trace::record(bytes);
 }
 
 } // namespace

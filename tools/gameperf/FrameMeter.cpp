@@ -1,11 +1,13 @@
 #include "tools/gameperf/FrameMeter.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "desktop/DesktopLoop.h"
 #include "engine/scene/Director.h"
 #include "game/state/DataManager.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/AllocationTrace.h"
 #include "tools/gameperf/ProcessMemory.h"
 #include "tools/gameperf/ScreenOnShow.h"
 
@@ -21,6 +23,10 @@ bool FrameMeter::wantsDrawing() const {
 
 bool FrameMeter::frameBegins() {
     const bool draw = wantsDrawing();
+    // The frames of the traced screen that will be steady if drawn, until the recorder is full.
+    tracing_ = draw && !tracedScreen_.empty() && screen_ == tracedScreen_ && onShowFrames_ >= kSettleFrames &&
+               previousDrawn_ && allocation_trace::recorded() < kTracedAllocations;
+    if (tracing_) allocation_trace::resume(kTracedAllocations - allocation_trace::recorded());
     // Last, so the meter's own work stays out of the frame.
     allocationsAtStart_ = allocation_counter::count();
     frameStart_ = Clock::now();
@@ -30,6 +36,7 @@ bool FrameMeter::frameBegins() {
 void FrameMeter::frameEnded(bool drawn) {
     const Clock::time_point end = Clock::now();
     const long allocations = allocation_counter::count() - allocationsAtStart_;
+    if (tracing_) allocation_trace::stop();
     const double milliseconds = std::chrono::duration<double, std::milli>(end - frameStart_).count();
     ++frames_;
     if (!startupMilliseconds_ && loop_.getPresentedFrameCount() > 0)
@@ -93,7 +100,12 @@ void FrameMeter::closeLap(bool complete) {
     lapStart_ = now;
 }
 
-void FrameMeter::finish() { closeLap(false); }
+void FrameMeter::finish() {
+    closeLap(false);
+    if (tracedScreen_.empty()) return;
+    std::fprintf(stderr, "gameperf: where the steady frames of %s allocate:\n", tracedScreen_.c_str());
+    allocation_trace::print(stderr);
+}
 
 std::vector<const ScreenStats*> FrameMeter::getScreens() const { return screenOrder_; }
 

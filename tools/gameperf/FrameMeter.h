@@ -58,6 +58,8 @@ public:
     void frameEnded(bool drawn) override;
     /// Closes the lap in play; call once the play is over.
     void finish();
+    /// Records where the first steady frames of `screen` allocate, printed to stderr by finish().
+    void traceAllocations(std::string screen) { tracedScreen_ = std::move(screen); }
 
     /// Per screen, in the order they first showed.
     std::vector<const ScreenStats*> getScreens() const;
@@ -73,6 +75,7 @@ private:
     static constexpr long kSamplePeriodFrames = 3600;
     static constexpr long kSampleFrames = 60;
     static constexpr long kMemorySampleFrames = 60;
+    static constexpr int kTracedAllocations = 2000;
 
     bool wantsDrawing() const;
     ScreenStats& statsFor(const std::string& name);
@@ -96,6 +99,8 @@ private:
 
     Clock::time_point frameStart_;
     long allocationsAtStart_ = 0;
+    std::string tracedScreen_;
+    bool tracing_ = false;
 
     std::vector<LapFigures> laps_;
     LapFigures lap_;

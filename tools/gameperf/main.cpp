@@ -47,10 +47,12 @@ struct Options {
     std::string serverUrl;
     /// The autoplay stage both plays stop after; empty plays them all.
     std::string lastStage;
+    /// The screen (as the report names it) whose steady frames' allocations are traced; empty traces none.
+    std::string tracedScreen;
 };
 
 const char* const kUsage = "usage: pomeline-gameperf [--policy first|last|random:SEED] [--laps N | --flows N]\n"
-                           "                         [--until STAGE]\n"
+                           "                         [--until STAGE] [--trace-allocations SCREEN]\n"
                            "                         [--draw sampled|every-frame] [--no-headless-lap]\n"
                            "                         [--pomeline PATH] [--devserver PATH | --server-url URL]\n";
 
@@ -71,11 +73,10 @@ std::optional<Options> parse(int argc, char** argv) {
         }
         if (i + 1 >= argc) return std::nullopt;
         const std::string value = argv[++i];
-        const std::map<std::string, std::string*> texts = {{"--policy", &options.policy},
-                                                           {"--pomeline", &options.pomeline},
-                                                           {"--devserver", &options.devserver},
-                                                           {"--server-url", &options.serverUrl},
-                                                           {"--until", &options.lastStage}};
+        const std::map<std::string, std::string*> texts = {
+            {"--policy", &options.policy},       {"--pomeline", &options.pomeline},
+            {"--devserver", &options.devserver}, {"--server-url", &options.serverUrl},
+            {"--until", &options.lastStage},     {"--trace-allocations", &options.tracedScreen}};
         if (auto text = texts.find(flag); text != texts.end()) {
             *text->second = value;
         } else if (flag == "--laps" || flag == "--flows") {
@@ -118,6 +119,7 @@ int playMeasured(const Options& options, gameperf::RunFigures& figures) {
     autoplay::AutoplayBot bot(loop, *autoplay::ChoicePolicy::parse(options.policy), options.flows);
     bot.setLastStage(options.lastStage);
     gameperf::FrameMeter meter(loop, options.drawEvery, began);
+    if (!options.tracedScreen.empty()) meter.traceAllocations(options.tracedScreen);
     bot.setFrameObserver(&meter);
     const int result = loop.drive(bot, [&bot] { return bot.play(); });
     meter.finish();
