@@ -16,6 +16,8 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Director.h"
 #include "game/album/AlbumScene.h"
+#include "game/app/ScreenFlow.h"
+#include "game/flow/GameFlow.h"
 #include "game/state/DataManager.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TestSupport.h"
@@ -81,6 +83,9 @@ public:
     }
 
 private:
+    // The game's own flow takes the screen's calls into the ads and other screens, as in play.
+    GameFlow flow_;
+    ScopedScreenFlow useFlow_{flow_};
     testing_support::TemporaryFolder content_;
     testing_support::TemporaryFolder store_;
     AlbumScene* album_ = nullptr;

@@ -25,6 +25,8 @@
 #include "engine/scene/TouchDispatcher.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/ui/ImageSizeCache.h"
+#include "game/app/ScreenFlow.h"
+#include "game/flow/GameFlow.h"
 #include "game/room/Item.h"
 #include "game/room/MainScene.h"
 #include "game/state/DataManager.h"
@@ -75,6 +77,9 @@ public:
     MainScene* room() const { return room_; }
 
 private:
+    // The game's own flow takes the room's calls into the ads and other screens, as in play.
+    GameFlow flow_;
+    ScopedScreenFlow useFlow_{flow_};
     testing_support::TemporaryFolder store_;
     MainScene* room_ = nullptr;
 };

@@ -28,10 +28,11 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/scene/Director.h"
+#include "game/app/ScreenFlow.h"
+#include "game/flow/GameFlow.h"
 #include "game/room/LoginBonusLayer.h"
 #include "game/room/MainScene.h"
 #include "game/room/RoomConfig.h"
-#include "game/room/RoomLinks.h"
 #include "game/state/DataManager.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/AllocationTrace.h"
@@ -73,6 +74,9 @@ public:
     MainScene* room() const { return room_; }
 
 private:
+    // The game's own flow opens the layers and popups, as in play.
+    GameFlow flow_;
+    ScopedScreenFlow useFlow_{flow_};
     testing_support::TemporaryFolder store_;
     MainScene* room_ = nullptr;
 };
@@ -128,14 +132,14 @@ const RoomScreen kScreens[] = {
     // The room adds the tutorial's layer itself at steps 1 and 7; the others follow a page's tap.
     {"TutorialPage/1", 1, [](MainScene&) {}},
     {"TutorialPage/7", 7, [](MainScene&) {}},
-    {"TutorialBubbleHint/3", 3, [](MainScene& room) { room_links::addTutorialLayer(&room); }},
-    {"TutorialAllBubblesHint/6", 6, [](MainScene& room) { room_links::addTutorialLayer(&room); }},
+    {"TutorialBubbleHint/3", 3, [](MainScene& room) { screenFlow().addTutorialLayer(&room); }},
+    {"TutorialAllBubblesHint/6", 6, [](MainScene& room) { screenFlow().addTutorialLayer(&room); }},
     {"LoginBonusVoiceDay/2", 0, [](MainScene& room) { addLoginBonus(room, 2); }},
     {"LoginBonusFeverDay/3", 0, [](MainScene& room) { addLoginBonus(room, 3); }},
-    {"SecondRoundNotice", 0, [](MainScene& room) { room_links::addSecondRoundLayer(&room); }},
-    {"ReviewPopup", 0, [](MainScene& room) { room_links::addReviewPopup(&room); }},
-    {"VideoPopup", 0, [](MainScene& room) { room_links::openMoviePopup(room.getMainView()); }},
-    {"VideoWatchedPopup", 0, [](MainScene& room) { room_links::addMovieFinishPopup(&room); }},
+    {"SecondRoundNotice", 0, [](MainScene& room) { screenFlow().addSecondRoundLayer(&room); }},
+    {"ReviewPopup", 0, [](MainScene& room) { screenFlow().addReviewPopup(&room); }},
+    {"VideoPopup", 0, [](MainScene& room) { screenFlow().openVideoPopup(room.getMainView()); }},
+    {"VideoWatchedPopup", 0, [](MainScene& room) { screenFlow().addMovieFinishPopup(&room); }},
 };
 
 const bool kRegistered = [] {

@@ -15,6 +15,8 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/scene/Director.h"
+#include "game/app/ScreenFlow.h"
+#include "game/flow/GameFlow.h"
 #include "game/script/StoryScene.h"
 #include "game/state/DataManager.h"
 #include "tests/support/AllocationCounter.h"
@@ -79,6 +81,9 @@ public:
     }
 
 private:
+    // The game's own flow takes the screen's calls into the ads and other screens, as in play.
+    GameFlow flow_;
+    ScopedScreenFlow useFlow_{flow_};
     testing_support::TemporaryFolder content_;
     testing_support::TemporaryFolder store_;
     StoryScene* scene_ = nullptr;
