@@ -30,6 +30,9 @@ std::string serviceName(std::string_view hostClass) {
     return hostClass == host_class::kTwitter ? "twitter" : "facebook";
 }
 
+/// The service as players read its name in a dialog (the record files keep the short name).
+std::string serviceTitle(const std::string& service) { return service == "twitter" ? "Twitter" : "Facebook"; }
+
 std::string_view callbackFor(ShareAnswer answer) {
     switch (answer) {
     case ShareAnswer::Posted:
@@ -227,8 +230,9 @@ std::string DesktopSharing::xdgPicturesDirectory() {
 void DesktopSharing::askInDialog(const std::string& service, std::function<void(ShareAnswer)> answered) {
     static constexpr ShareAnswer kButtons[] = {ShareAnswer::Posted, ShareAnswer::Cancelled, ShareAnswer::Failed};
     engine::MessageBoxRequest request;
-    request.title = filledText(LanguageManager::getString("title_desktop_share"), {{"##SERVICE##", service}});
-    request.message = filledText(LanguageManager::getString("content_desktop_share"), {{"##SERVICE##", service}});
+    const std::string title = serviceTitle(service);
+    request.title = filledText(LanguageManager::getString("title_desktop_share"), {{"##SERVICE##", title}});
+    request.message = filledText(LanguageManager::getString("content_desktop_share"), {{"##SERVICE##", title}});
     request.buttons = {LanguageManager::getString("desktop_share_posted"),
                        LanguageManager::getString("desktop_share_cancelled"),
                        LanguageManager::getString("desktop_share_failed")};

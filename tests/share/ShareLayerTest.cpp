@@ -82,8 +82,8 @@ TEST_F(ShareLayerTest, TheDesktopAsksInTheGamesDialogInItsLanguageAndItsDefaultP
         std::vector<std::string> buttons;
     };
     const Asked cases[] = {
-        {"en", "Share to facebook", {"Posted", "Cancelled", "Failed"}},
-        {"ja", "facebookへの投稿", {"投稿した", "やめた", "失敗した"}},
+        {"en", "Share to Facebook", {"Posted", "Cancelled", "Failed"}},
+        {"ja", "Facebookへの投稿", {"投稿した", "やめた", "失敗した"}},
     };
     // The desktop host as the game runs it: no fixed answer, the game's own dialog asks.
     desktop::DesktopSharingOptions options;
@@ -107,7 +107,7 @@ TEST_F(ShareLayerTest, TheDesktopAsksInTheGamesDialogInItsLanguageAndItsDefaultP
         ASSERT_NE(dialog, nullptr) << "no dialog asked how the share went";
         EXPECT_EQ(dialog->getRequest().title, asked.title);
         EXPECT_EQ(dialog->getRequest().message.find("##"), std::string::npos) << dialog->getRequest().message;
-        EXPECT_NE(dialog->getRequest().message.find("facebook"), std::string::npos) << dialog->getRequest().message;
+        EXPECT_NE(dialog->getRequest().message.find("Facebook"), std::string::npos) << dialog->getRequest().message;
         EXPECT_EQ(dialog->getRequest().buttons, asked.buttons);
         EXPECT_NE(shareLayer(), nullptr) << "the layer waits for the answer";
         dialog->pressDefault();
