@@ -43,8 +43,6 @@ constexpr engine::Vec2 kScreenMiddle{375, 700};
 constexpr int kMostTapsPerScript = 4000;
 /// Game time an ad overlay may cover the screen before the bot taps anyway.
 constexpr double kMostAdSeconds = 60.0;
-/// Real time a request to the development server may take before the game goes on without its reply.
-constexpr std::chrono::seconds kMostNetworkWait{10};
 /// How long the bot reads a dialog before it answers: it is drawn, and its entrance is over.
 constexpr int kDialogReadingFrames = 30;
 /// Frames an answered dialog may take to leave.
@@ -279,11 +277,12 @@ void AutoplayBot::settleOtherThreads() {
     if (!busy()) return;
     // A reply or a written picture must land on the same frame in every run, whatever the pace of
     // the server or the worker: the game holds still (a paused Director only hands over their
-    // results) until every one is in.
+    // results) until every one is in. There is no deadline of its own: the HTTP client's transfer
+    // limits end every request with a reply or a failure, and a picture's worker always reports.
+    // A deadline here would let a slow machine play another game, the reply landing frames later.
     engine::Director& director = engine::Director::getInstance();
     director.stopAnimation();
-    const auto deadline = std::chrono::steady_clock::now() + kMostNetworkWait;
-    while (busy() && std::chrono::steady_clock::now() < deadline) {
+    while (busy()) {
         stepper_.stepFrame(false);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
