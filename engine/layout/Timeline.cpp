@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
@@ -63,18 +62,19 @@ void Timeline::bind(Node* target) {
     bound_.clear();
     root_.reset(target);
     if (!target) return;
-    // The root is the nearest node loaded from this timeline's layout.
-    std::deque<Node*> queue{target};
-    while (!queue.empty()) {
-        Node* node = queue.front();
-        queue.pop_front();
-        if (!data_->layoutName.empty() && node->getLayoutName() == data_->layoutName) {
+    // The root is the nearest node loaded from this timeline's layout, searched breadth first.
+    // The search list keeps its room: a blink that wakes a resting timeline binds it again.
+    searching_.assign(1, target);
+    for (std::size_t next = 0; next < searching_.size() && !data_->layoutName.empty(); ++next) {
+        Node* node = searching_[next];
+        if (node->getLayoutName() == data_->layoutName) {
             root_.reset(node);
             break;
         }
         for (Node* child : node->getChildren())
-            queue.push_back(child);
+            searching_.push_back(child);
     }
+    searching_.clear();
     for (const TimelineTrack& track : data_->tracks) {
         if (track.keyframes.empty()) continue;
         Node* node = track.nodePath.empty() ? root_.get() : root_->findNode(track.nodePath);

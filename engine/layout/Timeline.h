@@ -115,6 +115,7 @@ private:
     std::shared_ptr<const TimelineData> data_;
     RefPtr<Node> root_;
     std::vector<BoundTrack> bound_;
+    std::vector<Node*> searching_;
     std::string currentAnimation_;
     std::function<void()> lastFrameCallback_;
     float position_ = 0;

@@ -361,14 +361,22 @@ void SceneRenderer::drawSoftDot(const AffineTransform& world, const Rect& local,
 }
 
 void SceneRenderer::drawLetter(const LetterStyle& letter, const AffineTransform& world) {
+    recordLetterAndOutline(letter, world, LetterUse::Draw);
+}
+
+void SceneRenderer::prepareLetter(const LetterStyle& letter, const AffineTransform& world) {
+    recordLetterAndOutline(letter, world, LetterUse::Prepare);
+}
+
+void SceneRenderer::recordLetterAndOutline(const LetterStyle& letter, const AffineTransform& world, LetterUse use) {
     if (letter.outlineSize > 0)
         recordLetter(getOutlinedFont(letter), letter, letter.outlineColor, world,
-                     -static_cast<float>(letter.outlineSize));
-    recordLetter(letter.font, letter, letter.color, world, 0);
+                     -static_cast<float>(letter.outlineSize), use);
+    recordLetter(letter.font, letter, letter.color, world, 0, use);
 }
 
 void SceneRenderer::recordLetter(const SizedFont* font, const LetterStyle& letter, Color4B color,
-                                 const AffineTransform& world, float left) {
+                                 const AffineTransform& world, float left, LetterUse use) {
     // Its size is known once drawn at its own size; in a scaled copy a letter has a texture of its own.
     const GlyphCache::Glyph* glyph = &glyphs_.get(font, letter.codepoint, color, false);
     if (!glyph->texture) return;
@@ -376,7 +384,7 @@ void SceneRenderer::recordLetter(const SizedFont* font, const LetterStyle& lette
     // The font's line box sits centred in the glyph's line.
     const Rect local{{left, (letter.cellHeight - size.height) / 2}, size};
     if (isScaled(world, local, size)) glyph = &glyphs_.get(font, letter.codepoint, color, true);
-    if (glyph->texture)
+    if (glyph->texture && use == LetterUse::Draw)
         recording_->picture(glyph->texture, world, local, TextureRegion{}, color, PictureBlend::AsLoaded);
 }
 

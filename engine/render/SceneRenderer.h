@@ -90,6 +90,7 @@ private:
     void drawSoftDot(const AffineTransform& world, const Rect& local, Color4B modulate, PictureBlend blend) override;
     void drawImage(const RgbaImage& image, const AffineTransform& world, const Rect& local, Color4B modulate) override;
     void drawLetter(const LetterStyle& letter, const AffineTransform& world) override;
+    void prepareLetter(const LetterStyle& letter, const AffineTransform& world) override;
     void drawTree(Node& root) override;
     void drawTreeAsPicture(Node& root) override;
     Size getTargetSize() const override { return targetSize_; }
@@ -100,9 +101,12 @@ private:
     const SizedFont* getOutlinedFont(const LetterStyle& letter);
     /// Whether the painter will stretch `sourcePixels` shown over `local` placed by `world`.
     bool isScaled(const AffineTransform& world, const Rect& local, Size sourcePixels) const;
-    /// Records the letter in `font` drawn with `color`, its line box `left` of the letter's origin.
+    enum class LetterUse { Draw, Prepare };
+    /// Records the letter in `font` drawn with `color`, its line box `left` of the letter's origin (or only
+    /// makes its texture).
     void recordLetter(const SizedFont* font, const LetterStyle& letter, Color4B color, const AffineTransform& world,
-                      float left);
+                      float left, LetterUse use);
+    void recordLetterAndOutline(const LetterStyle& letter, const AffineTransform& world, LetterUse use);
     SDL_Texture* getDotTexture();
     void forgetUnusedCaptures();
     void forgetOutdatedPictures();

@@ -162,15 +162,20 @@ void ActionManager::settle() {
     std::vector<RefPtr<Node>> released;
     std::vector<RefPtr<Action>> releasedActions;
     while (!toRest_.empty() || !removed_.empty()) {
-        std::vector<EntryIt> resting = std::move(toRest_);
+        // Both lists keep their room: an animation that rests and wakes again, as a figure's blink,
+        // allocates nothing.
+        settling_.assign(toRest_.begin(), toRest_.end());
         toRest_.clear();
-        for (const EntryIt& entry : resting) {
+        for (const EntryIt& entry : settling_) {
             if (entry->removed || !entry->resting) continue;
             resting_.splice(resting_.end(), running_, entry);
             entry->parked = true;
-            released.push_back(std::move(entry->keepTarget));
+            // A node someone else still holds is not destroyed by dropping this reference: it goes at once.
+            if (entry->keepTarget && entry->keepTarget->getReferenceCount() == 1)
+                released.push_back(std::move(entry->keepTarget));
             entry->keepTarget.reset();
         }
+        settling_.clear();
         std::vector<EntryIt> removed = std::move(removed_);
         removed_.clear();
         for (const EntryIt& entry : removed) {

@@ -72,6 +72,8 @@ private:
     std::unordered_map<const Action*, EntryIt> byAction_;
     std::vector<EntryIt> removed_;
     std::vector<EntryIt> toRest_;
+    // toRest_ as settle() goes through it.
+    std::vector<EntryIt> settling_;
     bool updating_ = false;
     // Inside Action::stop(), which may come back here: lists stay as they are until it returns.
     int stopping_ = 0;

@@ -79,6 +79,9 @@ public:
                            Color4B modulate) = 0;
     /// One letter placed with its cell's bottom-left corner at the local origin.
     virtual void drawLetter(const LetterStyle& letter, const AffineTransform& world) = 0;
+    /// Makes ready what drawing the letter would take (its texture), drawing nothing: a letter a
+    /// reveal is yet to show, so that the frame showing it only copies it.
+    virtual void prepareLetter(const LetterStyle& letter, const AffineTransform& world) = 0;
     /// A whole other tree (a transition's scenes), drawn where its own parents would put it.
     virtual void drawTree(Node& root) = 0;
     /// The same on the screen, as a picture of the tree taken when it is first asked for and

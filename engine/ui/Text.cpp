@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/scene/DrawContext.h"
 #include "engine/ui/FontLibrary.h"
 #include "engine/ui/LineBreaking.h"
 #include "engine/ui/Utf8.h"
@@ -97,6 +98,20 @@ void Text::setLettersOpacity(std::uint8_t opacity) {
 }
 
 void Text::beginLetterReveal() { setLettersOpacity(0); }
+
+void Text::draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const {
+    Widget::draw(context, world, modulate);
+    if (!revealingLetters_) return;
+    // Shown, a letter takes its own colour and this text's opacity for its letters.
+    const std::uint8_t shownOpacity = getOpacityForChildren();
+    if (shownOpacity == 0) return;
+    for (const TextGlyph* glyph : glyphs_) {
+        if (glyph->getOpacity() != 0 || !glyph->isVisible() || !glyph->getFont()) continue;
+        const Color3B color = glyph->getDisplayedColor();
+        context.prepareLetter(glyph->getStyle(*this, Color4B{color.r, color.g, color.b, shownOpacity}),
+                              world.concat(glyph->getNodeToParentTransform()));
+    }
+}
 
 std::uint8_t Text::getOpacityForChildren() const {
     if (!revealingLetters_) return Widget::getOpacityForChildren();

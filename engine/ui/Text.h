@@ -28,6 +28,8 @@
 // label's ancestors), whatever the label's opacity was set to, 0 included. A
 // label hidden at 0 for its reveal therefore shows each letter as it is
 // revealed, and stays hidden when shown without one.
+// While letters wait hidden, drawing the text makes ready what showing them
+// will take (DrawContext::prepareLetter): the frames of the reveal only copy.
 
 #include <string>
 #include <vector>
@@ -89,6 +91,8 @@ public:
     void revealAllLetters() { setLettersOpacity(255); }
     bool isRevealingLetters() const { return revealingLetters_; }
     std::uint8_t getOpacityForChildren() const override;
+    /// Its fill, and the letters a reveal hides made ready as they will be shown (DrawContext::prepareLetter).
+    void draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const override;
 
     /// The font used for this text (FontLibrary), or null when none can be opened.
     const SizedFont* getFont() const;

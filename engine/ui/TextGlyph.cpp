@@ -16,16 +16,20 @@ TextGlyph* TextGlyph::create(char32_t codepoint, const SizedFont* font, int char
 void TextGlyph::draw(DrawContext& context, const AffineTransform& world, Color4B modulate) const {
     const auto* text = dynamic_cast<const Text*>(getParent());
     if (!text || !font_) return;
+    context.drawLetter(getStyle(*text, modulate), world);
+}
+
+LetterStyle TextGlyph::getStyle(const Text& text, Color4B modulate) const {
     LetterStyle letter;
     letter.font = font_;
     letter.codepoint = codepoint_;
     letter.cellHeight = getContentSize().height;
-    letter.color = multiplyColors(text->getTextColor(), modulate);
-    letter.outlineSize = text->getOutlineSize();
-    letter.outlineColor = multiplyColors(text->getOutlineColor(), modulate);
-    letter.fontName = text->getFontName();
-    letter.fontSize = text->getFontSize();
-    context.drawLetter(letter, world);
+    letter.color = multiplyColors(text.getTextColor(), modulate);
+    letter.outlineSize = text.getOutlineSize();
+    letter.outlineColor = multiplyColors(text.getOutlineColor(), modulate);
+    letter.fontName = text.getFontName();
+    letter.fontSize = text.getFontSize();
+    return letter;
 }
 
 } // namespace engine

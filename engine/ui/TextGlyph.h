@@ -10,10 +10,13 @@
 // text colour alpha x displayed opacity. For an outline it asks FontLibrary
 // for the outlined variant of the same font file and size.
 
+#include "engine/scene/DrawContext.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/FontLibrary.h"
 
 namespace engine {
+
+class Text;
 
 class TextGlyph : public Node {
 public:
@@ -27,6 +30,8 @@ public:
     const SizedFont* getFont() const { return font_; }
     /// Index of the character in the text (characters, not bytes).
     int getCharacterIndex() const { return characterIndex_; }
+    /// The letter as `text` (its parent) shows it, tinted with `modulate`.
+    LetterStyle getStyle(const Text& text, Color4B modulate) const;
 
 protected:
     TextGlyph() = default;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "engine/scene/Scene.h"
 #include "engine/ui/ParticleSystem.h"
@@ -100,6 +101,29 @@ engine::Scene* createSceneOfCopyModes(engine::Sprite*& pulsing) {
     return scene;
 }
 
+/// Lines whose letters a reveal shows one by one (white, coloured, outlined), every letter hidden at first; and
+/// `shownBefore`, lines of more letters (other ones) shown while the lines wait, as a screen's earlier lines.
+engine::Scene* createSceneOfReveals(std::vector<engine::Text*>& lines, std::vector<engine::Text*>& shownBefore) {
+    engine::Scene* scene = engine::Scene::create();
+    for (const engine::Color4B colour : {engine::Color4B{255, 255, 255, 255}, engine::Color4B{90, 62, 68, 255}}) {
+        for (const int outline : {0, 2}) {
+            engine::Text* line = engine::Text::create("今日はいい天気だね Level 12", "ChiaroStd-B", 30);
+            engine::Text* before =
+                engine::Text::create("ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz", "ChiaroStd-B", 20);
+            for (engine::Text* text : {line, before}) {
+                text->setTextColor(colour);
+                text->enableOutline({0, 0, 0, 255}, outline);
+                text->setPosition(375, static_cast<float>(400 + 80 * scene->getChildrenCount()));
+                scene->addChild(text);
+            }
+            line->beginLetterReveal();
+            lines.push_back(line);
+            shownBefore.push_back(before);
+        }
+    }
+    return scene;
+}
+
 /// Heap allocations of 60 steady frames of the scene `build` makes (after 120 that load), every third one drawn whole
 /// and some drawn twice; `beforeFrame` changes the scene before each step.
 long allocationsOfSteadyFrames(const std::function<engine::Scene*()>& build,
@@ -140,6 +164,29 @@ TEST(SteadyFrames, AllocateNothingWhenAPictureOrALetterIsCopiedInSeveralModes) {
     const auto build = [&pulsing] { return createSceneOfCopyModes(pulsing); };
     EXPECT_EQ(allocationsOfSteadyFrames(build, [&pulsing](int frame) { pulsing->setScale(frame % 2 ? 1.25f : 1.0f); }),
               0);
+}
+
+// The letters of a line are rasterised with the line, while they are hidden: the frames that show them
+// one by one only copy them.
+TEST(SteadyFrames, AllocateNothingWhileLettersOfAShownLineAppear) {
+    if (!allocation_counter::isCounting()) GTEST_SKIP() << "this build's sanitizer keeps its own allocator";
+    std::vector<engine::Text*> lines;
+    std::vector<engine::Text*> shownBefore;
+    const auto build = [&lines, &shownBefore] { return createSceneOfReveals(lines, shownBefore); };
+    constexpr int kFirstShown = 120;
+    constexpr int kFramesPerLetter = 3;
+    const auto reveal = [&lines, &shownBefore](int frame) {
+        if (frame == kFirstShown) {
+            for (engine::Text* text : shownBefore)
+                text->setVisible(false);
+        }
+        if (frame < kFirstShown || (frame - kFirstShown) % kFramesPerLetter != 0) return;
+        for (engine::Text* line : lines) {
+            if (engine::TextGlyph* letter = line->getLetter((frame - kFirstShown) / kFramesPerLetter))
+                letter->setOpacity(255);
+        }
+    };
+    EXPECT_EQ(allocationsOfSteadyFrames(build, reveal), 0);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Sprite.h"
 #include "tests/scene/ContentFolder.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/SceneHarness.h"
 
 using namespace engine;
@@ -209,6 +210,22 @@ TEST_F(TimelineTest, AThousandPlaysOnOneNodeLeaveNoLiveAction) {
     EXPECT_EQ(actions().getNumberOfRestingActions(), 1001u) << "kept with their node";
     holder->removeFromParent(true);
     EXPECT_EQ(actions().getNumberOfRestingActions(), 0u) << "cleanup releases the resting timelines";
+}
+
+// A figure's blink: a one-shot played again every few seconds, resting between plays.
+TEST_F(TimelineTest, AOneShotPlayedAgainAndAgainAllocatesNothingOnceItHasRestedOnce) {
+    if (!allocation_counter::isCounting()) GTEST_SKIP() << "this build's sanitizer keeps its own allocator";
+    const auto playAndRest = [this] {
+        timeline->play("Appear", false);
+        harness.stepSeconds(0.5f);
+    };
+    playAndRest();
+    ASSERT_TRUE(timeline->isResting());
+    const long before = allocation_counter::count();
+    for (int play = 0; play < 10; ++play)
+        playAndRest();
+    EXPECT_EQ(allocation_counter::count() - before, 0);
+    EXPECT_TRUE(timeline->isResting());
 }
 
 // Tells when it is freed.
