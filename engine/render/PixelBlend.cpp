@@ -1,6 +1,7 @@
 #include "engine/render/PixelBlend.h"
 
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 
 namespace engine {
@@ -71,6 +72,29 @@ void blendPixels(ConstPixelRows source, PixelRows destination, int width, int he
         } else {
             blendRowPlain(from, to, width);
         }
+    }
+}
+
+void blendFilledRect(PixelRows destination, int width, int height, Color4B color) {
+    const std::uint32_t alpha = color.a;
+    const std::uint32_t rest = 255 - alpha;
+    const std::uint32_t red = color.r * alpha / 255;
+    const std::uint32_t green = color.g * alpha / 255;
+    const std::uint32_t blue = color.b * alpha / 255;
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* row = rowAt(destination.pixels, destination.pitch, y);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t d = row[x];
+            row[x] = (((d >> 24) * rest / 255 + alpha) << 24) | (((d >> 16 & 0xff) * rest / 255 + red) << 16) |
+                     (((d >> 8 & 0xff) * rest / 255 + green) << 8) | ((d & 0xff) * rest / 255 + blue);
+        }
+    }
+}
+
+void copyPixels(ConstPixelRows source, PixelRows destination, int width, int height) {
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(rowAt(destination.pixels, destination.pitch, y), rowAt(source.pixels, source.pitch, y),
+                    static_cast<std::size_t>(width) * sizeof(std::uint32_t));
     }
 }
 
