@@ -124,7 +124,7 @@ void Painter::fillRect(const AffineTransform& world, const Rect& local, Color4B 
         const PixelRect rect = toPixelRect(world, local);
         if (rect.width <= 0 || rect.height <= 0) return;
         const SDL_Rect sdlRect{rect.x, rect.y, rect.width, rect.height};
-        if (color.a < 255 && blendLargeFill(sdlRect, color)) return;
+        if (color.a < 255 && (blendLargeFill(sdlRect, color) || blendFillsIntoCanvas({&sdlRect, 1}, color))) return;
         setDrawColor(color);
         SDL_RenderFillRect(renderer_, &sdlRect);
         return;
@@ -205,6 +205,7 @@ void Painter::fillAlignedRoundedRect(const PixelRect& rect, float pixelRadius, C
         rows_.push_back({rect.x + rowInset, rect.y + rect.height - row - rows, width, rows});
         row += rows;
     }
+    if (color.a < 255 && blendFillsIntoCanvas(rows_, color)) return;
     setDrawColor(color);
     // A few at a time: SDL copies more rectangles than that through the heap.
     constexpr std::size_t rectanglesPerCall = 4;
@@ -323,7 +324,12 @@ void Painter::keepUnscaledSize(const AffineTransform& world, const Rect& local, 
 
 void Painter::copy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination, int flip,
                    SDL_BlendMode mode, Color4B modulate) {
-    if (flip == 0 && mode == SDL_BLENDMODE_BLEND && blendIntoCanvas(texture, source, destination, modulate)) return;
+    // SDL copies an opaque picture that is not modulated byte for byte, which the painter does as well.
+    const bool plainCopy = mode == SDL_BLENDMODE_NONE && modulate == Color4B{255, 255, 255, 255};
+    if (flip == 0 && (mode == SDL_BLENDMODE_BLEND || plainCopy) &&
+        blendIntoCanvas(texture, source, destination, mode, modulate)) {
+        return;
+    }
     SDL_SetTextureBlendMode(texture, mode);
     SDL_SetTextureColorMod(texture, modulate.r, modulate.g, modulate.b);
     SDL_SetTextureAlphaMod(texture, modulate.a);
@@ -357,7 +363,7 @@ bool cutCopyAxis(int& sourceStart, int& start, int& length, int pictureLength, i
 } // namespace
 
 bool Painter::blendIntoCanvas(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
-                              Color4B modulate) {
+                              SDL_BlendMode mode, Color4B modulate) {
     SDL_Rect clip{0, 0, 0, 0};
     if (source.w != destination.w || source.h != destination.h || !canvasClip(clip)) return false;
     ConstPixelRows picture;
@@ -382,7 +388,11 @@ bool Painter::blendIntoCanvas(SDL_Texture* texture, const SDL_Rect& source, cons
     auto* targetPixels = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(canvasSurface_->pixels) +
                                                           static_cast<std::ptrdiff_t>(to.y) * canvasSurface_->pitch +
                                                           static_cast<std::ptrdiff_t>(to.x) * 4);
-    blendPixels({sourcePixels, picture.pitch}, {targetPixels, canvasSurface_->pitch}, to.w, to.h, modulate);
+    if (mode == SDL_BLENDMODE_NONE) {
+        copyPixels({sourcePixels, picture.pitch}, {targetPixels, canvasSurface_->pitch}, to.w, to.h);
+    } else {
+        blendPixels({sourcePixels, picture.pitch}, {targetPixels, canvasSurface_->pitch}, to.w, to.h, modulate);
+    }
     return true;
 }
 
@@ -512,6 +522,26 @@ bool Painter::blendLargeFill(const SDL_Rect& rect, Color4B color) {
     if (!ensureFillPicture(drawn.x + drawn.w, drawn.y + drawn.h, color)) return false;
     SDL_SetTextureAlphaMod(fill_.texture, color.a);
     SDL_RenderCopy(renderer_, fill_.texture, &drawn, &drawn);
+    return true;
+}
+
+// SDL's software renderer blends a translucent fill of a few rectangles one pixel at a time with
+// divisions; into the canvas the painter does it itself, to the same pixels.
+bool Painter::blendFillsIntoCanvas(std::span<const SDL_Rect> rects, Color4B color) {
+    SDL_Rect clip{0, 0, 0, 0};
+    if (!software_ || !canvasClip(clip)) return false;
+    // What SDL was asked to draw before lies below.
+    SDL_RenderFlush(renderer_);
+    for (const SDL_Rect& rect : rects) {
+        // SDL fills an empty rectangle (a pill's band between its corners) as one pixel wide or high.
+        const SDL_Rect filled{rect.x, rect.y, std::max(rect.w, 1), std::max(rect.h, 1)};
+        SDL_Rect blended{0, 0, 0, 0};
+        if (!SDL_IntersectRect(&filled, &clip, &blended)) continue;
+        auto* pixels = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(canvasSurface_->pixels) +
+                                                        static_cast<std::ptrdiff_t>(blended.y) * canvasSurface_->pitch +
+                                                        static_cast<std::ptrdiff_t>(blended.x) * 4);
+        blendFilledRect({pixels, canvasSurface_->pitch}, blended.w, blended.h, color);
+    }
     return true;
 }
 

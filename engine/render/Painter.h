@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "engine/base/Geometry.h"
@@ -84,7 +85,8 @@ private:
     void copy(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination, int flip, SDL_BlendMode mode,
               Color4B modulate);
     /// Blends an unscaled copy into the canvas surface itself; false when it is left to SDL.
-    bool blendIntoCanvas(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination, Color4B modulate);
+    bool blendIntoCanvas(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination, SDL_BlendMode mode,
+                         Color4B modulate);
     struct Scratch {
         SDL_Texture* texture = nullptr;
         int width = 0;
@@ -98,6 +100,7 @@ private:
     bool ensureScratch(Scratch& scratch, int width, int height);
     /// Blends a large translucent fill as a picture copy; false when it is left to SDL's fill.
     bool blendLargeFill(const SDL_Rect& rect, Color4B color);
+    bool blendFillsIntoCanvas(std::span<const SDL_Rect> rects, Color4B color);
     bool ensureFillPicture(int width, int height, Color4B color);
     void fillAlignedRoundedRect(const PixelRect& rect, float pixelRadius, Color4B color);
     void setDrawColor(Color4B color);

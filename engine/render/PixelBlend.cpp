@@ -1,6 +1,7 @@
 #include "engine/render/PixelBlend.h"
 
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 
 namespace engine {
@@ -50,6 +51,20 @@ void blendRowFill(std::uint32_t* __restrict destination, int width, std::uint32_
     }
 }
 
+POMELINE_BLEND_CLONES
+void blendRowFilledRect(std::uint32_t* __restrict destination, int width, std::uint32_t premultiplied,
+                        std::uint32_t alpha) {
+    const std::uint32_t rest = 255 - alpha;
+    const std::uint32_t red = premultiplied >> 16;
+    const std::uint32_t green = premultiplied >> 8 & 0xff;
+    const std::uint32_t blue = premultiplied & 0xff;
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t d = destination[x];
+        destination[x] = (((d >> 24) * rest / 255 + alpha) << 24) | (((d >> 16 & 0xff) * rest / 255 + red) << 16) |
+                         (((d >> 8 & 0xff) * rest / 255 + green) << 8) | ((d & 0xff) * rest / 255 + blue);
+    }
+}
+
 template <typename Pixel> Pixel* rowAt(Pixel* pixels, int pitch, int y) {
     using Byte = std::conditional_t<std::is_const_v<Pixel>, const unsigned char, unsigned char>;
     return reinterpret_cast<Pixel*>(reinterpret_cast<Byte*>(pixels) + static_cast<std::ptrdiff_t>(pitch) * y);
@@ -71,6 +86,22 @@ void blendPixels(ConstPixelRows source, PixelRows destination, int width, int he
         } else {
             blendRowPlain(from, to, width);
         }
+    }
+}
+
+void blendFilledRect(PixelRows destination, int width, int height, Color4B color) {
+    const std::uint32_t alpha = color.a;
+    // SDL premultiplies the colour first.
+    const std::uint32_t premultiplied =
+        (color.r * alpha / 255) << 16 | (color.g * alpha / 255) << 8 | (color.b * alpha / 255);
+    for (int y = 0; y < height; ++y)
+        blendRowFilledRect(rowAt(destination.pixels, destination.pitch, y), width, premultiplied, alpha);
+}
+
+void copyPixels(ConstPixelRows source, PixelRows destination, int width, int height) {
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(rowAt(destination.pixels, destination.pitch, y), rowAt(source.pixels, source.pitch, y),
+                    static_cast<std::size_t>(width) * sizeof(std::uint32_t));
     }
 }
 

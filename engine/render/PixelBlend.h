@@ -57,6 +57,13 @@ void blendModulatedRow(const std::uint32_t* source, std::uint32_t* destination, 
 /// (white and opaque: none).
 void blendPixels(ConstPixelRows source, PixelRows destination, int width, int height, Color4B modulate);
 
+/// Blends `color` over `width` x `height` pixels of `destination` as SDL's blended fill of a rectangle does
+/// (its colour premultiplied, each channel of the pixel scaled by the rest of the opacity over 255).
+void blendFilledRect(PixelRows destination, int width, int height, Color4B color);
+
+/// Copies `width` x `height` pixels of `source` onto `destination` as they are (an opaque picture's copy).
+void copyPixels(ConstPixelRows source, PixelRows destination, int width, int height);
+
 /// Blends `color` (its alpha the fill's opacity) over `width` x `height` pixels of `destination`.
 void blendFill(PixelRows destination, int width, int height, Color4B color);
 

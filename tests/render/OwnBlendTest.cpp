@@ -1,5 +1,5 @@
-// The painter blends pictures and large translucent fills into the headless canvas with its own loops: the
-// pixels must be SDL's own, pixel for pixel, whatever the modulation, the
+// The painter blends pictures and translucent fills into the headless canvas with its own loops, and copies
+// opaque pictures itself: the pixels must be SDL's own, pixel for pixel, whatever the modulation, the
 // rotation, the clip or the part of the picture off the canvas. Each case is
 // drawn twice over the same random canvas, once by the painter with the
 // canvas' pixels and once by SDL's software renderer, and compared.
@@ -58,6 +58,10 @@ struct BlendCase {
     engine::Color4B modulate;
     bool clipped;
     Shape shape = Shape::Picture;
+    /// The picture's own mode: none for an opaque picture, which is copied rather than blended.
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    /// A rounded fill's corner radius (past half its height: a pill, no band between the corners).
+    float radius = 24;
 };
 
 void PrintTo(const BlendCase& blend, std::ostream* out) { *out << blend.name; }
@@ -71,6 +75,7 @@ std::vector<std::uint32_t> draw(const BlendCase& blend, bool own) {
     fillRandom(picture, 2);
     SDL_Texture* texture = engine::createReadableTexture(device->getRenderer(), picture);
     SDL_FreeSurface(picture);
+    SDL_SetTextureBlendMode(texture, blend.mode);
     {
         engine::Painter painter(device->getRenderer());
         if (own) painter.setCanvasSurface(canvas);
@@ -92,7 +97,7 @@ std::vector<std::uint32_t> draw(const BlendCase& blend, bool own) {
             painter.fillRect(world, {{-150, -110}, {300, 260}}, blend.modulate);
             break;
         case Shape::RoundedFill:
-            painter.fillRoundedRect(world, {{-150, -110}, {300, 260}}, 24, blend.modulate);
+            painter.fillRoundedRect(world, {{-150, -110}, {300, 260}}, blend.radius, blend.modulate);
             break;
         }
         SDL_RenderFlush(device->getRenderer());
@@ -121,21 +126,44 @@ constexpr engine::Color4B kWhite{255, 255, 255, 255};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OwnBlendTest,
-    ::testing::Values(BlendCase{"plain", 0, 1, {160.5f, 120.5f}, kWhite, false},
-                      BlendCase{"fading", 0, 1, {160.5f, 120.5f}, {255, 255, 255, 128}, false},
-                      BlendCase{"tinted", 0, 1, {160.5f, 120.5f}, {200, 90, 30, 255}, false},
-                      BlendCase{"tinted and fading", 0, 1, {160.5f, 120.5f}, {10, 250, 130, 3}, false},
-                      BlendCase{"partly off the canvas", 0, 1, {10.5f, 230.5f}, {255, 255, 255, 200}, false},
-                      BlendCase{"clipped", 0, 1, {60.5f, 40.5f}, {255, 128, 255, 255}, true},
-                      BlendCase{"rotated", 17, 1, {160, 120}, kWhite, false},
-                      BlendCase{"rotated, fading", -33, 1.7f, {150.3f, 110.8f}, {255, 255, 255, 77}, false},
-                      BlendCase{"rotated, tinted", 145, 0.6f, {100, 90}, {90, 200, 255, 255}, false},
-                      BlendCase{"rotated and clipped", 62, 2.5f, {120, 100}, {255, 200, 100, 240}, true},
-                      BlendCase{"rotated, partly off the canvas", 200, 2, {300, 20}, kWhite, false},
-                      BlendCase{"a quarter turn", 90, 1, {160, 120}, {255, 255, 255, 128}, false},
-                      BlendCase{"a large fill", 0, 1, {160, 120}, {30, 60, 200, 140}, false, Shape::Fill},
-                      BlendCase{"a large fill, clipped", 0, 1, {160, 120}, {250, 0, 90, 1}, true, Shape::Fill},
-                      BlendCase{"a large rounded fill", 0, 1, {170, 130}, {0, 0, 0, 128}, false, Shape::RoundedFill}),
+    ::testing::Values(
+        BlendCase{"plain", 0, 1, {160.5f, 120.5f}, kWhite, false},
+        BlendCase{"fading", 0, 1, {160.5f, 120.5f}, {255, 255, 255, 128}, false},
+        BlendCase{"tinted", 0, 1, {160.5f, 120.5f}, {200, 90, 30, 255}, false},
+        BlendCase{"tinted and fading", 0, 1, {160.5f, 120.5f}, {10, 250, 130, 3}, false},
+        BlendCase{"partly off the canvas", 0, 1, {10.5f, 230.5f}, {255, 255, 255, 200}, false},
+        BlendCase{"clipped", 0, 1, {60.5f, 40.5f}, {255, 128, 255, 255}, true},
+        BlendCase{"rotated", 17, 1, {160, 120}, kWhite, false},
+        BlendCase{"rotated, fading", -33, 1.7f, {150.3f, 110.8f}, {255, 255, 255, 77}, false},
+        BlendCase{"rotated, tinted", 145, 0.6f, {100, 90}, {90, 200, 255, 255}, false},
+        BlendCase{"rotated and clipped", 62, 2.5f, {120, 100}, {255, 200, 100, 240}, true},
+        BlendCase{"rotated, partly off the canvas", 200, 2, {300, 20}, kWhite, false},
+        BlendCase{"a quarter turn", 90, 1, {160, 120}, {255, 255, 255, 128}, false},
+        BlendCase{"a large fill", 0, 1, {160, 120}, {30, 60, 200, 140}, false, Shape::Fill},
+        BlendCase{"a large fill, clipped", 0, 1, {160, 120}, {250, 0, 90, 1}, true, Shape::Fill},
+        BlendCase{"a large rounded fill", 0, 1, {170, 130}, {0, 0, 0, 128}, false, Shape::RoundedFill},
+        BlendCase{"a small fill", 0, 0.3f, {100.5f, 80.5f}, {30, 60, 200, 140}, false, Shape::Fill},
+        BlendCase{"a small fill, clipped", 0, 0.4f, {50, 40}, {250, 0, 90, 1}, true, Shape::Fill},
+        BlendCase{"a small fill, nearly opaque", 0, 0.2f, {300, 230}, {255, 255, 0, 254}, false, Shape::Fill},
+        BlendCase{"a small rounded fill", 0, 0.5f, {170, 130}, {0, 0, 0, 128}, false, Shape::RoundedFill},
+        BlendCase{"a small rounded fill, clipped", 0, 0.5f, {60, 50}, {200, 100, 255, 77}, true, Shape::RoundedFill},
+        BlendCase{"a small translucent pill",
+                  0,
+                  0.3f,
+                  {120, 100},
+                  {90, 30, 220, 160},
+                  false,
+                  Shape::RoundedFill,
+                  SDL_BLENDMODE_BLEND,
+                  200},
+        BlendCase{"opaque", 0, 1, {160.5f, 120.5f}, kWhite, false, Shape::Picture, SDL_BLENDMODE_NONE},
+        BlendCase{"opaque, clipped", 0, 1, {60.5f, 40.5f}, kWhite, true, Shape::Picture, SDL_BLENDMODE_NONE},
+        BlendCase{
+            "opaque, partly off the canvas", 0, 1, {310.5f, 5.5f}, kWhite, false, Shape::Picture, SDL_BLENDMODE_NONE},
+        BlendCase{
+            "opaque, tinted", 0, 1, {160.5f, 120.5f}, {200, 90, 30, 255}, false, Shape::Picture, SDL_BLENDMODE_NONE},
+        BlendCase{
+            "opaque, fading", 0, 1, {160.5f, 120.5f}, {255, 255, 255, 100}, false, Shape::Picture, SDL_BLENDMODE_NONE}),
     [](const ::testing::TestParamInfo<BlendCase>& info) {
         std::string name;
         for (const char c : std::string(info.param.name))
