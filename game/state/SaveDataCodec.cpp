@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "engine/json/JsonText.h"
 #include "engine/json/JsonWriter.h"
@@ -42,14 +44,18 @@ picojson::value jsonInt(int number) { return picojson::value(static_cast<std::in
 // had the expected shape. Text that is not JSON of the expected kind leaves
 // `out` empty; elements of the wrong type are skipped.
 
-bool decodeIntList(std::string_view text, std::vector<int>& out) {
-    picojson::value value;
-    if (!parseJson(text, value) || !value.is<picojson::array>()) return false;
+std::optional<std::string> stringOf(const picojson::value& value) {
+    if (value.is<std::string>()) return value.get<std::string>();
+    return std::nullopt;
+}
+
+/// Appends the elements `convert` takes; false when it refused any.
+template <typename T, typename Convert>
+bool appendElements(const picojson::array& elements, std::vector<T>& out, Convert convert) {
     bool whole = true;
-    for (const picojson::value& element : value.get<picojson::array>()) {
-        const std::optional<int> number = intOf(element);
-        if (number) {
-            out.push_back(*number);
+    for (const picojson::value& element : elements) {
+        if (std::optional<T> converted = convert(element)) {
+            out.push_back(std::move(*converted));
         } else {
             whole = false;
         }
@@ -57,18 +63,16 @@ bool decodeIntList(std::string_view text, std::vector<int>& out) {
     return whole;
 }
 
+bool decodeIntList(std::string_view text, std::vector<int>& out) {
+    picojson::value value;
+    if (!parseJson(text, value) || !value.is<picojson::array>()) return false;
+    return appendElements(value.get<picojson::array>(), out, intOf);
+}
+
 bool decodeStringList(std::string_view text, std::vector<std::string>& out) {
     picojson::value value;
     if (!parseJson(text, value) || !value.is<picojson::array>()) return false;
-    bool whole = true;
-    for (const picojson::value& element : value.get<picojson::array>()) {
-        if (element.is<std::string>()) {
-            out.push_back(element.get<std::string>());
-        } else {
-            whole = false;
-        }
-    }
-    return whole;
+    return appendElements(value.get<picojson::array>(), out, stringOf);
 }
 
 bool decodeListMap(std::string_view text, std::map<std::string, std::vector<int>>& out) {
@@ -80,15 +84,7 @@ bool decodeListMap(std::string_view text, std::map<std::string, std::vector<int>
             whole = false;
             continue;
         }
-        std::vector<int>& list = out[name];
-        for (const picojson::value& element : member.get<picojson::array>()) {
-            const std::optional<int> number = intOf(element);
-            if (number) {
-                list.push_back(*number);
-            } else {
-                whole = false;
-            }
-        }
+        whole = appendElements(member.get<picojson::array>(), out[name], intOf) && whole;
     }
     return whole;
 }
