@@ -8,7 +8,8 @@
 //   wait for the player to tap bubbles);
 // - the login bonus card waiting for its button (a voice day, a fever day);
 // - the second lap's notice on its first page;
-// - the popups over it: the review request, the video offer, the video watched.
+// - the popups over it: the review request, the video offer, the video watched;
+// - the share layer with its screenshot of the room.
 //
 // POMELINE_TRACE_ALLOCATIONS=N prints where the first N allocations of the
 // measured frames are made (tests/support/AllocationTrace.h).
@@ -140,6 +141,7 @@ const RoomScreen kScreens[] = {
     {"ReviewPopup", 0, [](MainScene& room) { screenFlow().addReviewPopup(&room); }},
     {"VideoPopup", 0, [](MainScene& room) { screenFlow().openVideoPopup(room.getMainView()); }},
     {"VideoWatchedPopup", 0, [](MainScene& room) { screenFlow().addMovieFinishPopup(&room); }},
+    {"ShareLayer", 0, [](MainScene& room) { screenFlow().openShareLayer(room.getMainView()); }},
 };
 
 const bool kRegistered = [] {

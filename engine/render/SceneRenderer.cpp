@@ -401,7 +401,9 @@ void SceneRenderer::drawImage(const RgbaImage& image, const AffineTransform& wor
         capture.texture = nullptr;
     }
     if (!capture.texture) {
-        capture.texture = SDL_CreateTexture(device_.getRenderer(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+        // In the canvas's own format: the software renderer's scaled copy of a picture of another
+        // format converts it into a temporary picture on every frame.
+        capture.texture = SDL_CreateTexture(device_.getRenderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                             image.width, image.height);
         if (!capture.texture) {
             logError(std::string("render: cannot make a texture for a captured image: ") + SDL_GetError());
@@ -414,7 +416,10 @@ void SceneRenderer::drawImage(const RgbaImage& image, const AffineTransform& wor
         capture.revision = image.revision + 1; // forces the first upload
     }
     if (capture.revision != image.revision) {
-        SDL_UpdateTexture(capture.texture, nullptr, image.pixels.data(), image.width * 4);
+        captureUpload_.resize(image.pixels.size());
+        SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), image.width * 4,
+                          SDL_PIXELFORMAT_ARGB8888, captureUpload_.data(), image.width * 4);
+        SDL_UpdateTexture(capture.texture, nullptr, captureUpload_.data(), image.width * 4);
         capture.revision = image.revision;
         ++captureUploads_;
     }

@@ -135,6 +135,8 @@ private:
     std::uint64_t snapshotShownFrame_ = 0;
     std::uint64_t snapshotsTaken_ = 0;
     std::unordered_map<const RgbaImage*, CapturedTexture> captures_;
+    /// A captured image's pixels in its texture's format, kept for the next upload.
+    std::vector<std::uint8_t> captureUpload_;
     struct OutlineKeyHash {
         std::size_t operator()(const std::pair<const SizedFont*, int>& key) const {
             return std::hash<const void*>{}(key.first) ^ static_cast<std::size_t>(key.second);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/Sprite.h"
@@ -187,6 +188,22 @@ TEST(SteadyFrames, AllocateNothingWhileLettersOfAShownLineAppear) {
         }
     };
     EXPECT_EQ(allocationsOfSteadyFrames(build, reveal), 0);
+}
+
+// A captured picture shown smaller, as the share layer shows its screenshot of the room: the
+// software renderer's scaled copy converts a picture of another format than the canvas's into a
+// temporary one on every frame.
+TEST(SteadyFrames, AllocateNothingWhenACapturedPictureIsShownScaled) {
+    if (!allocation_counter::isCounting()) GTEST_SKIP() << "this build's sanitizer keeps its own allocator";
+    const auto build = [] {
+        engine::Scene* scene = engine::Scene::create();
+        engine::RenderTexture* shot = engine::RenderTexture::create(375, 667);
+        shot->setPosition(375, 667);
+        shot->setScale(0.6f);
+        scene->addChild(shot);
+        return scene;
+    };
+    EXPECT_EQ(allocationsOfSteadyFrames(build, [](int) {}), 0);
 }
 
 } // namespace
